@@ -1,0 +1,4 @@
+// The configuration download.
+#include "TFormMain.h"
+
+void TFormMain::ButtonDownloadClick() {}

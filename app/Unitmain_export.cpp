@@ -1,0 +1,4 @@
+// The cloud variable workbook export.
+#include "TFormMain.h"
+
+void TFormMain::NExportClick() {}

@@ -1,0 +1,1 @@
+// The variable dialogs live in the other files of this folder.

@@ -1,0 +1,16 @@
+#pragma once
+#include <QComboBox>
+
+// A combo box that tells when its list is about to drop down, so the list can be filled fresh each time.
+class DropDownComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        emit dropDown();
+        QComboBox::showPopup();
+    }
+signals:
+    void dropDown();
+};

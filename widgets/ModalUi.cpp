@@ -1,0 +1,126 @@
+#include "ModalUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+struct SeamState {
+    bool testMode = false;
+    QList<QString> nextFileNames;
+    QList<ModalUi::Button> nextAnswers;
+    QList<ModalUi::Shown> shown;
+    QList<QString> dialogTitles;
+};
+
+SeamState &seam()
+{
+    static SeamState s;
+    return s;
+}
+
+QMessageBox::Icon toQt(ModalUi::Icon icon)
+{
+    switch (icon) {
+    case ModalUi::Icon::Information:
+        return QMessageBox::Information;
+    case ModalUi::Icon::Warning:
+        return QMessageBox::Warning;
+    case ModalUi::Icon::Error:
+        return QMessageBox::Critical;
+    case ModalUi::Icon::Question:
+        return QMessageBox::Question;
+    case ModalUi::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString takeFileName(const QString &title)
+{
+    seam().dialogTitles.append(title);
+    return seam().nextFileNames.isEmpty() ? QString() : seam().nextFileNames.takeFirst();
+}
+
+} // namespace
+
+QString ModalUi::applicationTitle()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("cloudcfg") : name;
+}
+
+void ModalUi::showBox(QWidget *parent, const QString &title, const QString &text, Icon icon)
+{
+    if (seam().testMode) {
+        seam().shown.append({title, text, icon});
+        return;
+    }
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ModalUi::showMessage(QWidget *parent, const QString &text)
+{
+    showBox(parent, applicationTitle(), text, Icon::None);
+}
+
+void ModalUi::showError(QWidget *parent, const QString &text)
+{
+    showBox(parent, applicationTitle(), text, Icon::Error);
+}
+
+ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QString &text)
+{
+    if (seam().testMode) {
+        seam().shown.append({title, text, Icon::Question});
+        return seam().nextAnswers.isEmpty() ? Button::No : seam().nextAnswers.takeFirst();
+    }
+    const auto answer = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes ? Button::Yes : Button::No;
+}
+
+QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
+{
+    if (seam().testMode)
+        return takeFileName(title);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString ModalUi::saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+                              const QString &defaultSuffix, bool confirmOverwrite)
+{
+    if (seam().testMode)
+        return takeFileName(title);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void ModalUi::setTestMode(bool on)
+{
+    seam() = SeamState{};
+    seam().testMode = on;
+}
+
+bool ModalUi::testMode() { return seam().testMode; }
+void ModalUi::setNextFileName(const QString &name) { seam().nextFileNames.append(name); }
+void ModalUi::setNextAnswer(Button button) { seam().nextAnswers.append(button); }
+const QList<ModalUi::Shown> &ModalUi::shown() { return seam().shown; }
+void ModalUi::clearShown()
+{
+    seam().shown.clear();
+    seam().dialogTitles.clear();
+}
+const QList<QString> &ModalUi::fileDialogTitles() { return seam().dialogTitles; }

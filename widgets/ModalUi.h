@@ -1,0 +1,51 @@
+#pragma once
+// Every message box and file dialog of the program goes through here. Tests switch on the test mode:
+// nothing modal is shown, messages are recorded (title, text, icon), and file dialogs and questions
+// take pre-set answers, so no test ever blocks on a modal window.
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+class ModalUi {
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum class Button { Ok, Cancel, Yes, No };
+
+    struct Shown {
+        QString title;
+        QString text;
+        Icon icon = Icon::None;
+    };
+
+    // The plain message box with one OK button, titled with the application's title.
+    static void showMessage(QWidget *parent, const QString &text);
+    // A message box with its own title, an icon and one OK button.
+    static void showBox(QWidget *parent, const QString &title, const QString &text, Icon icon);
+    // The application's standard error box: the error's own text, the application's title, an error icon.
+    static void showError(QWidget *parent, const QString &text);
+    // A Yes/No question; returns Yes or No.
+    static Button ask(QWidget *parent, const QString &title, const QString &text);
+
+    // An open dialog for an existing file; empty when cancelled.
+    static QString openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
+    // A save dialog; defaultSuffix is added to a name typed without one; empty when cancelled.
+    static QString saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+                                const QString &defaultSuffix, bool confirmOverwrite);
+
+    // The title that plain message boxes carry.
+    static QString applicationTitle();
+
+    // --- test seam ---
+    static void setTestMode(bool on);
+    static bool testMode();
+    // Queues the answer of the next file dialog; an empty name stands for Cancel.
+    static void setNextFileName(const QString &name);
+    // Queues the answer of the next question.
+    static void setNextAnswer(Button button);
+    // The messages shown since the last clear, oldest first.
+    static const QList<Shown> &shown();
+    static void clearShown();
+    // The titles of the file dialogs run since the last clear, oldest first.
+    static const QList<QString> &fileDialogTitles();
+};
