@@ -1,0 +1,24 @@
+#pragma once
+// What the AT exchange needs of a serial port, and how it waits. The real port (TYbCommDevice) and the
+// tests' scripted devices implement SerialIo; the program waits for real, tests in virtual time.
+#include <QtGlobal>
+
+class SerialIo {
+public:
+    virtual ~SerialIo() = default;
+    // True exactly while the port is open.
+    virtual bool fGetActive() const = 0;
+    // Drops everything received so far, in the driver and in the layer; nothing while closed.
+    virtual void PurgeRead(bool) = 0;
+    // Queues the bytes for sending and returns at once with the count taken.
+    virtual qint64 Write(const char *data, qint64 count) = 0;
+    // Takes at most limit received bytes, in order, and returns their count; never waits.
+    virtual qint64 Read(char *buffer, qint64 limit) = 0;
+};
+
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    // Waits ms milliseconds.
+    virtual void sleep(int ms) = 0;
+};
