@@ -1,11 +1,11 @@
 #include "AppSetup.h"
+#include "Application.h"
 #include "TFormMain.h"
 
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     setupApplication(app);
     TFormMain window;
     createEditorDialogs(window);
