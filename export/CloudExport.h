@@ -1,0 +1,8 @@
+#pragma once
+// The cloud variable export: the table's cloud sheet written as a workbook. Shared by the window and the
+// command-line tool.
+#include "Model.h"
+#include "WorkbookWriter.h"
+
+// Writes entries 0 to Count - 1 of table as the cloud platform's variable workbook at path.
+WorkbookResult exportCloudWorkbook(const VariableTable &table, const QString &path);

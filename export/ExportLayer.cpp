@@ -1,1 +1,0 @@
-// The cloud sheet and its workbook writer live in the other files of this folder.

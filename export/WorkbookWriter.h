@@ -1,0 +1,25 @@
+#pragma once
+// Writes a sheet of texts as an .xlsx workbook with libxlsxwriter. The workbook goes to a temporary file
+// in the target's folder and replaces the target only once it is complete, so a failed export never leaves
+// a half-written file and never destroys the file that was there.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct WorkbookResult {
+    bool ok = false;
+    QString message; // empty on success; otherwise names the file and the reason
+    explicit operator bool() const { return ok; }
+};
+
+namespace workbookwriter {
+
+// The one worksheet's name.
+inline constexpr const char *SheetName = "Sheet1";
+
+// Writes rows into the worksheet "Sheet1" of a new workbook at path: rows[0] is row 1, and text j of a row
+// is column j + 1. Every cell is a string cell (a text such as "123" stays text); an empty text leaves its
+// cell blank, which is how a spreadsheet holds an empty text. An existing file at path is replaced.
+WorkbookResult write(const QString &path, const QList<QStringList> &rows);
+
+} // namespace workbookwriter

@@ -1,0 +1,52 @@
+#pragma once
+// Hand-made table entries for the export tests.
+#include "Gbk.h"
+#include "Model.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+struct EntrySpec {
+    const char *name = "V";
+    const char *unit = "";
+    unsigned dataType = DataInt16;
+    unsigned decimals = 0;
+    quint8 readWrite = 0;
+    quint8 safeConfig = 0;
+    quint8 storeMode = 0;
+    const char *period = "";
+};
+
+inline TVariableRecord makeEntry(const EntrySpec &spec) {
+    TVariableRecord r{};
+    r.setRegisterType(Reg4X);
+    r.setStationAddress(1);
+    r.setRegisterAddress(100);
+    r.setDataType(spec.dataType);
+    r.setDecimalPlaces(spec.decimals);
+    r.ReadWrite = spec.readWrite;
+    r.SafeConfig = spec.safeConfig;
+    r.StoreMode = spec.storeMode;
+    const auto store = [](auto &field, const char *text) {
+        bool ok = false;
+        const QByteArray bytes = gbk::encode(QString::fromUtf8(text), &ok);
+        if (!ok || !field.setText(bytes))
+            ADD_FAILURE() << "fixture text does not fit its GBK field: " << text;
+    };
+    store(r.VarName, spec.name);
+    store(r.VarUnit, spec.unit);
+    store(r.Period, spec.period);
+    return r;
+}
+
+inline void append(VariableTable &table, const EntrySpec &spec) {
+    table.Entries[table.Count++] = makeEntry(spec);
+}

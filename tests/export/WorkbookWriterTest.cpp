@@ -1,0 +1,228 @@
+#include "CloudExport.h"
+#include "CloudSheet.h"
+#include "TestEntries.h"
+#include "WorkbookReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+QStringList texts(std::initializer_list<const char *> list) {
+    QStringList out;
+    for (const char *t : list)
+        out << u(t);
+    return out;
+}
+
+QByteArray contents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Everything in a folder, hidden files included: a failed export must leave no temporary file behind.
+QStringList folderEntries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(WorkbookWriter, EmptyTableGivesTheHeaderOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.xlsx"));
+    const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(result.message.isEmpty());
+
+    const ReadWorkbook book = readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.sheets, QStringList{QStringLiteral("Sheet1")});
+    EXPECT_EQ(book.maxRow, 1);
+    EXPECT_EQ(book.maxColumn, 10);
+    EXPECT_EQ(book.rowTexts(1), texts({"变量名称", "变量单位", "数据类型", "读写类型", "启用安全配置", "存储方式",
+                                       "采集周期", "波动上限", "波动下限", "条件表达式"}));
+    for (int c = 1; c <= 10; ++c)
+        EXPECT_EQ(book.type(1, c), QStringLiteral("s")) << c;
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("empty.xlsx")});
+}
+
+TEST(WorkbookWriter, FullTableFillsRows2To129InTableOrder) {
+    auto table = std::make_unique<VariableTable>();
+    for (int i = 0; i < VariableTable::MaxVariables; ++i) {
+        const QByteArray name = "V" + QByteArray::number(i);
+        append(*table, {.name = name.constData(),
+                        .unit = "kPa",
+                        .dataType = unsigned(i % 5),
+                        .readWrite = quint8(i % 2),
+                        .storeMode = 1,
+                        .period = "1"});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.xlsx"));
+    ASSERT_TRUE(exportCloudWorkbook(*table, path).ok);
+
+    const ReadWorkbook book = readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.maxRow, 129);
+    const QStringList typeNames = texts({"bool", "int16", "uint16", "int32", "uint32"});
+    for (int i = 0; i < VariableTable::MaxVariables; ++i) {
+        const QStringList expected{QStringLiteral("V%1").arg(i),
+                                   u("kPa"),
+                                   typeNames.at(i % 5),
+                                   i % 2 ? u("可读可写") : u("只读"),
+                                   u("不启用"),
+                                   u("存储"),
+                                   u("1分钟"),
+                                   QString(),
+                                   QString(),
+                                   QString()};
+        EXPECT_EQ(book.rowTexts(i + 2), expected) << "row " << i + 2;
+    }
+}
+
+TEST(WorkbookWriter, EveryCaseReadsBackAsTextInItsColumn) {
+    VariableTable table;
+    append(table, {.name = "温度",
+                   .unit = "摄氏度",
+                   .dataType = DataInt16,
+                   .decimals = 0,
+                   .readWrite = 1,
+                   .safeConfig = 1,
+                   .storeMode = 1,
+                   .period = "5"});
+    append(table, {.name = "压力", .unit = "123", .dataType = DataInt16, .decimals = 2, .storeMode = 0, .period = "5"});
+    append(table, {.name = "开关", .dataType = DataBit, .storeMode = 1, .period = "abc"});
+    append(table, {.name = "流量", .unit = "℃/h", .dataType = DataFloat, .decimals = 3});
+    append(table, {.name = "X", .dataType = 6});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("云变量.xlsx"));
+    ASSERT_TRUE(exportCloudWorkbook(table, path).ok);
+
+    const ReadWorkbook book = readWorkbook(path);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.maxRow, 6);
+    EXPECT_EQ(book.rowTexts(2), texts({"温度", "摄氏度", "int16", "可读可写", "启用", "存储", "5分钟", "", "", ""}));
+    EXPECT_EQ(book.rowTexts(3), texts({"压力", "123", "float32", "只读", "不启用", "不存储", "", "", "", ""}));
+    EXPECT_EQ(book.rowTexts(4), texts({"开关", "", "bool", "只读", "不启用", "存储", "abc分钟", "", "", ""}));
+    EXPECT_EQ(book.rowTexts(5), texts({"流量", "℃/h", "float32", "只读", "不启用", "不存储", "", "", "", ""}));
+    EXPECT_EQ(book.rowTexts(6), texts({"X", "", "", "只读", "不启用", "不存储", "", "", "", ""}));
+
+    // Texts that look like numbers stay text; empty texts are blank cells (openpyxl reads None).
+    EXPECT_EQ(book.type(2, 7), QStringLiteral("s"));
+    EXPECT_EQ(book.type(3, 2), QStringLiteral("s"));
+    for (int row = 2; row <= 6; ++row)
+        for (int c = 8; c <= 10; ++c)
+            EXPECT_TRUE(book.blank(row, c)) << row << "," << c;
+    EXPECT_TRUE(book.blank(3, 7));
+    EXPECT_TRUE(book.blank(4, 2));
+    EXPECT_TRUE(book.blank(6, 3));
+}
+
+TEST(WorkbookWriter, ReplacesAnExistingFileAndKeepsItsPermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xlsx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("not a workbook");
+    }
+    const auto permissions =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+
+    VariableTable table;
+    append(table, {.name = "A"});
+    ASSERT_TRUE(exportCloudWorkbook(table, path).ok);
+    EXPECT_EQ(readWorkbook(path).text(2, 1), u("A"));
+    EXPECT_EQ(QFile::permissions(path), permissions);
+
+    // A new workbook is an ordinary document that others may read, not a private temporary file.
+    const QString fresh = dir.filePath(QStringLiteral("new.xlsx"));
+    ASSERT_TRUE(exportCloudWorkbook(table, fresh).ok);
+    EXPECT_TRUE(QFile::permissions(fresh) & QFile::ReadOther);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList({QStringLiteral("new.xlsx"), QStringLiteral("old.xlsx")}));
+}
+
+struct FolderCase {
+    const char *label;
+    const char *target; // relative to a fresh folder that holds a regular file "file"
+    const char *reason;
+};
+
+class WorkbookWriterFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(WorkbookWriterFolder, UnwritableFolderSaysWhyAndWritesNothing) {
+    const FolderCase c = GetParam();
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath(QStringLiteral("file")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = dir.filePath(QString::fromUtf8(c.target));
+    const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(path))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(u(c.reason))) << result.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("file")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkbookWriterFolder,
+                         ::testing::Values(FolderCase{"ParentIsAFile", "file/out.xlsx", "不是文件夹"},
+                                           FolderCase{"MissingFolder", "missing/out.xlsx", "不存在"},
+                                           FolderCase{"MissingFolders", "a/b/out.xlsx", "不存在"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(WorkbookWriter, FailedCellKeepsTheExistingWorkbookIntact) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cloud.xlsx"));
+    VariableTable table;
+    append(table, {.name = "A"});
+    ASSERT_TRUE(exportCloudWorkbook(table, path).ok);
+    const QByteArray before = contents(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    // A cell beyond the spreadsheet's 32767 characters fails after the temporary file has been made.
+    const QList<QStringList> rows{cloudsheet::header(), {QStringLiteral("B"), QString(40000, QLatin1Char('x'))}};
+    const WorkbookResult result = workbookwriter::write(path, rows);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(path))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QString::fromUtf8(lxw_strerror(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED))))
+        << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("B2"))) << result.message.toStdString();
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("cloud.xlsx")});
+}
+
+TEST(WorkbookWriter, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
+    // The target name is taken by a folder with a file in it: the finished workbook cannot replace it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("taken.xlsx"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.xlsx")));
+    {
+        QFile inside(path + QStringLiteral("/keep"));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.write("kept");
+    }
+    const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(path))) << result.message.toStdString();
+    EXPECT_EQ(contents(path + QStringLiteral("/keep")), QByteArray("kept"));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("taken.xlsx")});
+}
+
+TEST(WorkbookWriter, NoFileNameIsRefused) {
+    const WorkbookResult result = workbookwriter::write(QString(), {cloudsheet::header()});
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.message.isEmpty());
+}
