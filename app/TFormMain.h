@@ -138,6 +138,10 @@ public:
     SettingsControls readSettingsControls() const;
     // Copies the settings controls into the project settings; always returns 0.
     int CollectSettings();
+    // Writes settings values into the controls, the way Open does (see Unitmain_file.cpp): the protocol box
+    // without its change handler, the panels, the stored protocol's edits, the serial boxes, then reply wait,
+    // command interval and upload period. The other protocols' panels are not touched.
+    void writeSettingsControls(const SettingsControls &c);
     // Draws one entry into a row of ListView1.
     static void FillVariableRow(QTreeWidgetItem *row, const TVariableRecord &entry);
 

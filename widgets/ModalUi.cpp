@@ -12,6 +12,7 @@ struct SeamState {
     QList<ModalUi::Button> nextAnswers;
     QList<ModalUi::Shown> shown;
     QList<QString> dialogTitles;
+    QList<ModalUi::FileDialogRun> dialogRuns;
 };
 
 SeamState &seam()
@@ -83,8 +84,10 @@ ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QStrin
 
 QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
-    if (seam().testMode)
+    if (seam().testMode) {
+        seam().dialogRuns.append({title, folder, filter, QString()});
         return takeFileName(title);
+    }
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -96,8 +99,10 @@ QString ModalUi::openFileName(QWidget *parent, const QString &title, const QStri
 QString ModalUi::saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
                               const QString &defaultSuffix, bool confirmOverwrite)
 {
-    if (seam().testMode)
+    if (seam().testMode) {
+        seam().dialogRuns.append({title, folder, filter, defaultSuffix});
         return takeFileName(title);
+    }
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -122,5 +127,7 @@ void ModalUi::clearShown()
 {
     seam().shown.clear();
     seam().dialogTitles.clear();
+    seam().dialogRuns.clear();
 }
 const QList<QString> &ModalUi::fileDialogTitles() { return seam().dialogTitles; }
+const QList<ModalUi::FileDialogRun> &ModalUi::fileDialogRuns() { return seam().dialogRuns; }

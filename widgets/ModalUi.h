@@ -48,4 +48,9 @@ public:
     static void clearShown();
     // The titles of the file dialogs run since the last clear, oldest first.
     static const QList<QString> &fileDialogTitles();
+    // The settings of the file dialogs run since the last clear, oldest first (defaultSuffix empty for open).
+    struct FileDialogRun {
+        QString title, folder, filter, defaultSuffix;
+    };
+    static const QList<FileDialogRun> &fileDialogRuns();
 };

@@ -1,0 +1,216 @@
+#include "ProjectFile.h"
+
+#include "ProjectFileFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace projectfile {
+
+namespace {
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+QString shown(const QString &fileName) { return QDir::toNativeSeparators(fileName); }
+
+Result fail(Error error, const QString &message) { return Result{error, message}; }
+
+// Reads up to n bytes, going on after short reads; returns the bytes read, or -1 when the device reports
+// an error.
+qint64 readUpTo(QIODevice *device, char *into, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 got = device->read(into + done, n - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+Result readFailed(QIODevice *device, const QString &fileName)
+{
+    return fail(Error::ReadFailed, u("读取文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
+}
+
+template <typename Block> void copyBlock(Block &to, const QByteArray &bytes)
+{
+    static_assert(std::is_trivially_copyable_v<Block>);
+    std::memcpy(&to, bytes.constData(), sizeof(Block));
+}
+
+QString protocolName(quint16 protocol)
+{
+    switch (protocol) {
+    case ProtocolMqtt:
+        return u("MQTT协议");
+    case ProtocolTcp:
+        return u("TCP协议");
+    default:
+        return u("组态云协议");
+    }
+}
+
+} // namespace
+
+QByteArray toBytes(const TProjectSettings &s, const VariableTable &table)
+{
+    const int count = qMin<int>(table.Count, MaxRecords);
+    QByteArray out(fileSize(s.CloudProtocol, count), '\0');
+    char *p = out.data();
+    qToLittleEndian<quint16>(s.SerialWord, p + SerialWordOffset);
+    qToLittleEndian<quint16>(s.UploadPeriod, p + UploadPeriodOffset);
+    qToLittleEndian<quint16>(s.ReplyWait, p + ReplyWaitOffset);
+    qToLittleEndian<quint16>(s.CommandInterval, p + CommandIntervalOffset);
+    qToLittleEndian<quint16>(s.CloudProtocol, p + CloudProtocolOffset);
+    p += BlockOffset;
+    switch (s.CloudProtocol) {
+    case ProtocolMqtt:
+        std::memcpy(p, &s.MqttBlock, MqttBlockSize);
+        break;
+    case ProtocolTcp:
+        std::memcpy(p, &s.TcpBlock, TcpBlockSize);
+        break;
+    case ProtocolCloud:
+        std::memcpy(p, &s.CloudBlock, CloudBlockSize);
+        break;
+    default:
+        break; // no block for any other value
+    }
+    p += blockSize(s.CloudProtocol);
+    qToLittleEndian<quint16>(quint16(count), p);
+    p += CountSize;
+    if (count > 0)
+        std::memcpy(p, table.Entries.data(), size_t(RecordSize * count));
+    return out;
+}
+
+Result read(QIODevice *device, const QString &fileName, TProjectSettings &settings, VariableTable &table)
+{
+    const QString name = shown(fileName);
+
+    // Everything is parsed into these first; the caller's model is assigned only when the whole file is sound.
+    char head[SettingsSize];
+    qint64 got = readUpTo(device, head, SettingsSize);
+    if (got < 0)
+        return readFailed(device, fileName);
+    if (got < SettingsSize)
+        return fail(Error::TruncatedSettings,
+                    u("文件 %1 不是完整的工程文件：它只有 %2 字节，不足开头的 %3 字节设置。")
+                        .arg(name)
+                        .arg(got)
+                        .arg(SettingsSize));
+    const quint16 protocol = qFromLittleEndian<quint16>(head + CloudProtocolOffset);
+
+    const qint64 blockBytes = blockSize(protocol);
+    QByteArray block(blockBytes, '\0');
+    got = readUpTo(device, block.data(), blockBytes);
+    if (got < 0)
+        return readFailed(device, fileName);
+    if (got < blockBytes)
+        return fail(Error::TruncatedBlock, u("文件 %1 已损坏：%2的参数块应有 %3 字节，文件中只有 %4 字节。")
+                                               .arg(name, protocolName(protocol))
+                                               .arg(blockBytes)
+                                               .arg(got));
+
+    char countBytes[CountSize];
+    got = readUpTo(device, countBytes, CountSize);
+    if (got < 0)
+        return readFailed(device, fileName);
+    if (got < CountSize)
+        return fail(Error::TruncatedCount, u("文件 %1 已损坏：文件在变量个数之前结束。").arg(name));
+    const quint16 count = qFromLittleEndian<quint16>(countBytes);
+    if (count > MaxRecords)
+        return fail(Error::CountTooLarge, u("文件 %1 已损坏：变量个数 %2 超过了上限 %3。")
+                                              .arg(name)
+                                              .arg(count)
+                                              .arg(MaxRecords));
+
+    std::vector<TVariableRecord> records(count);
+    const qint64 recordBytes = RecordSize * count;
+    got = readUpTo(device, reinterpret_cast<char *>(records.data()), recordBytes);
+    if (got < 0)
+        return readFailed(device, fileName);
+    if (got < recordBytes)
+        return fail(Error::TruncatedRecords, u("文件 %1 已损坏：变量个数为 %2，但文件中只有 %3 个完整的变量记录。")
+                                                 .arg(name)
+                                                 .arg(count)
+                                                 .arg(got / RecordSize));
+    // Bytes after the last record are not part of the project and are ignored.
+
+    settings.SerialWord = qFromLittleEndian<quint16>(head + SerialWordOffset);
+    settings.UploadPeriod = qFromLittleEndian<quint16>(head + UploadPeriodOffset);
+    settings.ReplyWait = qFromLittleEndian<quint16>(head + ReplyWaitOffset);
+    settings.CommandInterval = qFromLittleEndian<quint16>(head + CommandIntervalOffset);
+    settings.CloudProtocol = protocol;
+    switch (protocol) {
+    case ProtocolMqtt:
+        copyBlock(settings.MqttBlock, block);
+        break;
+    case ProtocolTcp:
+        copyBlock(settings.TcpBlock, block);
+        break;
+    case ProtocolCloud:
+        copyBlock(settings.CloudBlock, block);
+        break;
+    default:
+        break; // no block stored: all three blocks keep their content
+    }
+    std::copy(records.begin(), records.end(), table.Entries.begin());
+    table.Count = count;
+    return {};
+}
+
+Result readFile(const QString &path, TProjectSettings &settings, VariableTable &table)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Error::OpenFailed, u("无法打开文件 %1：%2").arg(shown(path), file.errorString()));
+    return read(&file, path, settings, table);
+}
+
+Result write(QIODevice *device, const QString &fileName, const TProjectSettings &settings, const VariableTable &table)
+{
+    if (table.Count > MaxRecords)
+        return fail(Error::TableTooLarge, u("无法保存文件 %1：变量个数 %2 超过了上限 %3。")
+                                              .arg(shown(fileName))
+                                              .arg(table.Count)
+                                              .arg(MaxRecords));
+    const QByteArray bytes = toBytes(settings, table);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 put = device->write(bytes.constData() + done, bytes.size() - done);
+        if (put <= 0)
+            return fail(Error::WriteFailed,
+                        u("写入文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
+        done += put;
+    }
+    return {};
+}
+
+Result writeFile(const QString &path, const TProjectSettings &settings, const VariableTable &table)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(Error::CreateFailed, u("无法创建文件 %1：%2").arg(shown(path), file.errorString()));
+    Result r = write(&file, path, settings, table);
+    if (!r.ok()) {
+        file.cancelWriting(); // the previous file stays as it was
+        return r;
+    }
+    if (!file.commit())
+        return fail(Error::CommitFailed, u("无法保存文件 %1：%2").arg(shown(path), file.errorString()));
+    return {};
+}
+
+} // namespace projectfile
