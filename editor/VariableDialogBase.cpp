@@ -76,6 +76,10 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption, int 
     return b;
 }
 
+// Single-line texts that later travel inside AT commands: a pasted line break or other control character
+// would split the command, so none gets in.
+QRegularExpression noControlCharacters() { return QRegularExpression(QStringLiteral("\\A[^\\x00-\\x1F\\x7F]*\\z")); }
+
 // GBK bytes of a text for a field of `width` bytes; empty when it has no GBK form or does not fit.
 std::optional<QByteArray> fieldBytes(const QString &text, int width)
 {
@@ -141,8 +145,9 @@ VariableDialogBase::VariableDialogBase(ProjectState &state, const QString &capti
     EditVarName = edit(this, "EditVarName", "D");
     EditVarName->setGeometry(88, 148, 121, 21);
     // Letters and digits only, 10 bytes: a key or a paste that breaks this never reaches the text.
+    // Anchored with \A and \z, as $ would let a trailing line break through.
     EditVarName->setValidator(
-        new GbkValidator(NameLimit, QRegularExpression(QStringLiteral("^[0-9A-Za-z]*$")), EditVarName));
+        new GbkValidator(NameLimit, QRegularExpression(QStringLiteral("\\A[0-9A-Za-z]*\\z")), EditVarName));
 
     Label1 = label(this, "Label1", "读写类型", 24, 176, 57);
     ComboBoxWrite = combo(this, "ComboBoxWrite", {"只读", "读写"}, 0);
@@ -156,11 +161,11 @@ VariableDialogBase::VariableDialogBase(ProjectState &state, const QString &capti
     Label7 = label(this, "Label7", "单位", 24, 248, 57);
     EditUnit = edit(this, "EditUnit", "");
     EditUnit->setGeometry(88, 244, 73, 21);
-    limitToGbk(EditUnit, UnitLimit);
+    EditUnit->setValidator(new GbkValidator(UnitLimit, noControlCharacters(), EditUnit));
     Label4 = label(this, "Label4", "采集周期", 24, 272, 57);
     EditPeriod = edit(this, "EditPeriod", "5");
     EditPeriod->setGeometry(88, 268, 73, 21);
-    limitToGbk(EditPeriod, PeriodLimit);
+    EditPeriod->setValidator(new GbkValidator(PeriodLimit, noControlCharacters(), EditPeriod));
     EditPeriod->setEnabled(false);
     Label11 = label(this, "Label11", "分钟", 168, 272, 57);
 

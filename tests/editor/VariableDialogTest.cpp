@@ -478,6 +478,7 @@ TEST_F(FormNewTest, NameTakesLettersDigitsAndBackspaceOnly)
     // Pasted text obeys the same rule: a text with anything else never reaches the edit.
     name->insert(QStringLiteral("b c"));
     name->insert(u("温度"));
+    name->insert(QStringLiteral("b\n"));
     EXPECT_EQ(name->text(), QStringLiteral("aZ"));
     QGuiApplication::clipboard()->setText(QStringLiteral("x_y"));
     name->paste();
@@ -501,6 +502,9 @@ TEST_F(FormNewTest, TextLimitsCountGbkBytes)
     unit->insert(QStringLiteral("c"));
     EXPECT_EQ(unit->text(), u("摄氏度ab"));
     unit->clear();
+    for (const char *control : {"a\n", "\r", "\t", "\x7f"})
+        unit->insert(QString::fromLatin1(control));
+    EXPECT_EQ(unit->text(), QString()) << "no control characters";
     unit->insert(u("一二三四五"));
     EXPECT_EQ(unit->text(), QString()) << "10 bytes do not fit in 8";
 
@@ -509,6 +513,10 @@ TEST_F(FormNewTest, TextLimitsCountGbkBytes)
     period->clear();
     period->insert(QStringLiteral("12345678"));
     period->insert(QStringLiteral("9"));
+    period->backspace();
+    period->insert(QStringLiteral("\r\n"));
+    EXPECT_EQ(period->text(), QStringLiteral("1234567"));
+    period->insert(QStringLiteral("8"));
     EXPECT_EQ(period->text(), QStringLiteral("12345678"));
     period->clear();
     period->insert(u("五分"));
