@@ -6,7 +6,10 @@
 #include "Unitnew.h"
 
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +27,36 @@ void clearListSelection(QTreeWidget *list)
     list->selectionModel()->clearCurrentIndex();
 }
 
+// Widens the columns first..last so that the texts of rows first..last show whole; never narrows one.
+void fitColumns(QTreeWidget *list, int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    const QFontMetrics metrics = list->fontMetrics();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 8;
+    for (int column = std::max(firstColumn, 0); column <= lastColumn && column < list->columnCount(); ++column) {
+        int needed = 0;
+        for (int row = std::max(firstRow, 0); row <= lastRow && row < list->topLevelItemCount(); ++row)
+            needed = std::max(needed, metrics.horizontalAdvance(list->topLevelItem(row)->text(column)) + margin);
+        if (needed > list->columnWidth(column))
+            list->setColumnWidth(column, needed);
+    }
+}
+
 } // namespace
+
+void TFormMain::setupVariableList()
+{
+    // The design's widths were made for another font: a register address such as 4X(D)65535 or a long
+    // period would be cut short at them, so a column grows when a row needs more room.
+    QAbstractItemModel *model = ListView1->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (!parent.isValid())
+            fitColumns(ListView1, first, last, 0, ListView1->columnCount() - 1);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (!from.parent().isValid())
+            fitColumns(ListView1, from.row(), to.row(), from.column(), to.column());
+    });
+}
 
 void TFormMain::ButtonNewClick()
 {

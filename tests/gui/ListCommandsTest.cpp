@@ -334,6 +334,37 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 }
 
+TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)
+{
+    QTreeWidget *list = window->ListView1;
+    const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
+    addEntries({QStringLiteral("A")});
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list->columnWidth(i), widths[i]) << "short texts keep the design's width " << i;
+
+    // Long texts, through an edit (rows redrawn) and through appended rows.
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_TRUE(clickModify([&] {
+        TFormModify *d = window->FormModify;
+        d->ComboBoxRegType->setCurrentIndex(3);
+        d->EditAddr->setText(QStringLiteral("65535"));
+        d->ComboBoxStore->setCurrentIndex(1);
+        d->EditPeriod->setText(QStringLiteral("12345678"));
+        d->EditUnit->setText(QStringLiteral("WWWWWWWW"));
+        d->ButtonOk->click();
+    }));
+    addEntries({QStringLiteral("WWWWWWWWWW")});
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        for (int i = 0; i < 11; ++i) {
+            const QString text = list->topLevelItem(row)->text(i);
+            EXPECT_GT(list->columnWidth(i), list->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            EXPECT_GE(list->columnWidth(i), widths[i]);
+        }
+    }
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("4X(D)65535"));
+    EXPECT_EQ(list->topLevelItem(0)->text(10), u("12345678分钟"));
+}
+
 // --- how a row is drawn ---
 
 struct RowCase {
