@@ -237,22 +237,25 @@ TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
     QTreeWidget *list = window->ListView1;
     list->resize(819, 489);
-    const QPoint at = list->visualItemRect(list->topLevelItem(1)).center();
+    const auto doubleClick = [list](QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+    };
+
+    // Below the rows: nothing is selected and nothing opens.
+    EXPECT_FALSE(runCommand(window->FormModify, [&] { doubleClick(QPoint(100, 400)); }, [] {}));
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+
     QString shownName;
-    const bool opened = runCommand(
-        window->FormModify,
-        [&] {
-            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-                QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                                  Qt::NoModifier);
-                QApplication::sendEvent(list->viewport(), &event);
-            }
-        },
-        [&] { shownName = window->FormModify->EditVarName->text(); });
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(runCommand(
+        window->FormModify, [&] { doubleClick(list->visualItemRect(list->topLevelItem(1)).center()); },
+        [&] { shownName = window->FormModify->EditVarName->text(); }));
     EXPECT_EQ(shownName, QStringLiteral("B"));
+    EXPECT_EQ(state.EditIndex, 1);
 }
 
 TEST_F(ListCommandsTest, EditAndDeleteWithoutASelectedRowDoNothing)
