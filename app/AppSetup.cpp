@@ -1,6 +1,8 @@
 #include "AppSetup.h"
 
 #include "TFormMain.h"
+#include "Unitmodify.h"
+#include "Unitnew.h"
 
 #include <QApplication>
 #include <QFont>
@@ -14,4 +16,9 @@ void setupApplication(QApplication &app)
     app.setFont(font);
 }
 
-void createEditorDialogs(TFormMain &) {}
+void createEditorDialogs(TFormMain &window)
+{
+    // Parented to the window: centred over it, and gone with it.
+    window.FormNew = new TFormNew(window.State, &window);
+    window.FormModify = new TFormModify(window.State, &window);
+}

@@ -180,6 +180,8 @@ public slots:
 private:
     void buildTopStrip(QWidget *central);
     void buildVariablePage();
+    // Columns of ListView1 widen to fit what their rows show (in the list commands' file).
+    void setupVariableList();
     void buildSettingsPage();
     void buildMenu();
     void wireHandlers();

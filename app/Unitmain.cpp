@@ -186,6 +186,7 @@ void TFormMain::buildVariablePage()
     ButtonNew = button(TabSheet1, "ButtonNew", "新建变量", 120, 512, 129, 25);
     ButtonModify = button(TabSheet1, "ButtonModify", "编辑变量", 356, 512, 129, 25);
     ButtonDel = button(TabSheet1, "ButtonDel", "删除变量", 592, 512, 129, 25);
+    setupVariableList();
 }
 
 void TFormMain::buildSettingsPage()

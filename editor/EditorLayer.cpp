@@ -1,1 +1,0 @@
-// The variable dialogs live in the other files of this folder.

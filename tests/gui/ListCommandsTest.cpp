@@ -1,0 +1,455 @@
+// The variable list and its commands through the main window, with the real editor dialogs.
+#include "AppSetup.h"
+#include "Gbk.h"
+#include "ModalUi.h"
+#include "TFormMain.h"
+#include "Unitmodify.h"
+#include "Unitnew.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+QString u(const char *text) { return QString::fromUtf8(text); }
+
+TVariableRecord makeEntry(const QString &name, unsigned reg = Reg0X, unsigned type = DataBit, quint16 address = 0)
+{
+    TVariableRecord e{};
+    e.setStationAddress(1);
+    e.setRegisterType(reg);
+    e.setDataType(type);
+    e.setRegisterAddress(address);
+    e.VarName.setText(gbk::encode(name));
+    e.Period.setText("5");
+    return e;
+}
+
+bool sameBytes(const TVariableRecord &a, const TVariableRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+QStringList rowTexts(const QTreeWidgetItem *row)
+{
+    QStringList texts;
+    for (int i = 0; i < row->columnCount(); ++i)
+        texts << row->text(i);
+    return texts;
+}
+
+class ListCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModalUi::clearShown();
+        window = std::make_unique<TFormMain>(state);
+        createEditorDialogs(*window);
+        window->PageControl1->setCurrentIndex(0);
+    }
+    void TearDown() override { window.reset(); }
+
+    // Puts entries into the table and the list, as opening a file does.
+    void addEntries(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            state.Table.Entries[state.Table.Count] = makeEntry(name);
+            auto *row = new QTreeWidgetItem;
+            TFormMain::FillVariableRow(row, state.Table.Entries[state.Table.Count]);
+            window->ListView1->addTopLevelItem(row);
+            ++state.Table.Count;
+        }
+    }
+
+    // Runs a command; if it opens `dialog`, `act` works on it while it is shown modally. A dialog that act
+    // leaves open is cancelled, so no test can hang. Returns whether the dialog was shown.
+    bool runCommand(QDialog *dialog, const std::function<void()> &command, const std::function<void()> &act)
+    {
+        bool opened = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!dialog->isVisible())
+                return;
+            opened = true;
+            act();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        timer.start(0);
+        command();
+        timer.stop();
+        return opened;
+    }
+
+    bool clickNew(const std::function<void()> &act)
+    {
+        return runCommand(window->FormNew, [&] { window->ButtonNew->click(); }, act);
+    }
+    bool clickModify(const std::function<void()> &act)
+    {
+        return runCommand(window->FormModify, [&] { window->ButtonModify->click(); }, act);
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (int i = 0; i < window->ListView1->topLevelItemCount(); ++i)
+            list << window->ListView1->topLevelItem(i)->text(5);
+        return list;
+    }
+
+    ProjectState state;
+    std::unique_ptr<TFormMain> window;
+};
+
+} // namespace
+
+TEST_F(ListCommandsTest, ListHasElevenColumnsInOrder)
+{
+    QTreeWidget *list = window->ListView1;
+    const QStringList captions = {u("站地址"),   u("本地数据类型"), u("变量地址"), u("小数位数"),
+                                  u("32位寄存器顺序"), u("变量名称"), u("变量单位"), u("读写类型"),
+                                  u("启用安全配置"), u("存储方式"), u("采集周期")};
+    const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
+    ASSERT_EQ(list->columnCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(list->headerItem()->text(i), captions.at(i));
+        EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
+        const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
+        EXPECT_EQ(Qt::Alignment(list->headerItem()->textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
+    }
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(list->isSortingEnabled());
+}
+
+TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
+{
+    addEntries({QStringLiteral("A")});
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(0));
+    const bool opened = clickNew([&] {
+        window->FormNew->EditPlcAddr->setText(QStringLiteral("1"));
+        window->FormNew->ButtonOk->click();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(state.EditAccepted);
+    EXPECT_EQ(state.Table.Count, 2);
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(rowTexts(window->ListView1->topLevelItem(1)),
+              QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "", u("只读"), u("不启用"), u("不存储"), ""}));
+    // The selection is left as it was.
+    EXPECT_EQ(window->ListView1->selectedItems(), QList<QTreeWidgetItem *>{window->ListView1->topLevelItem(0)});
+    EXPECT_TRUE(ModalUi::shown().isEmpty());
+}
+
+TEST_F(ListCommandsTest, CancelledNewChangesNothing)
+{
+    addEntries({QStringLiteral("A")});
+    const TVariableRecord spare = state.Table.Entries[1];
+    const bool opened = clickNew([&] {
+        window->FormNew->EditPlcAddr->setText(QStringLiteral("1"));
+        window->FormNew->ButtonCancel->click();
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_EQ(state.Table.Count, 1);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 1);
+    EXPECT_TRUE(sameBytes(state.Table.Entries[1], spare));
+}
+
+TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
+{
+    QStringList many;
+    for (int i = 0; i < 127; ++i)
+        many << QStringLiteral("V%1").arg(i);
+    addEntries(many);
+
+    EXPECT_TRUE(clickNew([&] {
+        window->FormNew->EditPlcAddr->setText(QStringLiteral("1"));
+        window->FormNew->ButtonOk->click();
+    }));
+    EXPECT_EQ(state.Table.Count, 128);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 128);
+    EXPECT_TRUE(ModalUi::shown().isEmpty());
+
+    EXPECT_FALSE(clickNew([] {}));
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().last().text, u("数据变量个数已达到最大！"));
+    EXPECT_EQ(ModalUi::shown().last().title, ModalUi::applicationTitle());
+    EXPECT_EQ(state.Table.Count, 128);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 128);
+}
+
+TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
+{
+    addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    const TVariableRecord first = state.Table.Entries[0];
+    const TVariableRecord last = state.Table.Entries[2];
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+
+    QString shownName;
+    EXPECT_TRUE(clickModify([&] {
+        TFormModify *d = window->FormModify;
+        shownName = d->EditVarName->text();
+        d->ComboBoxRegType->setCurrentIndex(3);
+        d->EditAddr->setText(QStringLiteral("100"));
+        d->EditVarName->setText(QStringLiteral("B2"));
+        d->ButtonOk->click();
+    }));
+    EXPECT_EQ(shownName, QStringLiteral("B"));
+    EXPECT_EQ(state.EditIndex, 1);
+    EXPECT_EQ(state.Table.Count, 3);
+    EXPECT_EQ(names(), QStringList({"A", "B2", "C"}));
+    EXPECT_EQ(window->ListView1->topLevelItem(1)->text(1), u("有符号16位"));
+    EXPECT_EQ(window->ListView1->topLevelItem(1)->text(2), QStringLiteral("4X(D)100"));
+    EXPECT_TRUE(window->ListView1->selectedItems().isEmpty());
+    EXPECT_EQ(window->ListView1->currentItem(), nullptr);
+    EXPECT_TRUE(sameBytes(state.Table.Entries[0], first));
+    EXPECT_TRUE(sameBytes(state.Table.Entries[2], last));
+}
+
+TEST_F(ListCommandsTest, CancelledEditChangesNothing)
+{
+    addEntries({QStringLiteral("A"), QStringLiteral("B")});
+    const TVariableRecord before = state.Table.Entries[1];
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    EXPECT_TRUE(clickModify([&] {
+        window->FormModify->EditVarName->setText(QStringLiteral("Z"));
+        window->FormModify->ButtonCancel->click();
+    }));
+    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_EQ(names(), QStringList({"A", "B"}));
+    EXPECT_TRUE(sameBytes(state.Table.Entries[1], before));
+}
+
+TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
+{
+    addEntries({QStringLiteral("A"), QStringLiteral("B")});
+    QTreeWidget *list = window->ListView1;
+    list->resize(819, 489);
+    const auto doubleClick = [list](QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+    };
+
+    // Below the rows: nothing is selected and nothing opens.
+    EXPECT_FALSE(runCommand(window->FormModify, [&] { doubleClick(QPoint(100, 400)); }, [] {}));
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+
+    QString shownName;
+    EXPECT_TRUE(runCommand(
+        window->FormModify, [&] { doubleClick(list->visualItemRect(list->topLevelItem(1)).center()); },
+        [&] { shownName = window->FormModify->EditVarName->text(); }));
+    EXPECT_EQ(shownName, QStringLiteral("B"));
+    EXPECT_EQ(state.EditIndex, 1);
+}
+
+TEST_F(ListCommandsTest, EditAndDeleteWithoutASelectedRowDoNothing)
+{
+    addEntries({QStringLiteral("A"), QStringLiteral("B")});
+    EXPECT_FALSE(clickModify([] {}));
+    window->ButtonDel->click();
+    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_EQ(names(), QStringList({"A", "B"}));
+    EXPECT_TRUE(ModalUi::shown().isEmpty());
+}
+
+TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
+{
+    addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    const TVariableRecord a = state.Table.Entries[0];
+    const TVariableRecord c = state.Table.Entries[2];
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    window->ButtonDel->click();
+
+    EXPECT_TRUE(ModalUi::shown().isEmpty()) << "no confirmation question";
+    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_EQ(names(), QStringList({"A", "C"}));
+    EXPECT_TRUE(sameBytes(state.Table.Entries[0], a));
+    EXPECT_TRUE(sameBytes(state.Table.Entries[1], c));
+    EXPECT_TRUE(sameBytes(state.Table.Entries[2], c)) << "the old last entry stays in storage";
+    EXPECT_TRUE(window->ListView1->selectedItems().isEmpty());
+
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    QString shownName;
+    EXPECT_TRUE(clickModify([&] {
+        shownName = window->FormModify->EditVarName->text();
+        window->FormModify->EditVarName->setText(QStringLiteral("A"));
+        window->FormModify->ButtonOk->click(); // refused: entry 0 has it
+        window->FormModify->EditVarName->setText(QStringLiteral("C2"));
+        window->FormModify->ButtonOk->click();
+    }));
+    EXPECT_EQ(shownName, QStringLiteral("C"));
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().last().text, u("变量名称已经存在，请修改！"));
+    EXPECT_EQ(state.Table.Entries[1].VarName.text(), QByteArray("C2"));
+    EXPECT_EQ(names(), QStringList({"A", "C2"}));
+
+    // Delete the last row, then the first: the list and the table stay in step.
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    window->ButtonDel->click();
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(0));
+    window->ButtonDel->click();
+    EXPECT_EQ(state.Table.Count, 0);
+    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
+}
+
+TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
+{
+    // A user's session: three new variables, the second edited, the first deleted.
+    for (const char *name : {"T1", "T2", "T3"}) {
+        EXPECT_TRUE(clickNew([&] {
+            TFormNew *d = window->FormNew;
+            d->EditPlcAddr->setText(QStringLiteral("2"));
+            d->ComboBoxRegType->setCurrentIndex(3);
+            d->EditVarName->setText(QString::fromLatin1(name));
+            d->ButtonOk->click();
+        }));
+    }
+    EXPECT_EQ(names(), QStringList({"T1", "T2", "T3"}));
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    EXPECT_TRUE(clickModify([&] {
+        window->FormModify->ComboBoxDataType->setCurrentIndex(5);
+        window->FormModify->ComboBoxStore->setCurrentIndex(1);
+        window->FormModify->ButtonOk->click();
+    }));
+    EXPECT_EQ(rowTexts(window->ListView1->topLevelItem(1)),
+              QStringList({"2", u("10进制浮点数"), "4X(D)0", "4", u("低位前高位后"), "T2", "", u("只读"),
+                           u("不启用"), u("存储"), u("5分钟")}));
+    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(0));
+    window->ButtonDel->click();
+    EXPECT_EQ(names(), QStringList({"T2", "T3"}));
+    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_TRUE(ModalUi::shown().isEmpty());
+}
+
+TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)
+{
+    QTreeWidget *list = window->ListView1;
+    const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
+    addEntries({QStringLiteral("A")});
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list->columnWidth(i), widths[i]) << "short texts keep the design's width " << i;
+
+    // Long texts, through an edit (rows redrawn) and through appended rows.
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_TRUE(clickModify([&] {
+        TFormModify *d = window->FormModify;
+        d->ComboBoxRegType->setCurrentIndex(3);
+        d->EditAddr->setText(QStringLiteral("65535"));
+        d->ComboBoxStore->setCurrentIndex(1);
+        d->EditPeriod->setText(QStringLiteral("12345678"));
+        d->EditUnit->setText(QStringLiteral("WWWWWWWW"));
+        d->ButtonOk->click();
+    }));
+    addEntries({QStringLiteral("WWWWWWWWWW")});
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        for (int i = 0; i < 11; ++i) {
+            const QString text = list->topLevelItem(row)->text(i);
+            EXPECT_GT(list->columnWidth(i), list->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            EXPECT_GE(list->columnWidth(i), widths[i]);
+        }
+    }
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("4X(D)65535"));
+    EXPECT_EQ(list->topLevelItem(0)->text(10), u("12345678分钟"));
+}
+
+// --- how a row is drawn ---
+
+struct RowCase {
+    const char *what;
+    std::function<void(TVariableRecord &)> set;
+    QStringList texts;
+};
+
+TEST(ListRowTexts, EachEntryDrawsElevenTexts)
+{
+    const RowCase cases[] = {
+        {"float, low word first, stored",
+         [](TVariableRecord &e) {
+             e.setStationAddress(17);
+             e.setRegisterType(Reg4X);
+             e.setDataType(DataFloat);
+             e.setRegisterAddress(100);
+             e.setDecimalPlaces(2);
+             e.setWordOrder(1);
+             e.VarName.setText("Flow");
+             e.VarUnit.setText(gbk::encode(u("米")));
+             e.ReadWrite = 1;
+             e.SafeConfig = 1;
+             e.StoreMode = 1;
+             e.Period.setText("5");
+         },
+         {"17", u("10进制浮点数"), "4X(D)100", "2", u("低位前高位后"), "Flow", u("米"), u("读写"), u("启用"),
+          u("存储"), u("5分钟")}},
+        {"bit, full address, period not stored",
+         [](TVariableRecord &e) {
+             e.setStationAddress(255);
+             e.setRegisterType(Reg1X);
+             e.setRegisterAddress(65535);
+             e.VarName.setText("B");
+             e.Period.setText("9");
+         },
+         {"255", u("位变量"), "1X(M)65535", "0", "NULL", "B", "", u("只读"), u("不启用"), u("不存储"), ""}},
+        {"signed 16-bit ignores its word order bit",
+         [](TVariableRecord &e) {
+             e.setRegisterType(Reg3X);
+             e.setDataType(DataInt16);
+             e.setWordOrder(1);
+             e.setDecimalPlaces(1);
+         },
+         {"0", u("有符号16位"), "3X(D)0", "1", "NULL", "", "", u("只读"), u("不启用"), u("不存储"), ""}},
+        {"the other types",
+         [](TVariableRecord &e) {
+             e.setDataType(DataUInt32);
+             e.setWordOrder(0);
+         },
+         {"0", u("无符号32位"), "0X(M)0", "0", u("高位前低位后"), "", "", u("只读"), u("不启用"), u("不存储"), ""}},
+    };
+    for (const RowCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TVariableRecord e{};
+        c.set(e);
+        QTreeWidgetItem row;
+        TFormMain::FillVariableRow(&row, e);
+        EXPECT_EQ(rowTexts(&row), c.texts);
+        for (int i = 0; i < 11; ++i) {
+            const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
+            EXPECT_EQ(Qt::Alignment(row.textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
+        }
+    }
+}
+
+TEST(ListRowTexts, CodesOfADamagedFileStillFillEveryColumn)
+{
+    for (unsigned code : {4u, 5u, 6u, 7u}) {
+        TVariableRecord e{};
+        e.setRegisterType(code);
+        e.setDataType(code < 6 ? DataInt32 : code);
+        e.setRegisterAddress(7);
+        QTreeWidgetItem row;
+        TFormMain::FillVariableRow(&row, e);
+        ASSERT_EQ(row.columnCount(), 11);
+        EXPECT_TRUE(row.text(2).contains(QString::number(code)) && row.text(2).endsWith(QLatin1Char('7')))
+            << row.text(2).toStdString();
+        if (code >= 6) {
+            EXPECT_TRUE(row.text(1).contains(QString::number(code))) << row.text(1).toStdString();
+        }
+        for (int i : {0, 1, 2, 3, 4, 7, 8, 9})
+            EXPECT_FALSE(row.text(i).isEmpty()) << i;
+    }
+}
