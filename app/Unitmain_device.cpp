@@ -17,13 +17,14 @@
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+QString u(const char *text) {
+    return QString::fromUtf8(text);
+}
 
 const char *const PortNotOpen = "请先打开串口！";
 
 // Sends a query, waits and shows whatever came back in RichEdit1 (nothing: emptied).
-void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait)
-{
+void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait) {
     DeviceBusyScope busy(w.DeviceBusy);
     if (!busy.entered())
         return;
@@ -37,20 +38,17 @@ void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait)
 
 } // namespace
 
-void TFormMain::setupDevice()
-{
+void TFormMain::setupDevice() {
     YbCommDevice1 = new TYbCommDevice(this);
     YbCommDevice1->setObjectName(QStringLiteral("YbCommDevice1"));
 }
 
-void TFormMain::teardownDevice()
-{
+void TFormMain::teardownDevice() {
     if (YbCommDevice1)
         YbCommDevice1->fSetActive(false);
 }
 
-void TFormMain::closeEvent(QCloseEvent *event)
-{
+void TFormMain::closeEvent(QCloseEvent *event) {
     if (DeviceBusy) {
         event->ignore();
         return;
@@ -58,8 +56,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void TFormMain::ComboBoxDownComDropDown()
-{
+void TFormMain::ComboBoxDownComDropDown() {
     const QList<PortEntry> ports = enumeratePorts();
     // Rebuilding the list is no change of the user's: the port stays as it is.
     const QSignalBlocker block(ComboBoxDownCom);
@@ -73,15 +70,13 @@ void TFormMain::ComboBoxDownComDropDown()
     ComboBoxDownCom->setEditText(QString());
 }
 
-void TFormMain::ComboBoxDownComChange()
-{
+void TFormMain::ComboBoxDownComChange() {
     if (DeviceBusy)
         return;
     YbCommDevice1->fSetActive(false);
 }
 
-void TFormMain::ButtonOpenClick()
-{
+void TFormMain::ButtonOpenClick() {
     if (DeviceBusy)
         return;
     CollectSettings();
@@ -101,9 +96,9 @@ void TFormMain::ButtonOpenClick()
         ModalUi::showMessage(this, u("请先选择串口！"));
         return;
     }
-    YbCommDevice1->setPortParams(QStringLiteral("%1,%2,%3,%4,%5")
-                                     .arg(port, ComboBoxBaud->currentText(), parity, ComboBoxBits->currentText(),
-                                          ComboBoxStop->currentText()));
+    YbCommDevice1->setPortParams(
+        QStringLiteral("%1,%2,%3,%4,%5")
+            .arg(port, ComboBoxBaud->currentText(), parity, ComboBoxBits->currentText(), ComboBoxStop->currentText()));
     QString error;
     if (!YbCommDevice1->fSetActive(true, &error)) {
         ModalUi::showMessage(this, error);
@@ -112,15 +107,13 @@ void TFormMain::ButtonOpenClick()
     YbCommDevice1->UsePackage = false;
 }
 
-void TFormMain::Timer1Timer()
-{
+void TFormMain::Timer1Timer() {
     const QString caption = YbCommDevice1->fGetActive() ? u("关闭串口") : u("打开串口");
     if (ButtonOpen->text() != caption)
         ButtonOpen->setText(caption);
 }
 
-void TFormMain::Button1Click()
-{
+void TFormMain::Button1Click() {
     bool ok = false;
     {
         DeviceBusyScope busy(DeviceBusy);
@@ -137,20 +130,17 @@ void TFormMain::Button1Click()
                                   : u("进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！"));
 }
 
-void TFormMain::Button2Click()
-{
+void TFormMain::Button2Click() {
     GuiWaiterAllEvents wait; // the restart's short wait keeps the window fully responsive
     runQuery(*this, at::RebootCommand, at::RebootWaitMs, wait);
 }
 
-void TFormMain::ButtonReadVerClick()
-{
+void TFormMain::ButtonReadVerClick() {
     GuiWaiter wait;
     runQuery(*this, at::InfoCommand, at::QueryWaitMs, wait);
 }
 
-void TFormMain::ButtonReadStrongClick()
-{
+void TFormMain::ButtonReadStrongClick() {
     GuiWaiter wait;
     runQuery(*this, at::SignalCommand, at::QueryWaitMs, wait);
 }

@@ -7,8 +7,7 @@ namespace {
 
 // Clamps what a Read reports to what was asked for, so a misbehaving device layer cannot make us read
 // or write past our buffers.
-qint64 readInto(SerialIo &io, char *buffer, qint64 limit)
-{
+qint64 readInto(SerialIo &io, char *buffer, qint64 limit) {
     const qint64 n = io.Read(buffer, limit);
     return std::clamp<qint64>(n, 0, limit);
 }
@@ -16,8 +15,7 @@ qint64 readInto(SerialIo &io, char *buffer, qint64 limit)
 } // namespace
 
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
-                   const QByteArray &errorMarker, AtExchangeResult *result)
-{
+                   const QByteArray &errorMarker, AtExchangeResult *result) {
     AtExchangeResult local;
     AtExchangeResult &r = result ? *result : local;
     r = AtExchangeResult{};
@@ -66,8 +64,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
     return false;
 }
 
-QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs)
-{
+QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs) {
     if (!io.fGetActive())
         return {};
     io.PurgeRead(false);

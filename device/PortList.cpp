@@ -11,8 +11,7 @@ namespace {
 
 // The number of a "COMn" name with n a positive decimal number, as its digits without leading zeros; empty
 // for any other name. Kept as digits so that no number is too long to compare.
-QString comNumber(const QString &name)
-{
+QString comNumber(const QString &name) {
     if (name.size() < 4 || name.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) != 0)
         return {};
     const QString digits = name.mid(3);
@@ -25,8 +24,7 @@ QString comNumber(const QString &name)
     return digits.mid(first); // empty for COM0: zero is not positive
 }
 
-int compareNumbers(const QString &a, const QString &b)
-{
+int compareNumbers(const QString &a, const QString &b) {
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
     return a.compare(b);
@@ -34,8 +32,7 @@ int compareNumbers(const QString &a, const QString &b)
 
 } // namespace
 
-QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale)
-{
+QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale) {
     QList<PortEntry> unique;
     for (const PortEntry &port : ports) {
         auto seen = std::find_if(unique.begin(), unique.end(),
@@ -65,8 +62,7 @@ QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale)
     return unique;
 }
 
-QString portLabel(const PortEntry &port)
-{
+QString portLabel(const PortEntry &port) {
     const QString friendly = port.friendlyName.trimmed();
     if (friendly.isEmpty())
         return port.portName;
@@ -75,8 +71,7 @@ QString portLabel(const PortEntry &port)
     return QStringLiteral("%1 (%2)").arg(friendly, port.portName);
 }
 
-QList<PortEntry> enumeratePorts()
-{
+QList<PortEntry> enumeratePorts() {
     QList<PortEntry> ports;
     const QList<QSerialPortInfo> found = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : found)

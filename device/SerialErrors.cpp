@@ -1,7 +1,6 @@
 #include "SerialErrors.h"
 
-QString serialOpenErrorText(const SerialOpenFailure &f)
-{
+QString serialOpenErrorText(const SerialOpenFailure &f) {
     QString text = QStringLiteral("串行口:“%1”- 不能打开串行口").arg(f.portName);
     QString cause;
     switch (f.error) {
@@ -35,7 +34,6 @@ QString serialOpenErrorText(const SerialOpenFailure &f)
     return text;
 }
 
-QString serialParamsErrorText(const QString &portName, const QString &why)
-{
+QString serialParamsErrorText(const QString &portName, const QString &why) {
     return QStringLiteral("串行口:“%1”- 串行口参数无效（%2）").arg(portName, why);
 }

@@ -6,7 +6,7 @@
 struct SerialOpenFailure {
     QString portName;
     QSerialPort::SerialPortError error = QSerialPort::NoError;
-    QString systemText;        // the driver's own wording
+    QString systemText;           // the driver's own wording
     bool deviceAccessible = true; // the user may read and write the device file
     QString deviceGroup;          // the group owning the device file, if known
 };

@@ -4,20 +4,17 @@
 
 #include <QFileInfo>
 
-TYbCommDevice::TYbCommDevice(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
-{
+TYbCommDevice::TYbCommDevice(QObject *parent) : QObject(parent), m_port(new QSerialPort(this)) {
     connect(m_port, &QSerialPort::errorOccurred, this, &TYbCommDevice::onError);
     setPortParams(QStringLiteral("COM2,115200,N,8,1"));
 }
 
-TYbCommDevice::~TYbCommDevice()
-{
+TYbCommDevice::~TYbCommDevice() {
     if (m_port->isOpen())
         m_port->close();
 }
 
-void TYbCommDevice::setPortParams(const QString &params)
-{
+void TYbCommDevice::setPortParams(const QString &params) {
     m_params = params;
     m_paramsProblem.clear();
     QStringList fields = params.split(QLatin1Char(','));
@@ -64,10 +61,11 @@ void TYbCommDevice::setPortParams(const QString &params)
         m_paramsProblem = QStringLiteral("停止位“%1”").arg(stop);
 }
 
-bool TYbCommDevice::fGetActive() const { return m_port->isOpen() && !m_lost; }
+bool TYbCommDevice::fGetActive() const {
+    return m_port->isOpen() && !m_lost;
+}
 
-bool TYbCommDevice::fSetActive(bool on, QString *error)
-{
+bool TYbCommDevice::fSetActive(bool on, QString *error) {
     if (!on) {
         if (m_lost)
             closeLost();
@@ -108,7 +106,7 @@ bool TYbCommDevice::fSetActive(bool on, QString *error)
             failure.systemText = m_port->errorString();
 #ifdef Q_OS_UNIX
             const QFileInfo device(m_portName.startsWith(QLatin1Char('/')) ? m_portName
-                                                                            : QStringLiteral("/dev/") + m_portName);
+                                                                           : QStringLiteral("/dev/") + m_portName);
             failure.deviceAccessible = !device.exists() || (device.isReadable() && device.isWritable());
             failure.deviceGroup = device.group();
 #endif
@@ -122,8 +120,7 @@ bool TYbCommDevice::fSetActive(bool on, QString *error)
     return true;
 }
 
-void TYbCommDevice::onError(QSerialPort::SerialPortError error)
-{
+void TYbCommDevice::onError(QSerialPort::SerialPortError error) {
     // A read that fails on an open port means the device is gone (unplugged adapter, hung-up terminal):
     // Qt reports it as ResourceError, or as ReadError when the driver just signals the end of the stream.
     if (m_opening || m_lost || !m_port->isOpen())
@@ -137,8 +134,7 @@ void TYbCommDevice::onError(QSerialPort::SerialPortError error)
     emit portLost(reason);
 }
 
-void TYbCommDevice::closeLost()
-{
+void TYbCommDevice::closeLost() {
     if (!m_lost)
         return;
     if (m_port->isOpen())
@@ -146,8 +142,7 @@ void TYbCommDevice::closeLost()
     m_lost = false;
 }
 
-void TYbCommDevice::pump()
-{
+void TYbCommDevice::pump() {
     if (m_port->bytesToWrite() > 0)
         m_port->waitForBytesWritten(0);
     // Take what the driver holds without waiting; bounded, as a device may talk faster than we read.
@@ -156,15 +151,13 @@ void TYbCommDevice::pump()
             break;
 }
 
-void TYbCommDevice::PurgeRead(bool)
-{
+void TYbCommDevice::PurgeRead(bool) {
     if (!fGetActive())
         return;
     m_port->clear(QSerialPort::Input); // the driver's receive buffer and ours
 }
 
-qint64 TYbCommDevice::Write(const char *data, qint64 count)
-{
+qint64 TYbCommDevice::Write(const char *data, qint64 count) {
     if (!fGetActive() || count <= 0)
         return 0;
     const qint64 taken = m_port->write(data, count);
@@ -174,8 +167,7 @@ qint64 TYbCommDevice::Write(const char *data, qint64 count)
     return std::max<qint64>(taken, 0);
 }
 
-qint64 TYbCommDevice::Read(char *buffer, qint64 limit)
-{
+qint64 TYbCommDevice::Read(char *buffer, qint64 limit) {
     if (limit <= 0 || !fGetActive())
         return 0;
     pump();

@@ -17,9 +17,7 @@ public:
 class EventLoopWaiter : public Waiter {
 public:
     explicit EventLoopWaiter(QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents)
-        : m_flags(flags)
-    {
-    }
+        : m_flags(flags) {}
     void sleep(int ms) override;
 
 private:

@@ -24,7 +24,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void onStopSignal(int) { stopRequested = 1; }
+void onStopSignal(int) {
+    stopRequested = 1;
+}
 
 struct Outgoing {
     qint64 due; // ms on the simulator's clock
@@ -51,35 +53,39 @@ const char *const Description =
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-sim"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Description));
     parser.addHelpOption();
-    const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Also make a symbolic link PATH to the device."),
+    const QCommandLineOption linkOption(QStringLiteral("link"),
+                                        QStringLiteral("Also make a symbolic link PATH to the device."),
                                         QStringLiteral("PATH"));
-    const QCommandLineOption logOption(QStringLiteral("log"),
-                                       QStringLiteral("Record every byte received, exactly, in FILE (written after each read)."),
-                                       QStringLiteral("FILE"));
-    const QCommandLineOption errorOption(QStringLiteral("error-on"), QStringLiteral("Answer ERROR to lines matching REGEX."),
-                                         QStringLiteral("REGEX"));
-    const QCommandLineOption silentOption(QStringLiteral("silent-on"), QStringLiteral("Do not answer lines matching REGEX."),
-                                          QStringLiteral("REGEX"));
-    const QCommandLineOption latencyOption(QStringLiteral("latency"), QStringLiteral("Wait MS milliseconds before each reply."),
+    const QCommandLineOption logOption(
+        QStringLiteral("log"),
+        QStringLiteral("Record every byte received, exactly, in FILE (written after each read)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption errorOption(
+        QStringLiteral("error-on"), QStringLiteral("Answer ERROR to lines matching REGEX."), QStringLiteral("REGEX"));
+    const QCommandLineOption silentOption(
+        QStringLiteral("silent-on"), QStringLiteral("Do not answer lines matching REGEX."), QStringLiteral("REGEX"));
+    const QCommandLineOption latencyOption(QStringLiteral("latency"),
+                                           QStringLiteral("Wait MS milliseconds before each reply."),
                                            QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption byteOption(QStringLiteral("byte-by-byte"),
                                         QStringLiteral("Send replies one byte at a time (see --byte-gap)."));
     const QCommandLineOption gapOption(QStringLiteral("byte-gap"),
                                        QStringLiteral("Milliseconds between the bytes of --byte-by-byte (default 5)."),
                                        QStringLiteral("MS"), QStringLiteral("5"));
-    const QCommandLineOption nulOption(QStringLiteral("leading-nul"), QStringLiteral("Put N zero bytes before each reply."),
-                                       QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption configOption(QStringLiteral("config-mode"), QStringLiteral("Start in configuration mode."));
-    parser.addOptions({linkOption, logOption, errorOption, silentOption, latencyOption, byteOption, gapOption, nulOption,
-                       configOption});
+    const QCommandLineOption nulOption(QStringLiteral("leading-nul"),
+                                       QStringLiteral("Put N zero bytes before each reply."), QStringLiteral("N"),
+                                       QStringLiteral("0"));
+    const QCommandLineOption configOption(QStringLiteral("config-mode"),
+                                          QStringLiteral("Start in configuration mode."));
+    parser.addOptions({linkOption, logOption, errorOption, silentOption, latencyOption, byteOption, gapOption,
+                       nulOption, configOption});
     parser.process(app);
 
     auto number = [&parser](const QCommandLineOption &option) {
@@ -98,7 +104,8 @@ int main(int argc, char *argv[])
 
     GatewayOptions options;
     options.configMode = parser.isSet(configOption);
-    for (const auto &[option, target] : {std::pair{&errorOption, &options.errorOn}, std::pair{&silentOption, &options.silentOn}}) {
+    for (const auto &[option, target] :
+         {std::pair{&errorOption, &options.errorOn}, std::pair{&silentOption, &options.silentOn}}) {
         if (!parser.isSet(*option))
             continue;
         *target = QRegularExpression(parser.value(*option));
@@ -111,7 +118,8 @@ int main(int argc, char *argv[])
 
     int logFd = -1;
     if (parser.isSet(logOption)) {
-        logFd = ::open(QFile::encodeName(parser.value(logOption)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        logFd = ::open(QFile::encodeName(parser.value(logOption)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                       0644);
         if (logFd < 0) {
             std::fprintf(stderr, "cloudcfg-sim: cannot write the log %s: %s\n", qPrintable(parser.value(logOption)),
                          std::strerror(errno));
@@ -149,7 +157,8 @@ int main(int argc, char *argv[])
             ::unlink(linkPath.constData());
         }
         if (::symlink(devicePath.constData(), linkPath.constData()) != 0) {
-            std::fprintf(stderr, "cloudcfg-sim: cannot make the link %s: %s\n", linkPath.constData(), std::strerror(errno));
+            std::fprintf(stderr, "cloudcfg-sim: cannot make the link %s: %s\n", linkPath.constData(),
+                         std::strerror(errno));
             return 1;
         }
     }

@@ -10,8 +10,7 @@ using Call = ScriptedDevice::Call;
 const QByteArray Cmd = QByteArrayLiteral("AT+CLRVAR?\r\n");
 
 // Every attempt must start with a purge directly followed by the write of the whole command.
-void expectPurgeBeforeEveryWrite(const ScriptedDevice &dev, const QByteArray &command)
-{
+void expectPurgeBeforeEveryWrite(const ScriptedDevice &dev, const QByteArray &command) {
     for (int i = 0; i < dev.calls.size(); ++i) {
         if (dev.calls[i].kind != Call::Write)
             continue;
@@ -35,8 +34,7 @@ struct ExchangeCase {
 
 class ExchangeTable : public ::testing::TestWithParam<ExchangeCase> {};
 
-TEST_P(ExchangeTable, AnswersDecideWritesTimeAndResult)
-{
+TEST_P(ExchangeTable, AnswersDecideWritesTimeAndResult) {
     const ExchangeCase &c = GetParam();
     ScriptedDevice dev;
     dev.onWrite = [&c](ScriptedDevice &d, int, const QByteArray &) {
@@ -68,30 +66,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExchangeCase{"OkFirstPoll", {{50, "OK\r\n"}}, OK, ERR, true, 1, 200, "OK\r\n"},
         ExchangeCase{"OThenKOnTwoPolls", {{100, "O"}, {300, "K"}}, OK, ERR, true, 1, 400, "OK"},
-        ExchangeCase{"ErrorEveryTimeEndsEachAttemptAfterItsPoll", {{50, "ERROR\r\n"}}, OK, ERR, false, 3, 600,
-                     "ERROR\r\n"},
+        ExchangeCase{
+            "ErrorEveryTimeEndsEachAttemptAfterItsPoll", {{50, "ERROR\r\n"}}, OK, ERR, false, 3, 600, "ERROR\r\n"},
         ExchangeCase{"ErrorLaterInAttempt", {{450, "ERROR\r\n"}}, OK, ERR, false, 3, 1800, "ERROR\r\n"},
-        ExchangeCase{"ErrorThenOkInOneReply", {{50, "ERROR\r\n"}, {60, "OK\r\n"}}, OK, ERR, true, 1, 200,
-                     "ERROR\r\nOK\r\n"},
+        ExchangeCase{
+            "ErrorThenOkInOneReply", {{50, "ERROR\r\n"}, {60, "OK\r\n"}}, OK, ERR, true, 1, 200, "ERROR\r\nOK\r\n"},
         ExchangeCase{"OkInsideLongerWord", {{50, "BOOKED\r\n"}}, OK, ERR, true, 1, 200, "BOOKED\r\n"},
         ExchangeCase{"LowerCaseOkIsNoSuccess", {{50, "ok\r\n"}}, OK, ERR, false, 3, 6000, "ok\r\n"},
         ExchangeCase{"NoAnswerCostsThreeFullAttempts", {}, OK, ERR, false, 3, 6000, ""},
-        ExchangeCase{"LeadingZeroBytesSkipped", {{50, QByteArray("\0\0\0OK\r\n", 7)}}, OK, ERR, true, 1, 200,
-                     "OK\r\n"},
-        ExchangeCase{"ZeroInsideChunkDropsItsRest", {{50, QByteArray("ab\0OK\r\n", 7)}}, OK, ERR, false, 3, 6000,
-                     "ab"},
+        ExchangeCase{"LeadingZeroBytesSkipped", {{50, QByteArray("\0\0\0OK\r\n", 7)}}, OK, ERR, true, 1, 200, "OK\r\n"},
+        ExchangeCase{"ZeroInsideChunkDropsItsRest", {{50, QByteArray("ab\0OK\r\n", 7)}}, OK, ERR, false, 3, 6000, "ab"},
         // The zero byte ends only its own chunk: the next poll's bytes count again.
-        ExchangeCase{"ZeroEndsOnlyItsChunk", {{50, QByteArray("ab\0xy", 5)}, {250, "OK"}}, OK, ERR, true, 1, 400,
-                     "abOK"},
+        ExchangeCase{
+            "ZeroEndsOnlyItsChunk", {{50, QByteArray("ab\0xy", 5)}, {250, "OK"}}, OK, ERR, true, 1, 400, "abOK"},
         ExchangeCase{"EnterConfigMarkerNotSatisfiedByOk", {{50, "OK\r\n"}}, Enter, {}, false, 3, 6000, "OK\r\n"},
-        ExchangeCase{"EnterConfigMarkerSplitOverPolls", {{50, "4G DTU Enter "}, {250, "Config Mode OK\r\n"}}, Enter,
-                     {}, true, 1, 400, "4G DTU Enter Config Mode OK\r\n"},
+        ExchangeCase{"EnterConfigMarkerSplitOverPolls",
+                     {{50, "4G DTU Enter "}, {250, "Config Mode OK\r\n"}},
+                     Enter,
+                     {},
+                     true,
+                     1,
+                     400,
+                     "4G DTU Enter Config Mode OK\r\n"},
         // Without an error marker "ERROR" does not end the attempt.
         ExchangeCase{"NoErrorMarkerRunsAllPolls", {{50, "ERROR\r\n"}}, Enter, {}, false, 3, 6000, "ERROR\r\n"}),
     [](const ::testing::TestParamInfo<ExchangeCase> &info) { return std::string(info.param.name); });
 
-TEST(AtExchange, ErrorThenOkOnSecondAttemptSucceeds)
-{
+TEST(AtExchange, ErrorThenOkOnSecondAttemptSucceeds) {
     ScriptedDevice dev;
     dev.onWrite = [](ScriptedDevice &d, int index, const QByteArray &) {
         d.arrive(50, index == 0 ? QByteArray("ERROR\r\n") : QByteArray("OK\r\n"));
@@ -102,8 +103,7 @@ TEST(AtExchange, ErrorThenOkOnSecondAttemptSucceeds)
     EXPECT_EQ(dev.now, 400);
 }
 
-TEST(AtExchange, LateAnswerOfEarlierCommandIsPurged)
-{
+TEST(AtExchange, LateAnswerOfEarlierCommandIsPurged) {
     ScriptedDevice dev;
     dev.queue = "OK\r\n"; // an earlier command's answer, still waiting to be read
     AtExchangeResult result;
@@ -113,8 +113,7 @@ TEST(AtExchange, LateAnswerOfEarlierCommandIsPurged)
         EXPECT_TRUE(read.bytes.isEmpty());
 }
 
-TEST(AtExchange, RestOfEarlierAttemptIsPurgedBeforeTheResend)
-{
+TEST(AtExchange, RestOfEarlierAttemptIsPurgedBeforeTheResend) {
     // The first answer is longer than one chunk: "ERROR" ends the attempt after the first 100 bytes, and
     // the "OK" left in the queue must not count for the resend.
     ScriptedDevice dev;
@@ -129,8 +128,7 @@ TEST(AtExchange, RestOfEarlierAttemptIsPurgedBeforeTheResend)
     EXPECT_TRUE(result.lastReply.isEmpty());
 }
 
-TEST(AtExchange, FloodBeyondTheReplyCapacityIsDroppedSafely)
-{
+TEST(AtExchange, FloodBeyondTheReplyCapacityIsDroppedSafely) {
     for (const qint64 overReport : {qint64(0), qint64(500)}) {
         SCOPED_TRACE(overReport);
         ScriptedDevice dev;
@@ -147,8 +145,7 @@ TEST(AtExchange, FloodBeyondTheReplyCapacityIsDroppedSafely)
     }
 }
 
-TEST(AtExchange, PortLostMidCommandFailsAtOnce)
-{
+TEST(AtExchange, PortLostMidCommandFailsAtOnce) {
     ScriptedDevice dev;
     dev.loseAt = 500;
     AtExchangeResult result;
@@ -158,8 +155,7 @@ TEST(AtExchange, PortLostMidCommandFailsAtOnce)
     EXPECT_EQ(dev.count(Call::Read), 2);
 }
 
-TEST(AtExchange, ClosedPortSendsNothing)
-{
+TEST(AtExchange, ClosedPortSendsNothing) {
     ScriptedDevice dev;
     dev.active = false;
     EXPECT_FALSE(SendAtCommand(dev, dev, Cmd, OK, ERR));
@@ -177,8 +173,7 @@ struct QueryCase {
 
 class QueryTable : public ::testing::TestWithParam<QueryCase> {};
 
-TEST_P(QueryTable, ReadsOnceAfterTheWait)
-{
+TEST_P(QueryTable, ReadsOnceAfterTheWait) {
     const QueryCase &c = GetParam();
     ScriptedDevice dev;
     dev.queue = "stale"; // purged before the send
@@ -203,10 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"NothingGivesEmpty", {}, 1000, ""},
                       QueryCase{"LateBytesStayUnread", {{100, "part"}, {1100, "late"}}, 1000, "part"},
                       QueryCase{"RestartWait", {{400, "OK\r\n"}}, 500, "OK\r\n"},
-                      QueryCase{"SeveralHundredBytesShownWhole", {{100, QByteArray(700, 'a')}}, 1000,
-                                QByteArray(700, 'a')},
-                      QueryCase{"MoreThanTheBufferIsCut", {{100, QByteArray(1500, 'b')}}, 1000,
-                                QByteArray(1000, 'b')},
+                      QueryCase{
+                          "SeveralHundredBytesShownWhole", {{100, QByteArray(700, 'a')}}, 1000, QByteArray(700, 'a')},
+                      QueryCase{"MoreThanTheBufferIsCut", {{100, QByteArray(1500, 'b')}}, 1000, QByteArray(1000, 'b')},
                       QueryCase{"TextEndsAtFirstZero", {{100, QByteArray("AB\0CD", 5)}}, 1000, "AB"}),
     [](const ::testing::TestParamInfo<QueryCase> &info) { return std::string(info.param.name); });
 

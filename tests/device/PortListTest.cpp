@@ -5,8 +5,7 @@
 
 namespace {
 
-QStringList names(const QList<PortEntry> &ports)
-{
+QStringList names(const QList<PortEntry> &ports) {
     QStringList out;
     for (const PortEntry &p : ports)
         out << p.portName;
@@ -21,8 +20,7 @@ struct SortCase {
 
 class PortSort : public ::testing::TestWithParam<SortCase> {};
 
-TEST_P(PortSort, ComNumbersFirstThenLocaleOrder)
-{
+TEST_P(PortSort, ComNumbersFirstThenLocaleOrder) {
     QList<PortEntry> ports;
     for (const QString &n : GetParam().in)
         ports.push_back({n, {}});
@@ -31,21 +29,23 @@ TEST_P(PortSort, ComNumbersFirstThenLocaleOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PortSort,
-    ::testing::Values(
-        SortCase{"Com10AfterCom3", {"COM10", "COM3"}, {"COM3", "COM10"}},
-        SortCase{"AnyCaseCountsAsCom", {"com12", "COM2", "Com7"}, {"COM2", "Com7", "com12"}},
-        SortCase{"ComZeroAndNonNumbersAreOthers", {"ttyS0", "COM0", "COMx", "COM1", "COM"}, {"COM1", "COM", "COM0", "COMx", "ttyS0"}},
-        SortCase{"LeadingZerosAndHugeNumbers", {"COM99999999999999999999", "COM007", "COM10"},
-                 {"COM007", "COM10", "COM99999999999999999999"}},
-        // A locale-aware comparison, not one by character codes (where "B" would come before "a").
-        SortCase{"OthersByLocale", {"ttyUSB0", "Bport", "aport", "ttyS10", "ttyS2"},
-                 {"aport", "Bport", "ttyS10", "ttyS2", "ttyUSB0"}},
-        SortCase{"CaseSensitiveButStable", {"ttyb", "ttyB", "ttyb"}, {"ttyb", "ttyB"}},
-        SortCase{"Empty", {}, {}}),
+    ::testing::Values(SortCase{"Com10AfterCom3", {"COM10", "COM3"}, {"COM3", "COM10"}},
+                      SortCase{"AnyCaseCountsAsCom", {"com12", "COM2", "Com7"}, {"COM2", "Com7", "com12"}},
+                      SortCase{"ComZeroAndNonNumbersAreOthers",
+                               {"ttyS0", "COM0", "COMx", "COM1", "COM"},
+                               {"COM1", "COM", "COM0", "COMx", "ttyS0"}},
+                      SortCase{"LeadingZerosAndHugeNumbers",
+                               {"COM99999999999999999999", "COM007", "COM10"},
+                               {"COM007", "COM10", "COM99999999999999999999"}},
+                      // A locale-aware comparison, not one by character codes (where "B" would come before "a").
+                      SortCase{"OthersByLocale",
+                               {"ttyUSB0", "Bport", "aport", "ttyS10", "ttyS2"},
+                               {"aport", "Bport", "ttyS10", "ttyS2", "ttyUSB0"}},
+                      SortCase{"CaseSensitiveButStable", {"ttyb", "ttyB", "ttyb"}, {"ttyb", "ttyB"}},
+                      SortCase{"Empty", {}, {}}),
     [](const ::testing::TestParamInfo<SortCase> &info) { return std::string(info.param.name); });
 
-TEST(PortList, ListsAPortOnceKeepingAFriendlyName)
-{
+TEST(PortList, ListsAPortOnceKeepingAFriendlyName) {
     const QList<PortEntry> sorted =
         sortedPorts({{"COM3", ""}, {"COM1", "Serial A"}, {"COM3", "USB-SERIAL CH340"}, {"COM1", "Other"}});
     ASSERT_EQ(sorted.size(), 2);
@@ -55,8 +55,7 @@ TEST(PortList, ListsAPortOnceKeepingAFriendlyName)
     EXPECT_EQ(sorted[1].friendlyName, "USB-SERIAL CH340");
 }
 
-TEST(PortList, Labels)
-{
+TEST(PortList, Labels) {
     const struct {
         PortEntry port;
         QString label;

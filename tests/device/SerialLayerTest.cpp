@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(SerialParams, FieldsTakeOverPortAndLine)
-{
+TEST(SerialParams, FieldsTakeOverPortAndLine) {
     TYbCommDevice dev;
     EXPECT_EQ(dev.PortParams(), "COM2,115200,N,8,1");
     dev.setPortParams("COM3,9600,O,7,2");
@@ -30,8 +29,7 @@ TEST(SerialParams, FieldsTakeOverPortAndLine)
     EXPECT_FALSE(dev.fGetActive());
 }
 
-TEST(SerialParams, BadTextRefusesToOpen)
-{
+TEST(SerialParams, BadTextRefusesToOpen) {
     const char *bad[] = {"COM3,9600,N,8", "COM3,fast,N,8,1", "COM3,9600,X,8,1", "COM3,9600,N,9,1", "COM3,9600,N,8,3"};
     for (const char *params : bad) {
         TYbCommDevice dev;
@@ -43,8 +41,7 @@ TEST(SerialParams, BadTextRefusesToOpen)
     }
 }
 
-TEST(SerialParams, ClosedPortIgnoresIo)
-{
+TEST(SerialParams, ClosedPortIgnoresIo) {
     TYbCommDevice dev;
     char buffer[8] = {};
     EXPECT_TRUE(dev.fSetActive(false));
@@ -54,8 +51,7 @@ TEST(SerialParams, ClosedPortIgnoresIo)
     EXPECT_FALSE(dev.fGetActive());
 }
 
-TEST(SerialOpenError, NamesThePortAndTheCause)
-{
+TEST(SerialOpenError, NamesThePortAndTheCause) {
     const QString head = QString::fromUtf8("串行口:“/dev/ttyUSB0”- 不能打开串行口");
     SerialOpenFailure f;
     f.portName = "/dev/ttyUSB0";
@@ -81,8 +77,7 @@ TEST(SerialOpenError, NamesThePortAndTheCause)
     EXPECT_EQ(serialOpenErrorText(f), head + QString::fromUtf8("（Invalid argument）"));
 }
 
-TEST(SerialOpenError, MissingPortFromTheDevice)
-{
+TEST(SerialOpenError, MissingPortFromTheDevice) {
     TYbCommDevice dev;
     dev.setPortParams("/dev/cloudcfg-no-such-port,9600,N,8,1");
     QString error;

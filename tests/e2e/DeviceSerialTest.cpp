@@ -10,24 +10,24 @@
 
 namespace {
 
-QString params(const SimProcess &sim) { return sim.devicePath() + QStringLiteral(",9600,N,8,1"); }
+QString params(const SimProcess &sim) {
+    return sim.devicePath() + QStringLiteral(",9600,N,8,1");
+}
 
-#define START_SIM(sim)                                                                                             \
-    do {                                                                                                           \
-        QString simError;                                                                                          \
-        ASSERT_TRUE((sim).start(&simError)) << simError.toStdString();                                             \
+#define START_SIM(sim)                                                                                                 \
+    do {                                                                                                               \
+        QString simError;                                                                                              \
+        ASSERT_TRUE((sim).start(&simError)) << simError.toStdString();                                                 \
     } while (0)
 
-void openOn(TYbCommDevice &dev, const SimProcess &sim)
-{
+void openOn(TYbCommDevice &dev, const SimProcess &sim) {
     dev.setPortParams(params(sim));
     QString error;
     ASSERT_TRUE(dev.fSetActive(true, &error)) << error.toStdString();
     ASSERT_TRUE(dev.fGetActive());
 }
 
-TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly)
-{
+TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly) {
     SimProcess sim;
     START_SIM(sim);
     TYbCommDevice dev;
@@ -49,8 +49,7 @@ TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly)
     EXPECT_EQ(sim.log(), QByteArray("+++++\nAT+MINFO\r\nAT+CSQ?\r\nAT+REBOOT\r\n"));
 }
 
-TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead)
-{
+TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead) {
     SimProcess sim;
     START_SIM(sim);
     TYbCommDevice dev;
@@ -68,8 +67,7 @@ TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead)
     EXPECT_LT(clock.elapsed(), 100);
 }
 
-TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder)
-{
+TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder) {
     SimProcess sim({QStringLiteral("--config-mode")});
     START_SIM(sim);
     TYbCommDevice dev;
@@ -86,8 +84,7 @@ TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder)
     EXPECT_TRUE(all.endsWith("\r\nOK\r\n"));
 }
 
-TEST(DeviceSerial, PurgeDropsWhatHasArrived)
-{
+TEST(DeviceSerial, PurgeDropsWhatHasArrived) {
     SimProcess sim;
     START_SIM(sim);
     TYbCommDevice dev;
@@ -99,8 +96,7 @@ TEST(DeviceSerial, PurgeDropsWhatHasArrived)
     EXPECT_EQ(dev.Read(buffer, 64), 0);
 }
 
-TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount)
-{
+TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount) {
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--byte-by-byte"), QStringLiteral("--leading-nul"),
                     QStringLiteral("3"), QStringLiteral("--latency"), QStringLiteral("250")});
     START_SIM(sim);
@@ -113,8 +109,7 @@ TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount)
     EXPECT_EQ(result.lastReply, QByteArray("OK\r\n"));
 }
 
-TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes)
-{
+TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes) {
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+CLRVAR")});
     START_SIM(sim);
     TYbCommDevice dev;
@@ -129,8 +124,7 @@ TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes)
     EXPECT_EQ(sim.log(), QByteArray("AT+CLRVAR?\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\n"));
 }
 
-TEST(DeviceSerial, PortReopensAndRefusesASecondUser)
-{
+TEST(DeviceSerial, PortReopensAndRefusesASecondUser) {
     SimProcess sim;
     START_SIM(sim);
     TYbCommDevice first;
@@ -156,8 +150,7 @@ TEST(DeviceSerial, PortReopensAndRefusesASecondUser)
 
 class PortLost : public ::testing::TestWithParam<bool> {};
 
-TEST_P(PortLost, CommandFailsAtOnceAndThePortCloses)
-{
+TEST_P(PortLost, CommandFailsAtOnceAndThePortCloses) {
     const bool eventLoop = GetParam();
     SimProcess sim({QStringLiteral("--config-mode")});
     START_SIM(sim);

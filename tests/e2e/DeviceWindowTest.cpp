@@ -16,10 +16,11 @@
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+QString u(const char *text) {
+    return QString::fromUtf8(text);
+}
 
-QStringList messages()
-{
+QStringList messages() {
     QStringList out;
     for (const ModalUi::Shown &s : ModalUi::shown())
         out << s.text;
@@ -27,8 +28,7 @@ QStringList messages()
 }
 
 // Runs the event loop until cond holds or ms pass.
-template <typename Cond> bool waitFor(Cond cond, int ms)
-{
+template <typename Cond> bool waitFor(Cond cond, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!cond() && clock.elapsed() < ms)
@@ -38,15 +38,13 @@ template <typename Cond> bool waitFor(Cond cond, int ms)
 
 class DeviceWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ModalUi::clearShown();
         window.show();
     }
     void TearDown() override { ModalUi::clearShown(); }
 
-    void openTyped(const QString &path)
-    {
+    void openTyped(const QString &path) {
         window.ComboBoxDownCom->setEditText(path);
         window.ButtonOpenClick();
         window.Timer1Timer();
@@ -56,8 +54,7 @@ protected:
     TFormMain window{state};
 };
 
-TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway)
-{
+TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway) {
     SimProcess sim;
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -91,8 +88,7 @@ TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway)
     EXPECT_TRUE(waitFor([&] { return window.ButtonOpen->text() == u("打开串口"); }, 1000));
 }
 
-TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows)
-{
+TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows) {
     SimProcess sim;
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -109,8 +105,7 @@ TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows)
     EXPECT_EQ(messages(), QStringList{u("请先打开串口！")});
 }
 
-TEST_F(DeviceWindow, CommandsNeedAnOpenPort)
-{
+TEST_F(DeviceWindow, CommandsNeedAnOpenPort) {
     window.RichEdit1->setPlainText("kept");
     window.Button1Click();
     window.Button2Click();
@@ -120,8 +115,7 @@ TEST_F(DeviceWindow, CommandsNeedAnOpenPort)
     EXPECT_EQ(window.RichEdit1->toPlainText(), "kept");
 }
 
-TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures)
-{
+TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures) {
     window.ComboBoxDownCom->setEditText(QString());
     window.ButtonOpenClick();
     EXPECT_EQ(messages(), QStringList{u("请先选择串口！")});
@@ -135,8 +129,7 @@ TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures)
     EXPECT_EQ(window.ButtonOpen->text(), u("打开串口"));
 }
 
-TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot)
-{
+TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot) {
     SimProcess sim;
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -163,8 +156,7 @@ TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot)
     EXPECT_EQ(window.ButtonOpen->text(), u("打开串口"));
 }
 
-TEST_F(DeviceWindow, OddParityOfTheProjectOpensWithO)
-{
+TEST_F(DeviceWindow, OddParityOfTheProjectOpensWithO) {
     SimProcess sim;
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -174,8 +166,7 @@ TEST_F(DeviceWindow, OddParityOfTheProjectOpensWithO)
     EXPECT_TRUE(window.YbCommDevice1->fGetActive());
 }
 
-TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAnother)
-{
+TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAnother) {
     SimProcess sim({QStringLiteral("--latency"), QStringLiteral("500")});
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -191,7 +182,7 @@ TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAno
         if (ticks == 2) {
             busySeen = window.DeviceBusy;
             closeRefused = !window.close();
-            window.Button1Click();        // a second command inside the first does nothing
+            window.Button1Click(); // a second command inside the first does nothing
             window.ButtonReadStrongClick();
         }
     });

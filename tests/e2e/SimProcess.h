@@ -18,8 +18,7 @@ public:
     static QString program() { return QStringLiteral(CLOUDCFG_BIN_DIR "/cloudcfg-sim"); }
 
     // Starts the simulator and waits (up to 5 s) for its device path. False with *error on failure.
-    bool start(QString *error = nullptr)
-    {
+    bool start(QString *error = nullptr) {
         auto fail = [error](const QString &text) {
             if (error)
                 *error = text;
@@ -51,15 +50,13 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
 
     // Every byte the simulator has received so far, exactly.
-    QByteArray log() const
-    {
+    QByteArray log() const {
         QFile file(logPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // SIGTERM, then waits for the end; a simulator that does not end is killed.
-    void stop()
-    {
+    void stop() {
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
@@ -70,8 +67,7 @@ public:
     }
 
     // Ends the simulator at once, as a device that disappears.
-    void kill()
-    {
+    void kill() {
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.kill();
