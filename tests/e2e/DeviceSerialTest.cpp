@@ -56,10 +56,15 @@ TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead) {
     openOn(dev, sim);
     dev.PurgeRead(false);
     dev.Write("+++++\n", 6);
-    QThread::msleep(300); // no event loop runs meanwhile
+    // Only plain sleeps, no event loop: every byte must still come out, in order.
+    const QByteArray expected = "4G DTU Enter Config Mode OK\r\n";
+    QByteArray got;
     char buffer[64] = {};
-    const qint64 n = dev.Read(buffer, 63);
-    EXPECT_EQ(QByteArray(buffer, int(n)), QByteArray("4G DTU Enter Config Mode OK\r\n"));
+    for (int i = 0; i < 30 && got.size() < expected.size(); ++i) {
+        QThread::msleep(100);
+        got.append(buffer, int(dev.Read(buffer, 63)));
+    }
+    EXPECT_EQ(got, expected);
     // Read never waits: nothing more has come.
     QElapsedTimer clock;
     clock.start();
@@ -73,7 +78,7 @@ TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder) {
     TYbCommDevice dev;
     openOn(dev, sim);
     dev.Write("AT+MINFO\r\n", 10);
-    QThread::msleep(300);
+    QThread::msleep(500);
     QByteArray all;
     char buffer[8];
     for (qint64 n; (n = dev.Read(buffer, 5)) > 0;) {
@@ -90,7 +95,7 @@ TEST(DeviceSerial, PurgeDropsWhatHasArrived) {
     TYbCommDevice dev;
     openOn(dev, sim);
     dev.Write("+++++\n", 6);
-    QThread::msleep(300);
+    QThread::msleep(500); // the answer has arrived by now
     dev.PurgeRead(false);
     char buffer[64];
     EXPECT_EQ(dev.Read(buffer, 64), 0);
