@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -129,6 +130,8 @@ public:
     // --- non-visual ---
     QTimer *Timer1 = nullptr;
     TYbCommDevice *YbCommDevice1 = nullptr; // created by setupDevice()
+    // True while a device command (or the download) talks to the device; see GuiWaiter.h.
+    bool DeviceBusy = false;
 
     // The editor dialogs, created after the window (see main.cpp); the list commands show them.
     TFormNew *FormNew = nullptr;
@@ -176,6 +179,10 @@ public slots:
     void ButtonDownloadClick();
     // Export
     void NExportClick();
+
+protected:
+    // Refused while a device command runs, so the command can finish with the port.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildTopStrip(QWidget *central);

@@ -1,13 +1,146 @@
 // The serial port and the device commands.
 #include "TFormMain.h"
 
-void TFormMain::setupDevice() {}
-void TFormMain::teardownDevice() {}
-void TFormMain::ComboBoxDownComDropDown() {}
-void TFormMain::ComboBoxDownComChange() {}
-void TFormMain::ButtonOpenClick() {}
-void TFormMain::Timer1Timer() {}
-void TFormMain::Button1Click() {}
-void TFormMain::Button2Click() {}
-void TFormMain::ButtonReadVerClick() {}
-void TFormMain::ButtonReadStrongClick() {}
+#include "AtExchange.h"
+#include "ComboIndex.h"
+#include "Gbk.h"
+#include "GuiWaiter.h"
+#include "ModalUi.h"
+#include "PortList.h"
+#include "TYbCommDevice.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
+
+namespace {
+
+QString u(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+const char *const PortNotOpen = "请先打开串口！";
+
+// Sends a query, waits and shows whatever came back in RichEdit1 (nothing: emptied).
+void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait) {
+    DeviceBusyScope busy(w.DeviceBusy);
+    if (!busy.entered())
+        return;
+    if (!w.YbCommDevice1->fGetActive()) {
+        ModalUi::showMessage(&w, u(PortNotOpen));
+        return;
+    }
+    const QByteArray reply = SendAtQuery(*w.YbCommDevice1, wait, command, waitMs);
+    w.RichEdit1->setPlainText(gbk::decode(reply));
+}
+
+} // namespace
+
+void TFormMain::setupDevice() {
+    YbCommDevice1 = new TYbCommDevice(this);
+    YbCommDevice1->setObjectName(QStringLiteral("YbCommDevice1"));
+}
+
+void TFormMain::teardownDevice() {
+    if (YbCommDevice1)
+        YbCommDevice1->fSetActive(false);
+}
+
+void TFormMain::closeEvent(QCloseEvent *event) {
+    if (DeviceBusy) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFormMain::ComboBoxDownComDropDown() {
+    const QList<PortEntry> ports = enumeratePorts();
+    // Rebuilding the list is no change of the user's: the port stays as it is.
+    const QSignalBlocker block(ComboBoxDownCom);
+    ComboBoxDownCom->clear();
+    PortNameList.clear();
+    for (const PortEntry &port : ports) {
+        ComboBoxDownCom->addItem(portLabel(port));
+        PortNameList.push_back(port.portName);
+    }
+    ComboBoxDownCom->setCurrentIndex(-1);
+    ComboBoxDownCom->setEditText(QString());
+}
+
+void TFormMain::ComboBoxDownComChange() {
+    if (DeviceBusy)
+        return;
+    YbCommDevice1->fSetActive(false);
+}
+
+void TFormMain::ButtonOpenClick() {
+    if (DeviceBusy)
+        return;
+    CollectSettings();
+    const QString parity = serialword::parityLetter(State.Settings.SerialWord);
+    if (YbCommDevice1->fGetActive()) {
+        YbCommDevice1->fSetActive(false);
+        return;
+    }
+    // An item of the list opens its port; a name or path typed into the box opens that.
+    QString port;
+    const int index = selectedIndex(ComboBoxDownCom);
+    if (index >= 0 && index < PortNameList.size())
+        port = PortNameList.at(index);
+    else
+        port = ComboBoxDownCom->currentText().trimmed();
+    if (port.isEmpty()) {
+        ModalUi::showMessage(this, u("请先选择串口！"));
+        return;
+    }
+    YbCommDevice1->setPortParams(
+        QStringLiteral("%1,%2,%3,%4,%5")
+            .arg(port, ComboBoxBaud->currentText(), parity, ComboBoxBits->currentText(), ComboBoxStop->currentText()));
+    QString error;
+    if (!YbCommDevice1->fSetActive(true, &error)) {
+        ModalUi::showMessage(this, error);
+        return;
+    }
+    YbCommDevice1->UsePackage = false;
+}
+
+void TFormMain::Timer1Timer() {
+    const QString caption = YbCommDevice1->fGetActive() ? u("关闭串口") : u("打开串口");
+    if (ButtonOpen->text() != caption)
+        ButtonOpen->setText(caption);
+}
+
+void TFormMain::Button1Click() {
+    bool ok = false;
+    {
+        DeviceBusyScope busy(DeviceBusy);
+        if (!busy.entered())
+            return;
+        if (!YbCommDevice1->fGetActive()) {
+            ModalUi::showMessage(this, u(PortNotOpen));
+            return;
+        }
+        GuiWaiter wait;
+        ok = SendAtCommand(*YbCommDevice1, wait, at::EnterConfigCommand, at::EnterConfigMarker);
+    }
+    ModalUi::showMessage(this, ok ? u("成功进入配置模式！")
+                                  : u("进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！"));
+}
+
+void TFormMain::Button2Click() {
+    GuiWaiterAllEvents wait; // the restart's short wait keeps the window fully responsive
+    runQuery(*this, at::RebootCommand, at::RebootWaitMs, wait);
+}
+
+void TFormMain::ButtonReadVerClick() {
+    GuiWaiter wait;
+    runQuery(*this, at::InfoCommand, at::QueryWaitMs, wait);
+}
+
+void TFormMain::ButtonReadStrongClick() {
+    GuiWaiter wait;
+    runQuery(*this, at::SignalCommand, at::QueryWaitMs, wait);
+}

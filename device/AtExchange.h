@@ -1,0 +1,42 @@
+#pragma once
+// The AT exchange with the device: a command is sent, the answer polled for and the command resent, all on
+// the caller's thread. The serial device and the way of waiting come from the caller, so tests run the
+// polls in virtual time.
+#include "SerialIo.h"
+
+#include <QByteArray>
+
+namespace at {
+constexpr int PollIntervalMs = 200;
+constexpr int PollsPerAttempt = 10;
+constexpr int Attempts = 3;
+constexpr int ChunkBytes = 100;
+constexpr int ReplyBytes = 1000;
+constexpr int QueryBytes = 1000;
+// The device commands and the markers of their answers.
+inline const QByteArray EnterConfigCommand = QByteArrayLiteral("+++++\n");
+inline const QByteArray EnterConfigMarker = QByteArrayLiteral("4G DTU Enter Config Mode OK");
+inline const QByteArray RebootCommand = QByteArrayLiteral("AT+REBOOT\r\n");
+inline const QByteArray InfoCommand = QByteArrayLiteral("AT+MINFO\r\n");
+inline const QByteArray SignalCommand = QByteArrayLiteral("AT+CSQ?\r\n");
+inline const QByteArray OkMarker = QByteArrayLiteral("OK");
+inline const QByteArray ErrorMarker = QByteArrayLiteral("ERROR");
+constexpr int RebootWaitMs = 500;
+constexpr int QueryWaitMs = 1000;
+} // namespace at
+
+struct AtExchangeResult {
+    bool ok = false;
+    int writes = 0;
+    QByteArray lastReply; // the reply of the last attempt, at most at::ReplyBytes bytes
+};
+
+// Sends command up to three times and polls ten times every 200 ms after each send. Returns true as soon
+// as the reply of the current attempt holds successMarker (case-sensitive, anywhere); an attempt ends early
+// when errorMarker (if given) turns up. Returns false at once when the port closes while it runs.
+bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
+                   const QByteArray &errorMarker = {}, AtExchangeResult *result = nullptr);
+
+// Purges, sends command, waits waitMs, reads once up to 1000 bytes and returns them up to the first zero
+// byte. Sends nothing and returns nothing while the port is closed.
+QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs);

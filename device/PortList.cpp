@@ -1,0 +1,80 @@
+#include "PortList.h"
+
+#include <QCollator>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+QStringList PortNameList;
+
+namespace {
+
+// The number of a "COMn" name with n a positive decimal number, as its digits without leading zeros; empty
+// for any other name. Kept as digits so that no number is too long to compare.
+QString comNumber(const QString &name) {
+    if (name.size() < 4 || name.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString digits = name.mid(3);
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first); // empty for COM0: zero is not positive
+}
+
+int compareNumbers(const QString &a, const QString &b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+} // namespace
+
+QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale) {
+    QList<PortEntry> unique;
+    for (const PortEntry &port : ports) {
+        auto seen = std::find_if(unique.begin(), unique.end(),
+                                 [&port](const PortEntry &u) { return u.portName == port.portName; });
+        if (seen == unique.end())
+            unique.push_back(port);
+        else if (seen->friendlyName.isEmpty())
+            seen->friendlyName = port.friendlyName;
+    }
+
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    collator.setNumericMode(false);
+    std::stable_sort(unique.begin(), unique.end(), [&collator](const PortEntry &a, const PortEntry &b) {
+        const QString na = comNumber(a.portName);
+        const QString nb = comNumber(b.portName);
+        if (!na.isEmpty() && !nb.isEmpty()) {
+            const int byNumber = compareNumbers(na, nb);
+            if (byNumber != 0)
+                return byNumber < 0;
+            return collator.compare(a.portName, b.portName) < 0; // COM3 and com3: a fixed order
+        }
+        if (na.isEmpty() != nb.isEmpty())
+            return !na.isEmpty();
+        return collator.compare(a.portName, b.portName) < 0;
+    });
+    return unique;
+}
+
+QString portLabel(const PortEntry &port) {
+    const QString friendly = port.friendlyName.trimmed();
+    if (friendly.isEmpty())
+        return port.portName;
+    if (!port.portName.isEmpty() && friendly.contains(port.portName, Qt::CaseInsensitive))
+        return friendly;
+    return QStringLiteral("%1 (%2)").arg(friendly, port.portName);
+}
+
+QList<PortEntry> enumeratePorts() {
+    QList<PortEntry> ports;
+    const QList<QSerialPortInfo> found = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : found)
+        ports.push_back({info.portName(), info.description()});
+    return sortedPorts(ports);
+}
