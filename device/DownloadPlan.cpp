@@ -1,0 +1,163 @@
+// The configuration download's command stream and its runner.
+#include "DownloadPlan.h"
+
+#include "Gbk.h"
+
+#include <cmath>
+
+namespace {
+
+QByteArray dec(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+// A spin box value as the command writes it: truncated to an integer.
+QByteArray truncated(double value)
+{
+    return dec(qint64(std::trunc(value)));
+}
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+QByteArray serverCommand(const TProjectSettings &s)
+{
+    QByteArray c = QByteArrayLiteral("AT+DSCADDRV2@");
+    switch (s.CloudProtocol) {
+    case ProtocolMqtt: {
+        const TMqttBlock &m = s.MqttBlock;
+        c += "mqtt," + m.Addr.text() + ',' + m.Port.text() + ',' + m.User.text() + ',' + m.Psw.text() + ','
+             + m.HartStep.text() + ',' + m.GetMes.text() + ',' + m.SendMes.text() + ',' + m.GetMesReq.text()
+             + ",2,100";
+        break;
+    }
+    case ProtocolTcp: {
+        const TTcpBlock &t = s.TcpBlock;
+        c += "tcp," + t.Addr.text() + ',' + t.Port.text() + ',' + t.REGPag.text() + ',' + t.Hart.text() + ','
+             + t.HartStep.text() + ",2";
+        break;
+    }
+    case ProtocolCloud: {
+        const TCloudBlock &z = s.CloudBlock;
+        const QByteArray topic = "sys/device/" + z.DeviceID.text();
+        c += "mqtt," + z.Addr.text() + ',' + z.Port.text() + ',' + z.DeviceID.text() + ',' + z.Psw.text() + ",20,"
+             + topic + "/write_variant," + topic + "/variant_data," + topic + "/write_variant_reply,2,100";
+        break;
+    }
+    }
+    return c + CrLf;
+}
+
+QByteArray deviceIdCommand(const TProjectSettings &s)
+{
+    const QByteArray id = s.CloudProtocol == ProtocolCloud ? s.CloudBlock.DeviceID.text() : s.MqttBlock.ClientID.text();
+    return "AT+DTUID@" + id + CrLf;
+}
+
+QByteArray serialCommand(const SettingsControls &c)
+{
+    return "AT+UARTCFG@" + gbk::encode(c.baudText) + ',' + gbk::encode(c.dataBitsText) + ',' + dec(c.parityIndex)
+           + ',' + gbk::encode(c.stopBitsText) + ',' + truncated(c.replyWait) + ",1024,0,"
+           + truncated(c.commandInterval) + CrLf;
+}
+
+} // namespace
+
+QByteArray variableCommand(const TVariableRecord &e)
+{
+    const QByteArray station = dec(e.StationAddress());
+    const QByteArray address = dec(e.RegisterAddress());
+    const QByteArray name = e.VarName.text();
+    // The data type code the device expects is one less than the stored code.
+    const QByteArray registerTail = dec(qint64(e.DataType()) - 1) + ',' + name + ',' + dec(e.WordOrder()) + ','
+                                    + dec(e.DecimalPlaces());
+    switch (e.RegisterType()) {
+    case Reg0X:
+        return "AT+SET0X@" + station + ",1," + address + ",1,0," + name + CrLf;
+    case Reg1X:
+        return "AT+SET1X@" + station + ",2," + address + ",1,0," + name + CrLf;
+    case Reg3X:
+        return "AT+SET3X@" + station + ",4," + address + ",1," + registerTail + CrLf;
+    case Reg4X:
+        return "AT+SET4X@" + station + ",3," + address + ",1," + registerTail + CrLf;
+    default:
+        return {};
+    }
+}
+
+QByteArray DownloadPlan::bytes() const
+{
+    QByteArray all;
+    for (const DownloadCommand &c : commands)
+        all += c.bytes;
+    return all;
+}
+
+DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableTable &table,
+                               const SettingsControls &controls)
+{
+    DownloadPlan plan;
+    const int count = table.Count;
+    plan.step = 1000 / (count + 5);
+
+    // A command that could never succeed would leave the device half-configured: refuse before sending.
+    if (settings.CloudProtocol > ProtocolCloud) {
+        plan.refusal = QStringLiteral("云平台协议无效（%1），请先选择协议，再下载配置！").arg(settings.CloudProtocol);
+        return plan;
+    }
+    for (int i = 0; i < count; ++i) {
+        const unsigned type = table.Entries[size_t(i)].RegisterType();
+        if (type > Reg4X) {
+            plan.refusal = QStringLiteral("第%1个变量“%2”的寄存器类型无效（%3），请修改后再下载配置！")
+                               .arg(i + 1)
+                               .arg(gbk::decode(table.Entries[size_t(i)].VarName.text()))
+                               .arg(type);
+            return plan;
+        }
+    }
+
+    plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1});
+    if (settings.CloudProtocol == ProtocolTcp) {
+        // No device ID for TCP; its step is still added.
+        plan.commands.append({serverCommand(settings), 0, 2});
+    } else {
+        plan.commands.append({serverCommand(settings), 0, 1});
+        plan.commands.append({deviceIdCommand(settings), 0, 1});
+    }
+    plan.commands.append({serialCommand(controls), 0, 1});
+    plan.commands.append({"AT+HEARTIME@" + gbk::encode(controls.uploadPeriodText) + CrLf, 0, 0});
+    for (int i = 0; i < count; ++i)
+        plan.commands.append({variableCommand(table.Entries[size_t(i)]), 1, 0});
+    return plan;
+}
+
+DownloadOutcome runDownload(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+                            const std::function<void(int)> &progress)
+{
+    DownloadOutcome outcome;
+    if (!plan.ok())
+        return outcome;
+    int accumulator = 0;
+    auto addSteps = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            accumulator += plan.step;
+            if (progress)
+                progress(accumulator / download::Scale);
+        }
+    };
+    for (int i = 0; i < plan.commands.size(); ++i) {
+        const DownloadCommand &command = plan.commands.at(i);
+        addSteps(command.stepsBefore);
+        AtExchangeResult result;
+        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result)) {
+            outcome.failedIndex = i;
+            outcome.failedCommand = command.bytes;
+            outcome.lastReply = result.lastReply;
+            return outcome;
+        }
+        ++outcome.commandsSucceeded;
+        addSteps(command.stepsAfter);
+    }
+    outcome.ok = true;
+    return outcome;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The configuration download: the exact bytes of every command, in order, with the progress steps that go
+// with them, and the runner that sends them through the AT exchange. Widget-free: the main window hands
+// over its control values, the command-line tool the values an opened project file gives the controls.
+#include "AtExchange.h"
+#include "Model.h"
+#include "SettingsControls.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace download {
+inline const char *const Succeeded = "下载成功！";
+inline const char *const Failed = "下载失败！";
+inline const char *const PortNotOpen = "请先打开串口！";
+constexpr int Scale = 10; // the bar's position is the accumulator / Scale
+} // namespace download
+
+struct DownloadCommand {
+    QByteArray bytes;    // the whole command as sent, CR LF included
+    int stepsBefore = 0; // progress steps added just before it is sent
+    int stepsAfter = 0;  // progress steps added once it has succeeded
+};
+
+struct DownloadPlan {
+    // Why the project cannot be downloaded (nothing may be sent then); empty when it can.
+    QString refusal;
+    int step = 0; // 1000 / (count + 5)
+    QList<DownloadCommand> commands;
+
+    bool ok() const { return refusal.isEmpty(); }
+    // Every command, concatenated: the byte stream the device receives from a successful download.
+    QByteArray bytes() const;
+};
+
+// Builds the commands from the project and the control values that the download reads as they stand:
+// baudText, dataBitsText, parityIndex, stopBitsText, replyWait, commandInterval and uploadPeriodText.
+// Texts go as stored (GBK, up to their first zero byte), numbers in plain decimal. A CloudProtocol outside
+// 0..2 or an entry whose RegisterType is outside 0..3 has no command form: the plan is then refused.
+DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableTable &table,
+                               const SettingsControls &controls);
+
+// The command of one entry ("AT+SET0X@…" to "AT+SET4X@…"), empty for a RegisterType outside 0..3.
+QByteArray variableCommand(const TVariableRecord &entry);
+
+struct DownloadOutcome {
+    bool ok = false;
+    int commandsSucceeded = 0;
+    int failedIndex = -1;    // index into the plan's commands of the one that failed
+    QByteArray failedCommand;
+    QByteArray lastReply;    // what the device last answered to it (may be empty)
+};
+
+// Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at
+// the first that fails. progress(position) is called with the bar's new position every time a step is
+// added. The plan must be ok().
+DownloadOutcome runDownload(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+                            const std::function<void(int position)> &progress = {});
