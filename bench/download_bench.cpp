@@ -1,0 +1,60 @@
+// Downloads a project of 128 entries into cloudcfg-sim over a pseudo-terminal and prints the wall time
+// against the protocol's floor: every command waits at least one 200 ms poll for its answer, so a
+// download of count entries cannot take less than (count + 5) x 200 ms (MQTT). The ratio should stay
+// within 1.02. Usage: download_bench [runs] (default 1).
+#include "DownloadFixtures.h"
+#include "DownloadPlan.h"
+#include "SimProcess.h"
+#include "TYbCommDevice.h"
+#include "Waiters.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    const int count = VariableTable::MaxVariables;
+
+    TProjectSettings settings;
+    VariableTable table;
+    fixture::mqttProject(settings, table, count);
+    const DownloadPlan plan = buildDownloadPlan(settings, table, SettingsControls{});
+    const double floorMs = (count + 5) * at::PollIntervalMs;
+
+    std::printf("download of %d entries (%lld commands, %lld bytes), floor %.0f ms\n", count,
+                static_cast<long long>(plan.commands.size()), static_cast<long long>(plan.bytes().size()), floorMs);
+    double worst = 0;
+    for (int run = 1; run <= runs; ++run) {
+        SimProcess sim({QStringLiteral("--config-mode")});
+        QString error;
+        if (!sim.start(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        TYbCommDevice port;
+        port.setPortParams(sim.devicePath() + QStringLiteral(",9600,N,8,1"));
+        if (!port.fSetActive(true, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        PlainWaiter wait;
+        QElapsedTimer clock;
+        clock.start();
+        const DownloadOutcome outcome = runDownload(port, wait, plan);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        port.fSetActive(false);
+        if (!outcome.ok || sim.log() != plan.bytes()) {
+            std::fprintf(stderr, "run %d: the download failed or the gateway received other bytes\n", run);
+            return 1;
+        }
+        const double ratio = ms / floorMs;
+        worst = std::max(worst, ratio);
+        std::printf("run %d: %.1f ms, ratio %.4f\n", run, ms, ratio);
+    }
+    std::printf("worst ratio %.4f (goal: at most 1.02)\n", worst);
+    return worst <= 1.02 ? 0 : 1;
+}

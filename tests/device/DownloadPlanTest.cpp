@@ -1,0 +1,261 @@
+// The download's command stream, its progress steps and its runner, in virtual time.
+#include "DownloadFixtures.h"
+#include "DownloadPlan.h"
+#include "ScriptedDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+using fixture::entry;
+
+std::string show(const QByteArray &bytes)
+{
+    return bytes.toStdString();
+}
+
+// A gateway that answers every command "OK", or "ERROR" to the ones failWhen picks.
+void answerAll(ScriptedDevice &d, std::function<bool(int, const QByteArray &)> failWhen = {})
+{
+    d.onWrite = [failWhen](ScriptedDevice &dev, int index, const QByteArray &bytes) {
+        dev.arrive(50, failWhen && failWhen(index, bytes) ? QByteArrayLiteral("ERROR\r\n") : QByteArrayLiteral("OK\r\n"));
+    };
+}
+
+QList<QByteArray> writes(const ScriptedDevice &d)
+{
+    QList<QByteArray> out;
+    for (const auto &c : d.callsOf(ScriptedDevice::Call::Write))
+        out << c.bytes;
+    return out;
+}
+
+TEST(DownloadPlan, WorkedExampleByteForByteWithTheBarPositions)
+{
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    ASSERT_TRUE(plan.ok()) << plan.refusal.toStdString();
+    EXPECT_EQ(plan.step, 111);
+    EXPECT_EQ(show(plan.bytes()), show(fixture::WorkedExampleBytes));
+
+    ScriptedDevice d;
+    answerAll(d);
+    // Each position with the number of commands written when the bar took it.
+    QList<std::pair<int, int>> positions;
+    const DownloadOutcome outcome =
+        runDownload(d, d, plan, [&](int position) { positions.append({position, d.count(ScriptedDevice::Call::Write)}); });
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.commandsSucceeded, 8);
+    EXPECT_EQ(writes(d).join(), fixture::WorkedExampleBytes);
+    const QList<std::pair<int, int>> expected{{11, 1}, {22, 2}, {33, 2}, {44, 3}, {55, 4}, {66, 5}, {77, 6}, {88, 7}};
+    EXPECT_EQ(positions, expected);
+}
+
+TEST(DownloadPlan, ServerAndDeviceIdCommandsOfEachProtocol)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TProjectSettings &)> set;
+        QByteArray server;
+        QByteArray deviceId; // empty: not sent
+    };
+    const Case cases[] = {
+        {"mqtt",
+         [](TProjectSettings &s) {
+             VariableTable unused;
+             fixture::mqttProject(s, unused, 0);
+         },
+         "AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,secret,300,sub,pub,subreply,2,100\r\n",
+         "AT+DTUID@client-1\r\n"},
+        {"mqtt, empty client id and empty fields",
+         [](TProjectSettings &s) {
+             s.CloudProtocol = ProtocolMqtt;
+             fixture::setText(s.MqttBlock.Addr, "h");
+         },
+         "AT+DSCADDRV2@mqtt,h,,,,,,,,2,100\r\n", "AT+DTUID@\r\n"},
+        {"configuration cloud, device D1",
+         [](TProjectSettings &s) {
+             s.CloudProtocol = ProtocolCloud;
+             fixture::setText(s.CloudBlock.Addr, "cloud.example.net");
+             fixture::setText(s.CloudBlock.Port, "1883");
+             fixture::setText(s.CloudBlock.DeviceID, "D1");
+             fixture::setText(s.CloudBlock.Psw, "key");
+             fixture::setText(s.MqttBlock.ClientID, "not-this-one");
+         },
+         "AT+DSCADDRV2@mqtt,cloud.example.net,1883,D1,key,20,sys/device/D1/write_variant,"
+         "sys/device/D1/variant_data,sys/device/D1/write_variant_reply,2,100\r\n",
+         "AT+DTUID@D1\r\n"},
+        {"tcp, texts with commas and GBK sent unchanged",
+         [](TProjectSettings &s) {
+             s.CloudProtocol = ProtocolTcp;
+             fixture::setText(s.TcpBlock.Addr, "a,b");
+             fixture::setText(s.TcpBlock.Port, "80");
+             fixture::setText(s.TcpBlock.REGPag, "注册");
+             fixture::setText(s.TcpBlock.Hart, " hb ");
+             fixture::setText(s.TcpBlock.HartStep, "60");
+             s.TcpBlock.RegEnabled = 1;
+         },
+         "AT+DSCADDRV2@tcp,a,b,80," + gbk::encode(QString::fromUtf8("注册")) + ", hb ,60,2\r\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TProjectSettings s;
+        c.set(s);
+        const DownloadPlan plan = buildDownloadPlan(s, VariableTable{}, SettingsControls{});
+        ASSERT_TRUE(plan.ok());
+        QList<QByteArray> expected{"AT+CLRVAR?\r\n", c.server};
+        if (!c.deviceId.isEmpty())
+            expected << c.deviceId;
+        expected << "AT+UARTCFG@9600,8,0,1,100,1024,0,200\r\n"
+                 << "AT+HEARTIME@8\r\n";
+        QList<QByteArray> got;
+        for (const DownloadCommand &command : plan.commands)
+            got << command.bytes;
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST(DownloadPlan, SerialLineAndUploadTimeAreTakenFromTheControlsAsTheyStand)
+{
+    TProjectSettings s;
+    s.SerialWord = 0; // what the settings hold is not what is sent
+    SettingsControls c;
+    c.baudText = "115200";
+    c.dataBitsText = "7";
+    c.parityIndex = 2;
+    c.stopBitsText = "2";
+    c.replyWait = 300.9; // truncated
+    c.commandInterval = 600;
+    c.uploadPeriodText = "3000";
+    const DownloadPlan plan = buildDownloadPlan(s, VariableTable{}, c);
+    ASSERT_EQ(plan.commands.size(), 5);
+    EXPECT_EQ(show(plan.commands[3].bytes), "AT+UARTCFG@115200,7,2,2,300,1024,0,600\r\n");
+    EXPECT_EQ(show(plan.commands[4].bytes), "AT+HEARTIME@3000\r\n");
+}
+
+TEST(DownloadPlan, EntryCommandsOfEveryRegisterAndDataType)
+{
+    const std::pair<TVariableRecord, QByteArray> cases[] = {
+        {entry(Reg0X, 255, 65535, "Q"), "AT+SET0X@255,1,65535,1,0,Q\r\n"},
+        {entry(Reg1X, 0, 0, "I"), "AT+SET1X@0,2,0,1,0,I\r\n"},
+        {entry(Reg3X, 1, 7, "a", DataInt16, 0, 0), "AT+SET3X@1,4,7,1,0,a,0,0\r\n"},
+        {entry(Reg3X, 1, 7, "b", DataUInt16, 1, 15), "AT+SET3X@1,4,7,1,1,b,1,15\r\n"},
+        {entry(Reg4X, 9, 40000, "c", DataInt32, 1, 3), "AT+SET4X@9,3,40000,1,2,c,1,3\r\n"},
+        {entry(Reg4X, 9, 1, "d", DataUInt32, 0, 0), "AT+SET4X@9,3,1,1,3,d,0,0\r\n"},
+        {entry(Reg4X, 9, 1, "温度", DataFloat, 0, 2), "AT+SET4X@9,3,1,1,4," + gbk::encode(QString::fromUtf8("温度")) + ",0,2\r\n"},
+        // Bit entries send neither order nor decimals, whatever is stored.
+        {entry(Reg0X, 3, 4, "e", DataFloat, 1, 5), "AT+SET0X@3,1,4,1,0,e\r\n"},
+    };
+    for (const auto &[record, expected] : cases) {
+        SCOPED_TRACE(show(expected));
+        EXPECT_EQ(show(variableCommand(record)), show(expected));
+    }
+}
+
+TEST(DownloadPlan, CommandCountsStepsAndLastPositionByTableSize)
+{
+    struct Case {
+        quint16 protocol;
+        int count;
+        int commands;
+        int step;
+        int lastPosition;
+    };
+    const Case cases[] = {
+        {ProtocolTcp, 0, 4, 200, 80},   {ProtocolMqtt, 0, 5, 200, 80},  {ProtocolCloud, 0, 5, 200, 80},
+        {ProtocolMqtt, 128, 133, 7, 92}, {ProtocolTcp, 128, 132, 7, 92}, {ProtocolMqtt, 1, 6, 166, 83},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "protocol " << c.protocol << ", " << c.count << " entries");
+        TProjectSettings s;
+        VariableTable t;
+        fixture::mqttProject(s, t, c.count);
+        s.CloudProtocol = c.protocol;
+        const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+        ASSERT_TRUE(plan.ok());
+        EXPECT_EQ(plan.commands.size(), c.commands);
+        EXPECT_EQ(plan.step, c.step);
+        ScriptedDevice d;
+        answerAll(d);
+        int last = -1;
+        EXPECT_TRUE(runDownload(d, d, plan, [&](int p) { last = p; }).ok);
+        EXPECT_EQ(last, c.lastPosition);
+        EXPECT_EQ(d.count(ScriptedDevice::Call::Write), c.commands);
+        if (c.count > 0) {
+            EXPECT_EQ(show(writes(d).last()), show("AT+SET4X@1,3," + QByteArray::number(c.count - 1) + ",1,0,V"
+                                                   + QByteArray::number(c.count) + ",0,0\r\n"));
+        }
+    }
+}
+
+TEST(DownloadPlan, ProjectsWithoutACommandFormAreRefusedBeforeAnythingIsSent)
+{
+    for (const quint16 protocol : {quint16(3), quint16(65535)}) {
+        TProjectSettings s;
+        VariableTable t;
+        fixture::mqttProject(s, t, 2);
+        s.CloudProtocol = protocol;
+        const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+        EXPECT_FALSE(plan.ok());
+        EXPECT_TRUE(plan.refusal.contains(QString::number(protocol))) << plan.refusal.toStdString();
+        EXPECT_TRUE(plan.commands.isEmpty());
+    }
+    for (const unsigned type : {4u, 7u}) {
+        TProjectSettings s;
+        VariableTable t;
+        fixture::mqttProject(s, t, 3);
+        t.Entries[1].setRegisterType(type);
+        const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+        ASSERT_FALSE(plan.ok());
+        EXPECT_EQ(plan.refusal, QStringLiteral("第2个变量“V2”的寄存器类型无效（%1），请修改后再下载配置！").arg(type));
+        EXPECT_TRUE(variableCommand(t.Entries[1]).isEmpty());
+        ScriptedDevice d;
+        answerAll(d);
+        EXPECT_FALSE(runDownload(d, d, plan).ok);
+        EXPECT_EQ(d.count(ScriptedDevice::Call::Write), 0);
+    }
+}
+
+TEST(DownloadRunner, AFailureOnTheThirdEntryEndsTheDownloadThere)
+{
+    TProjectSettings s;
+    VariableTable t;
+    fixture::mqttProject(s, t, 5);
+    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    ScriptedDevice d;
+    answerAll(d, [](int, const QByteArray &bytes) { return bytes.contains(",V3,"); });
+    int last = -1;
+    const DownloadOutcome outcome = runDownload(d, d, plan, [&](int p) { last = p; });
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failedIndex, 7);
+    EXPECT_EQ(show(outcome.failedCommand), "AT+SET4X@1,3,2,1,0,V3,0,0\r\n");
+    EXPECT_EQ(show(outcome.lastReply), "ERROR\r\n");
+    EXPECT_EQ(outcome.commandsSucceeded, 7);
+    const QList<QByteArray> w = writes(d);
+    ASSERT_EQ(w.size(), 10);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(show(w[i]), show(plan.commands[i].bytes)) << "command " << i;
+    EXPECT_EQ(w.mid(7), QList<QByteArray>(3, plan.commands[7].bytes));
+    EXPECT_EQ(last, 7 * plan.step / 10); // the step before the third entry, none after
+}
+
+TEST(DownloadRunner, APortThatGoesAwayFailsTheDownload)
+{
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    ScriptedDevice d;
+    answerAll(d);
+    d.loseAt = 900; // during the fourth or fifth command
+    const DownloadOutcome outcome = runDownload(d, d, plan);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_GE(outcome.failedIndex, 0);
+    EXPECT_LT(d.count(ScriptedDevice::Call::Write), plan.commands.size());
+}
+
+} // namespace

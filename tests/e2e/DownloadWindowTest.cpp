@@ -1,0 +1,158 @@
+// The window's configuration download against cloudcfg-sim, in real time.
+#include "DownloadFixtures.h"
+#include "DownloadPlan.h"
+#include "ModalUi.h"
+#include "OpenedSettings.h"
+#include "SimProcess.h"
+#include "TFormMain.h"
+#include "TYbCommDevice.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const ModalUi::Shown &s : ModalUi::shown())
+        out << s.text;
+    return out;
+}
+
+class DownloadWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModalUi::clearShown();
+        window.show();
+    }
+    void TearDown() override { ModalUi::clearShown(); }
+
+    // Puts a project into the window the way opening its file does.
+    void load(const TProjectSettings &s, const VariableTable &t)
+    {
+        SettingsControls c = window.readSettingsControls();
+        applyOpenedSettings(s, c);
+        window.writeSettingsControls(c);
+        state.Table = t;
+    }
+
+    bool openPort(const SimProcess &sim)
+    {
+        window.ComboBoxDownCom->setEditText(sim.devicePath());
+        window.ButtonOpenClick();
+        return window.YbCommDevice1->fGetActive();
+    }
+
+    // Runs the download while sampling the bar every 20 ms.
+    void download()
+    {
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [this] {
+            if (window.ProgressBar1->isVisible())
+                samples.append(window.ProgressBar1->value());
+        });
+        sampler.start(20);
+        window.ButtonDownloadClick();
+    }
+
+    ProjectState state;
+    TFormMain window{state};
+    QList<int> samples; // bar positions seen while it was visible
+};
+
+TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
+{
+    SimProcess sim({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    load(s, t);
+    ASSERT_TRUE(openPort(sim)) << messages().join('\n').toStdString();
+
+    download();
+
+    EXPECT_EQ(messages(), QStringList{u("下载成功！")});
+    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    EXPECT_EQ(sim.log().toStdString(), fixture::WorkedExampleBytes.toStdString());
+    // The bar repainted on its way: several positions were seen, never going back, ending at 88.
+    ASSERT_FALSE(samples.isEmpty());
+    EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
+    EXPECT_GE(QSet<int>(samples.begin(), samples.end()).size(), 4) << samples.size();
+    EXPECT_LE(samples.last(), 88);
+    EXPECT_TRUE(window.YbCommDevice1->fGetActive()); // the port stays open
+    EXPECT_FALSE(window.DeviceBusy);
+}
+
+TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
+{
+    SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+SET3X@.*,AI1,")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    load(s, t);
+    ASSERT_TRUE(openPort(sim));
+
+    download();
+
+    EXPECT_EQ(messages(), QStringList{u("下载失败！")});
+    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    const QByteArray third = "AT+SET3X@2,4,100,1,1,AI1,1,1\r\n";
+    const qsizetype upTo = fixture::WorkedExampleBytes.indexOf(third);
+    ASSERT_GT(upTo, 0);
+    EXPECT_EQ(sim.log().toStdString(), (fixture::WorkedExampleBytes.left(upTo) + third + third + third).toStdString());
+    ASSERT_FALSE(samples.isEmpty());
+    EXPECT_EQ(samples.last(), 77); // the step before the third entry, nothing after
+}
+
+TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandForm)
+{
+    SimProcess sim({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    load(s, t);
+
+    download();
+    EXPECT_EQ(messages(), QStringList{u("请先打开串口！")});
+    EXPECT_TRUE(samples.isEmpty());
+
+    // The protocol box without a selected item (as after typing into it).
+    ASSERT_TRUE(openPort(sim));
+    ModalUi::clearShown();
+    window.ComboBoxNetChOneNETProt->setCurrentIndex(-1);
+    download();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().first(), u("云平台协议无效（65535），请先选择协议，再下载配置！"));
+    EXPECT_TRUE(samples.isEmpty());
+
+    // A damaged entry.
+    ModalUi::clearShown();
+    window.ComboBoxNetChOneNETProt->setCurrentIndex(1);
+    state.Table.Entries[3].setRegisterType(5);
+    download();
+    EXPECT_EQ(messages(), QStringList{u("第4个变量“Temp”的寄存器类型无效（5），请修改后再下载配置！")});
+    EXPECT_TRUE(samples.isEmpty());
+    EXPECT_FALSE(window.ProgressBar1->isVisible());
+
+    QApplication::processEvents();
+    EXPECT_EQ(sim.log(), QByteArray());
+}
+
+} // namespace
