@@ -47,6 +47,17 @@ protected:
         state.Table = t;
     }
 
+    // Starts the simulated gateway in configuration mode with extra options and loads the worked example.
+    void startWithWorkedExample(SimProcess &sim)
+    {
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        TProjectSettings s;
+        VariableTable t;
+        fixture::workedExample(s, t);
+        load(s, t);
+    }
+
     bool openPort(const SimProcess &sim)
     {
         window.ComboBoxDownCom->setEditText(sim.devicePath());
@@ -74,12 +85,7 @@ protected:
 TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
 {
     SimProcess sim({QStringLiteral("--config-mode")});
-    QString error;
-    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    TProjectSettings s;
-    VariableTable t;
-    fixture::workedExample(s, t);
-    load(s, t);
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
     ASSERT_TRUE(openPort(sim)) << messages().join('\n').toStdString();
 
     download();
@@ -99,12 +105,7 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
 TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
 {
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+SET3X@.*,AI1,")});
-    QString error;
-    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    TProjectSettings s;
-    VariableTable t;
-    fixture::workedExample(s, t);
-    load(s, t);
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
     ASSERT_TRUE(openPort(sim));
 
     download();
@@ -122,12 +123,7 @@ TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
 TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandForm)
 {
     SimProcess sim({QStringLiteral("--config-mode")});
-    QString error;
-    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    TProjectSettings s;
-    VariableTable t;
-    fixture::workedExample(s, t);
-    load(s, t);
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
 
     download();
     EXPECT_EQ(messages(), QStringList{u("请先打开串口！")});
