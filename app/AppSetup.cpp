@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 
+#include "ModalUi.h"
 #include "TFormMain.h"
 #include "Unitmodify.h"
 #include "Unitnew.h"
@@ -10,7 +11,7 @@
 void setupApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("cloudcfg"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8("云网关配置"));
+    ModalUi::setApplicationTitle(QString::fromUtf8("云网关配置"));
     QFont font = app.font();
     font.setPointSize(9);
     app.setFont(font);

@@ -13,6 +13,7 @@ struct SeamState {
     QList<ModalUi::Shown> shown;
     QList<QString> dialogTitles;
     QList<ModalUi::FileDialogRun> dialogRuns;
+    QString applicationTitle = QStringLiteral("云网关配置");
 };
 
 SeamState &seam()
@@ -48,8 +49,12 @@ QString takeFileName(const QString &title)
 
 QString ModalUi::applicationTitle()
 {
-    const QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? QStringLiteral("cloudcfg") : name;
+    return seam().applicationTitle;
+}
+
+void ModalUi::setApplicationTitle(const QString &title)
+{
+    seam().applicationTitle = title;
 }
 
 void ModalUi::showBox(QWidget *parent, const QString &title, const QString &text, Icon icon)

@@ -35,6 +35,9 @@ public:
 
     // The title that plain message boxes carry.
     static QString applicationTitle();
+    // Kept apart from the application's display name, which the platform would append to every window
+    // title (the main window's caption must read exactly as it is set).
+    static void setApplicationTitle(const QString &title);
 
     // --- test seam ---
     static void setTestMode(bool on);
