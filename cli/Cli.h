@@ -27,7 +27,7 @@ void printErr(const QString &line);
 
 // The arguments of one command: flags, options with a value and positional arguments.
 struct Arguments {
-    QStringList flags;              // given flags, by name without dashes
+    QStringList flags;                     // given flags, by name without dashes
     QList<QPair<QString, QString>> values; // given options with their value
     QStringList positional;
 
@@ -51,7 +51,7 @@ int usageError(const QString &command, const QString &problem);
 
 // A project file as the program holds it right after Open.
 struct OpenedProject {
-    TProjectSettings stored;    // the settings as read from the file
+    TProjectSettings stored; // the settings as read from the file
     VariableTable table;
     SettingsControls controls;  // what the window's settings controls show
     TProjectSettings collected; // the settings once the controls are collected, as a download does

@@ -115,8 +115,8 @@ bool enterConfig(SerialIo &io, Waiter &wait)
 int runDeviceCommand(const QStringList &args, const char *command, const char *what,
                      const std::function<int(TYbCommDevice &, Waiter &)> &run)
 {
-    const Syntax syntax{QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0,
-                        deviceHelp(command, what)};
+    const Syntax syntax{
+        QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what)};
     Arguments a;
     if (!parse(syntax, args, a))
         return Unusable;
@@ -184,9 +184,9 @@ int runDownload(const QStringList &args)
 
     // The port opens with the line parameters the opened file gives the window's serial boxes.
     const SettingsControls &c = project->controls;
-    const QString line = QStringList{c.baudText, serialword::parityLetter(project->collected.SerialWord),
-                                     c.dataBitsText, c.stopBitsText}
-                             .join(QLatin1Char(','));
+    const QString line =
+        QStringList{c.baudText, serialword::parityLetter(project->collected.SerialWord), c.dataBitsText, c.stopBitsText}
+            .join(QLatin1Char(','));
     TYbCommDevice device;
     if (!openPort(device, a.value(QStringLiteral("port")), line))
         return Unusable;
@@ -232,34 +232,30 @@ int runDownload(const QStringList &args)
 
 int runEnterConfig(const QStringList &args)
 {
-    return runDeviceCommand(args, "enter-config", "Puts the gateway into configuration mode (\"+++++\").",
-                            [](TYbCommDevice &device, Waiter &wait) {
-                                return enterConfig(device, wait) ? Done : DeviceFailed;
-                            });
+    return runDeviceCommand(
+        args, "enter-config", "Puts the gateway into configuration mode (\"+++++\").",
+        [](TYbCommDevice &device, Waiter &wait) { return enterConfig(device, wait) ? Done : DeviceFailed; });
 }
 
 int runReboot(const QStringList &args)
 {
-    return runDeviceCommand(args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
-                            [](TYbCommDevice &device, Waiter &wait) {
-                                return query(device, wait, at::RebootCommand, at::RebootWaitMs);
-                            });
+    return runDeviceCommand(
+        args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
+        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::RebootCommand, at::RebootWaitMs); });
 }
 
 int runInfo(const QStringList &args)
 {
-    return runDeviceCommand(args, "info", "Reads the gateway's version information (AT+MINFO) to standard output.",
-                            [](TYbCommDevice &device, Waiter &wait) {
-                                return query(device, wait, at::InfoCommand, at::QueryWaitMs);
-                            });
+    return runDeviceCommand(
+        args, "info", "Reads the gateway's version information (AT+MINFO) to standard output.",
+        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::InfoCommand, at::QueryWaitMs); });
 }
 
 int runSignal(const QStringList &args)
 {
-    return runDeviceCommand(args, "csq", "Reads the gateway's signal strength (AT+CSQ?) to standard output.",
-                            [](TYbCommDevice &device, Waiter &wait) {
-                                return query(device, wait, at::SignalCommand, at::QueryWaitMs);
-                            });
+    return runDeviceCommand(
+        args, "csq", "Reads the gateway's signal strength (AT+CSQ?) to standard output.",
+        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::SignalCommand, at::QueryWaitMs); });
 }
 
 } // namespace cli

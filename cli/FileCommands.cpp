@@ -33,8 +33,8 @@ const char *const ExportHelp =
 
 int runCommands(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1,
-                        QString::fromUtf8(CommandsHelp)};
+    const Syntax syntax{
+        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp)};
     Arguments a;
     if (!parse(syntax, args, a))
         return Unusable;

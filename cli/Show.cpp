@@ -52,22 +52,23 @@ QList<Field> settingsFields(const TProjectSettings &s, QString *blockName)
     case ProtocolMqtt: {
         const TMqttBlock &b = s.MqttBlock;
         *blockName = QStringLiteral("MqttBlock");
-        block = {{QStringLiteral("HartStep"), textOf(b.HartStep)}, {QStringLiteral("Addr"), textOf(b.Addr)},
-                 {QStringLiteral("Port"), textOf(b.Port)},         {QStringLiteral("User"), textOf(b.User)},
-                 {QStringLiteral("Psw"), textOf(b.Psw)},           {QStringLiteral("GetMes"), textOf(b.GetMes)},
-                 {QStringLiteral("SendMes"), textOf(b.SendMes)},   {QStringLiteral("ClientID"), textOf(b.ClientID)},
+        block = {{QStringLiteral("HartStep"), textOf(b.HartStep)},
+                 {QStringLiteral("Addr"), textOf(b.Addr)},
+                 {QStringLiteral("Port"), textOf(b.Port)},
+                 {QStringLiteral("User"), textOf(b.User)},
+                 {QStringLiteral("Psw"), textOf(b.Psw)},
+                 {QStringLiteral("GetMes"), textOf(b.GetMes)},
+                 {QStringLiteral("SendMes"), textOf(b.SendMes)},
+                 {QStringLiteral("ClientID"), textOf(b.ClientID)},
                  {QStringLiteral("GetMesReq"), textOf(b.GetMesReq)}};
         break;
     }
     case ProtocolTcp: {
         const TTcpBlock &b = s.TcpBlock;
         *blockName = QStringLiteral("TcpBlock");
-        block = {{QStringLiteral("Hart"), textOf(b.Hart)},
-                 {QStringLiteral("HartStep"), textOf(b.HartStep)},
-                 {QStringLiteral("Addr"), textOf(b.Addr)},
-                 {QStringLiteral("Port"), textOf(b.Port)},
-                 {QStringLiteral("RegEnabled"), int(b.RegEnabled)},
-                 {QStringLiteral("REGPag"), textOf(b.REGPag)}};
+        block = {{QStringLiteral("Hart"), textOf(b.Hart)},          {QStringLiteral("HartStep"), textOf(b.HartStep)},
+                 {QStringLiteral("Addr"), textOf(b.Addr)},          {QStringLiteral("Port"), textOf(b.Port)},
+                 {QStringLiteral("RegEnabled"), int(b.RegEnabled)}, {QStringLiteral("REGPag"), textOf(b.REGPag)}};
         break;
     }
     case ProtocolCloud: {
@@ -161,7 +162,10 @@ QByteArray asJson(const TProjectSettings &s, const VariableTable &table)
 
 int runShow(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("show"), {QStringLiteral("json"), QStringLiteral("reveal-secrets")}, {}, 1,
+    const Syntax syntax{QStringLiteral("show"),
+                        {QStringLiteral("json"), QStringLiteral("reveal-secrets")},
+                        {},
+                        1,
                         QString::fromUtf8(ShowHelp)};
     Arguments a;
     if (!parse(syntax, args, a))
@@ -174,7 +178,8 @@ int runShow(const QStringList &args)
         return Unusable;
     const TProjectSettings shown =
         a.has(QStringLiteral("reveal-secrets")) ? project->stored : maskSecrets(project->stored);
-    const QByteArray out = a.has(QStringLiteral("json")) ? asJson(shown, project->table) : asText(shown, project->table);
+    const QByteArray out =
+        a.has(QStringLiteral("json")) ? asJson(shown, project->table) : asText(shown, project->table);
     return writeOut(out) ? Done : Unusable;
 }
 

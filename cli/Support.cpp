@@ -10,9 +10,12 @@ namespace cli {
 
 bool writeOut(const QByteArray &bytes)
 {
-    if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
-        return false;
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const bool written =
+        (bytes.isEmpty() || std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()))
+        && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written)
+        printErr(QStringLiteral("cannot write to standard output"));
+    return written;
 }
 
 bool printOut(const QString &text)
@@ -106,10 +109,10 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
     if (parsed.has(QStringLiteral("help")))
         return true;
     if (parsed.positional.size() != syntax.positionalCount) {
-        usageError(syntax.command, parsed.positional.size() < syntax.positionalCount
-                                       ? QStringLiteral("missing argument")
-                                       : QStringLiteral("unexpected argument %1")
-                                             .arg(parsed.positional.at(syntax.positionalCount)));
+        usageError(syntax.command,
+                   parsed.positional.size() < syntax.positionalCount
+                       ? QStringLiteral("missing argument")
+                       : QStringLiteral("unexpected argument %1").arg(parsed.positional.at(syntax.positionalCount)));
         return false;
     }
     return true;

@@ -37,9 +37,9 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"show", cli::runShow},       {"commands", cli::runCommands},         {"export", cli::runExport},
-    {"ports", cli::runPorts},     {"download", cli::runDownload},         {"enter-config", cli::runEnterConfig},
-    {"reboot", cli::runReboot},   {"info", cli::runInfo},                 {"csq", cli::runSignal},
+    {"show", cli::runShow},     {"commands", cli::runCommands}, {"export", cli::runExport},
+    {"ports", cli::runPorts},   {"download", cli::runDownload}, {"enter-config", cli::runEnterConfig},
+    {"reboot", cli::runReboot}, {"info", cli::runInfo},         {"csq", cli::runSignal},
 };
 
 } // namespace
