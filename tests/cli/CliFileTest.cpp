@@ -26,7 +26,8 @@ QJsonObject parseJson(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << bytes.toStdString();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << bytes.toStdString();
     EXPECT_TRUE(doc.isObject());
     return doc.object();
 }
@@ -54,10 +55,12 @@ TEST(CliUsage, HelpOfTheToolAndOfEveryCommand)
     ASSERT_TRUE(tool.finished) << tool;
     EXPECT_EQ(tool.exitCode, 0) << tool;
     EXPECT_TRUE(tool.err.isEmpty()) << tool;
-    const QStringList commands{"show", "commands", "export", "ports", "download", "enter-config", "reboot", "info", "csq"};
+    const QStringList commands{"show",         "commands", "export", "ports", "download",
+                               "enter-config", "reboot",   "info",   "csq"};
     for (const QString &command : commands) {
         EXPECT_TRUE(tool.outText().contains(QStringLiteral("  ") + command + QLatin1Char(' ')))
-            << command.toStdString() << "\n" << tool;
+            << command.toStdString() << "\n"
+            << tool;
         const CliRun help = runCli({command, QStringLiteral("--help")});
         EXPECT_EQ(help.exitCode, 0) << help;
         const QString usage = help.outText().section(QLatin1Char('\n'), 0, 0);
@@ -100,6 +103,57 @@ TEST(CliUsage, WrongUsageExitsTwoWithAMessageAndNoOutput)
 // ---------------------------------------------------------------------------------------------------------
 // show
 
+// What show --json --reveal-secrets prints for the golden files.
+const char *const MqttEmptyJson = R"({
+    "settings": {"SerialWord": 2064, "UploadPeriod": 60, "ReplyWait": 100, "CommandInterval": 200,
+                 "CloudProtocol": 0,
+                 "MqttBlock": {"HartStep": "120", "Addr": "10.0.0.7", "Port": "1883", "User": "gateway",
+                               "Psw": "s3cret", "GetMes": "dev/sub", "SendMes": "dev/pub",
+                               "ClientID": "客户1", "GetMesReq": "ack"}},
+    "variables": []})";
+
+const char *const TcpThreeJson = R"({
+    "settings": {"SerialWord": 9241, "UploadPeriod": 3000, "ReplyWait": 300, "CommandInterval": 500,
+                 "CloudProtocol": 1,
+                 "TcpBlock": {"Hart": "heart", "HartStep": "60", "Addr": "192.168.10.20", "Port": "502",
+                              "RegEnabled": 0, "REGPag": "1234"}},
+    "variables": [
+        {"StationAddress": 1, "RegisterType": 3, "DataType": 5, "RegisterAddress": 100, "DecimalPlaces": 2,
+         "WordOrder": 1, "VarName": "温度", "ReadWrite": 1, "SafeConfig": 0, "StoreMode": 1,
+         "VarUnit": "℃", "Period": "5",
+         "row": ["1", "10进制浮点数", "4X(D)100", "2", "低位前高位后", "温度", "℃", "读写", "不启用",
+                 "存储", "5分钟"]},
+        {"StationAddress": 255, "RegisterType": 0, "DataType": 0, "RegisterAddress": 0, "DecimalPlaces": 0,
+         "WordOrder": 0, "VarName": "pump", "ReadWrite": 0, "SafeConfig": 1, "StoreMode": 0,
+         "VarUnit": "", "Period": "",
+         "row": ["255", "位变量", "0X(M)0", "0", "NULL", "pump", "", "只读", "启用", "不存储", ""]},
+        {"StationAddress": 17, "RegisterType": 2, "DataType": 4, "RegisterAddress": 65535,
+         "DecimalPlaces": 4, "WordOrder": 0, "VarName": "flow_total", "ReadWrite": 1, "SafeConfig": 1,
+         "StoreMode": 1, "VarUnit": "m3/h", "Period": "12345678",
+         "row": ["17", "无符号32位", "3X(D)65535", "4", "高位前低位后", "flow_total", "m3/h", "读写",
+                 "启用", "存储", "12345678分钟"]}]})";
+
+const char *const CloudOneJson = R"({
+    "settings": {"SerialWord": 5124, "UploadPeriod": 120, "ReplyWait": 1000, "CommandInterval": 2000,
+                 "CloudProtocol": 2,
+                 "CloudBlock": {"Addr": "cloud.example.cn", "Port": "8883", "DeviceID": "DTU0001",
+                                "Psw": "k3y"}},
+    "variables": [
+        {"StationAddress": 3, "RegisterType": 3, "DataType": 1, "RegisterAddress": 40001,
+         "DecimalPlaces": 1, "WordOrder": 0, "VarName": "压力", "ReadWrite": 0, "SafeConfig": 0,
+         "StoreMode": 0, "VarUnit": "kPa", "Period": "10",
+         "row": ["3", "有符号16位", "4X(D)40001", "1", "NULL", "压力", "kPa", "只读", "不启用", "不存储",
+                 ""]}]})";
+
+const char *const NoBlockJson = R"({
+    "settings": {"SerialWord": 4112, "UploadPeriod": 10, "ReplyWait": 200, "CommandInterval": 400,
+                 "CloudProtocol": 7},
+    "variables": [
+        {"StationAddress": 2, "RegisterType": 1, "DataType": 0, "RegisterAddress": 7, "DecimalPlaces": 0,
+         "WordOrder": 0, "VarName": "x1", "ReadWrite": 0, "SafeConfig": 0, "StoreMode": 0,
+         "VarUnit": "", "Period": "",
+         "row": ["2", "位变量", "1X(M)7", "0", "NULL", "x1", "", "只读", "不启用", "不存储", ""]}]})";
+
 struct ShowCase {
     const char *file;
     const char *block;  // the block holding a secret, or nullptr
@@ -125,8 +179,8 @@ TEST_P(CliShowJson, PrintsTheStoredSettingsAndVariablesWithSecretsMaskedUnlessRe
     const ShowCase c = GetParam();
     const QJsonObject revealed = parseJson(c.json);
 
-    const CliRun reveal =
-        runCli({QStringLiteral("show"), dataFile(c.file), QStringLiteral("--json"), QStringLiteral("--reveal-secrets")});
+    const CliRun reveal = runCli(
+        {QStringLiteral("show"), dataFile(c.file), QStringLiteral("--json"), QStringLiteral("--reveal-secrets")});
     ASSERT_TRUE(reveal.finished) << reveal;
     EXPECT_EQ(reveal.exitCode, 0) << reveal;
     EXPECT_EQ(parseJson(reveal.out), revealed) << reveal;
@@ -149,56 +203,12 @@ TEST_P(CliShowJson, PrintsTheStoredSettingsAndVariablesWithSecretsMaskedUnlessRe
     EXPECT_TRUE(mask.err.isEmpty()) << mask;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GoldenFiles, CliShowJson,
-    ::testing::Values(
-        ShowCase{"mqtt_empty.cloudv2", "MqttBlock", "s3cret", R"({
-            "settings": {"SerialWord": 2064, "UploadPeriod": 60, "ReplyWait": 100, "CommandInterval": 200,
-                         "CloudProtocol": 0,
-                         "MqttBlock": {"HartStep": "120", "Addr": "10.0.0.7", "Port": "1883", "User": "gateway",
-                                       "Psw": "s3cret", "GetMes": "dev/sub", "SendMes": "dev/pub",
-                                       "ClientID": "客户1", "GetMesReq": "ack"}},
-            "variables": []})"},
-        ShowCase{"tcp_three.cloudv2", nullptr, nullptr, R"({
-            "settings": {"SerialWord": 9241, "UploadPeriod": 3000, "ReplyWait": 300, "CommandInterval": 500,
-                         "CloudProtocol": 1,
-                         "TcpBlock": {"Hart": "heart", "HartStep": "60", "Addr": "192.168.10.20", "Port": "502",
-                                      "RegEnabled": 0, "REGPag": "1234"}},
-            "variables": [
-                {"StationAddress": 1, "RegisterType": 3, "DataType": 5, "RegisterAddress": 100, "DecimalPlaces": 2,
-                 "WordOrder": 1, "VarName": "温度", "ReadWrite": 1, "SafeConfig": 0, "StoreMode": 1,
-                 "VarUnit": "℃", "Period": "5",
-                 "row": ["1", "10进制浮点数", "4X(D)100", "2", "低位前高位后", "温度", "℃", "读写", "不启用",
-                         "存储", "5分钟"]},
-                {"StationAddress": 255, "RegisterType": 0, "DataType": 0, "RegisterAddress": 0, "DecimalPlaces": 0,
-                 "WordOrder": 0, "VarName": "pump", "ReadWrite": 0, "SafeConfig": 1, "StoreMode": 0,
-                 "VarUnit": "", "Period": "",
-                 "row": ["255", "位变量", "0X(M)0", "0", "NULL", "pump", "", "只读", "启用", "不存储", ""]},
-                {"StationAddress": 17, "RegisterType": 2, "DataType": 4, "RegisterAddress": 65535,
-                 "DecimalPlaces": 4, "WordOrder": 0, "VarName": "flow_total", "ReadWrite": 1, "SafeConfig": 1,
-                 "StoreMode": 1, "VarUnit": "m3/h", "Period": "12345678",
-                 "row": ["17", "无符号32位", "3X(D)65535", "4", "高位前低位后", "flow_total", "m3/h", "读写",
-                         "启用", "存储", "12345678分钟"]}]})"},
-        ShowCase{"cloud_one.cloudv2", "CloudBlock", "k3y", R"({
-            "settings": {"SerialWord": 5124, "UploadPeriod": 120, "ReplyWait": 1000, "CommandInterval": 2000,
-                         "CloudProtocol": 2,
-                         "CloudBlock": {"Addr": "cloud.example.cn", "Port": "8883", "DeviceID": "DTU0001",
-                                        "Psw": "k3y"}},
-            "variables": [
-                {"StationAddress": 3, "RegisterType": 3, "DataType": 1, "RegisterAddress": 40001,
-                 "DecimalPlaces": 1, "WordOrder": 0, "VarName": "压力", "ReadWrite": 0, "SafeConfig": 0,
-                 "StoreMode": 0, "VarUnit": "kPa", "Period": "10",
-                 "row": ["3", "有符号16位", "4X(D)40001", "1", "NULL", "压力", "kPa", "只读", "不启用", "不存储",
-                         ""]}]})"},
-        ShowCase{"no_block.cloudv2", nullptr, nullptr, R"({
-            "settings": {"SerialWord": 4112, "UploadPeriod": 10, "ReplyWait": 200, "CommandInterval": 400,
-                         "CloudProtocol": 7},
-            "variables": [
-                {"StationAddress": 2, "RegisterType": 1, "DataType": 0, "RegisterAddress": 7, "DecimalPlaces": 0,
-                 "WordOrder": 0, "VarName": "x1", "ReadWrite": 0, "SafeConfig": 0, "StoreMode": 0,
-                 "VarUnit": "", "Period": "",
-                 "row": ["2", "位变量", "1X(M)7", "0", "NULL", "x1", "", "只读", "不启用", "不存储", ""]}]})"}),
-    [](const ::testing::TestParamInfo<ShowCase> &info) { return fileCaseName(info.param.file); });
+INSTANTIATE_TEST_SUITE_P(GoldenFiles, CliShowJson,
+                         ::testing::Values(ShowCase{"mqtt_empty.cloudv2", "MqttBlock", "s3cret", MqttEmptyJson},
+                                           ShowCase{"tcp_three.cloudv2", nullptr, nullptr, TcpThreeJson},
+                                           ShowCase{"cloud_one.cloudv2", "CloudBlock", "k3y", CloudOneJson},
+                                           ShowCase{"no_block.cloudv2", nullptr, nullptr, NoBlockJson}),
+                         [](const ::testing::TestParamInfo<ShowCase> &info) { return fileCaseName(info.param.file); });
 
 TEST(CliShow, TextFormIsSettingLinesThenOneTabSeparatedRowPerVariable)
 {

@@ -4,14 +4,13 @@
 #include <QByteArray>
 
 // tcp_three: TCP, 115200 8 E 2, wait 300, interval 500, upload 3000, three variables.
-inline const QByteArray TcpThreeStream = QByteArrayLiteral(
-    "AT+CLRVAR?\r\n"
-    "AT+DSCADDRV2@tcp,192.168.10.20,502,1234,heart,60,2\r\n"
-    "AT+UARTCFG@115200,8,2,2,300,1024,0,500\r\n"
-    "AT+HEARTIME@3000\r\n"
-    "AT+SET4X@1,3,100,1,4,\xCE\xC2\xB6\xC8,1,2\r\n"
-    "AT+SET0X@255,1,0,1,0,pump\r\n"
-    "AT+SET3X@17,4,65535,1,3,flow_total,0,4\r\n");
+inline const QByteArray TcpThreeStream = QByteArrayLiteral("AT+CLRVAR?\r\n"
+                                                           "AT+DSCADDRV2@tcp,192.168.10.20,502,1234,heart,60,2\r\n"
+                                                           "AT+UARTCFG@115200,8,2,2,300,1024,0,500\r\n"
+                                                           "AT+HEARTIME@3000\r\n"
+                                                           "AT+SET4X@1,3,100,1,4,\xCE\xC2\xB6\xC8,1,2\r\n"
+                                                           "AT+SET0X@255,1,0,1,0,pump\r\n"
+                                                           "AT+SET3X@17,4,65535,1,3,flow_total,0,4\r\n");
 
 // mqtt_empty: MQTT, 9600 8 N 1, wait 100, interval 200, upload 60, no variables; the password as given.
 inline QByteArray mqttEmptyServerCommand(const QByteArray &password)
