@@ -3,6 +3,12 @@
 
 #include <QCoreApplication>
 
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 const char *const ToolHelp =
@@ -48,6 +54,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-cli"));
+#ifdef Q_OS_WIN
+    // commands writes the exact bytes of the download: no LF may become CR LF on the way.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

@@ -4,6 +4,7 @@
 #include "RunCli.h"
 
 #include "../e2e/SimProcess.h"
+#include "PortList.h"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +165,16 @@ TEST(CliDevice, APortThatCannotBeOpenedExitsTwoWithTheProgramsMessage)
         EXPECT_TRUE(run.errText().startsWith(c.messageStart)) << c.args.join(' ').toStdString() << "\n" << run;
         EXPECT_EQ(run.errText().count(QLatin1Char('\n')), 1) << run;
     }
+}
+
+TEST(CliDevice, PortsListsTheEnumeratedPortsOneALine)
+{
+    QString expected;
+    for (const PortEntry &port : enumeratePorts())
+        expected += port.portName + QLatin1Char('\t') + port.friendlyName + QLatin1Char('\n');
+    const CliRun run = runCli({QStringLiteral("ports")});
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.exitCode, 0) << run;
+    EXPECT_EQ(run.outText(), expected) << run;
+    EXPECT_TRUE(run.err.isEmpty()) << run;
 }
