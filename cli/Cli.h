@@ -1,0 +1,81 @@
+#pragma once
+// cloudcfg-cli: the program's core without windows. Each command is a function taking the arguments that
+// follow its name and returning the exit status.
+#include "Model.h"
+#include "SettingsControls.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace cli {
+
+// Exit status of the tool.
+enum Exit : int {
+    Done = 0,
+    DeviceFailed = 1, // the device refused or did not answer
+    Unusable = 2,     // wrong usage, a file that cannot be read or is damaged, a port that cannot be opened
+};
+
+// Standard output takes results: bytes exactly as given. False when they could not be written.
+bool writeOut(const QByteArray &bytes);
+// A text on standard output, UTF-8.
+bool printOut(const QString &text);
+// One message line on standard error, UTF-8.
+void printErr(const QString &line);
+
+// The arguments of one command: flags, options with a value and positional arguments.
+struct Arguments {
+    QStringList flags;                     // given flags, by name without dashes
+    QList<QPair<QString, QString>> values; // given options with their value
+    QStringList positional;
+
+    bool has(const QString &flag) const { return flags.contains(flag); }
+    QString value(const QString &option, const QString &fallback = {}) const;
+    bool hasValue(const QString &option) const;
+};
+
+// What a command accepts; parse() prints the problem and returns false on anything else. --help is a flag
+// of every command.
+struct Syntax {
+    QString command;
+    QStringList flags;
+    QStringList valueOptions;
+    int positionalCount = 0;
+    QString help; // the text of --help
+};
+bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed);
+// Prints the usage problem and a pointer to --help; returns Unusable.
+int usageError(const QString &command, const QString &problem);
+
+// A project file as the program holds it right after Open.
+struct OpenedProject {
+    TProjectSettings stored; // the settings as read from the file
+    VariableTable table;
+    SettingsControls controls;  // what the window's settings controls show
+    TProjectSettings collected; // the settings once the controls are collected, as a download does
+};
+// Reads path; on failure prints the reader's message and returns null.
+std::unique_ptr<OpenedProject> openProject(const QString &path);
+
+// The masked form of a secret: the MQTT password and the device key.
+inline const char *const SecretMask = "******";
+// s with every non-empty secret replaced by SecretMask.
+TProjectSettings maskSecrets(const TProjectSettings &s);
+
+// Control characters and backslashes of a text written as escapes, so a text keeps to one field of a
+// tab-separated line.
+QString escapeField(const QString &text);
+
+int runShow(const QStringList &args);
+int runCommands(const QStringList &args);
+int runExport(const QStringList &args);
+int runPorts(const QStringList &args);
+int runDownload(const QStringList &args);
+int runEnterConfig(const QStringList &args);
+int runReboot(const QStringList &args);
+int runInfo(const QStringList &args);
+int runSignal(const QStringList &args);
+
+} // namespace cli

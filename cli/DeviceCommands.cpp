@@ -1,0 +1,261 @@
+// The commands that talk to a gateway over a serial port, and the port list.
+#include "Cli.h"
+
+#include "AtExchange.h"
+#include "DownloadPlan.h"
+#include "Gbk.h"
+#include "PortList.h"
+#include "TYbCommDevice.h"
+#include "Waiters.h"
+
+namespace cli {
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const char *const DefaultSerial = "9600,N,8,1";
+const char *const EnteredConfig = "成功进入配置模式！";
+const char *const EnterConfigFailed = "进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！";
+const char *const NoPortChosen = "请先选择串口！";
+
+const char *const PortsHelp =
+    "Usage: cloudcfg-cli ports\n"
+    "\n"
+    "Lists the serial ports present now, one a line: the port name, a tab, the system's name for it.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  Show this help.\n";
+
+const char *const DownloadHelp =
+    "Usage: cloudcfg-cli download FILE --port PORT [--enter-config] [--reboot] [--reveal-secrets]\n"
+    "\n"
+    "Opens PORT with the serial parameters of the project file FILE and downloads its configuration to the\n"
+    "gateway, as the program's download does after opening FILE. Progress goes to standard error, then\n"
+    "\"下载成功！\" or \"下载失败！\" with the command that failed and what the device last answered.\n"
+    "\n"
+    "Options:\n"
+    "  --port PORT       The serial port, e.g. /dev/ttyUSB0 or COM3.\n"
+    "  --enter-config    First put the gateway into configuration mode; nothing is downloaded when it\n"
+    "                    does not confirm.\n"
+    "  --reboot          Restart the gateway after a successful download (its answer goes to standard\n"
+    "                    output).\n"
+    "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
+    "  -h, --help        Show this help.\n";
+
+QString deviceHelp(const char *command, const char *what)
+{
+    return QStringLiteral("Usage: cloudcfg-cli %1 --port PORT [--serial BAUD,PARITY,DATA,STOP]\n"
+                          "\n"
+                          "%2\n"
+                          "\n"
+                          "Options:\n"
+                          "  --port PORT    The serial port, e.g. /dev/ttyUSB0 or COM3.\n"
+                          "  --serial LINE  The line parameters, parity N, O or E (default %3).\n"
+                          "  -h, --help     Show this help.\n")
+        .arg(QLatin1String(command), QString::fromUtf8(what), QLatin1String(DefaultSerial));
+}
+
+// Opens the port with "port,baud,parity,data bits,stop bits"; prints the program's message on failure.
+bool openPort(TYbCommDevice &device, const QString &port, const QString &line)
+{
+    if (port.trimmed().isEmpty()) {
+        printErr(u(NoPortChosen));
+        return false;
+    }
+    device.setPortParams(port + QLatin1Char(',') + line);
+    QString error;
+    if (!device.fSetActive(true, &error)) {
+        printErr(error);
+        return false;
+    }
+    device.UsePackage = false;
+    return true;
+}
+
+// The device's answer as a single line of text.
+QString oneLine(const QByteArray &reply)
+{
+    return reply.isEmpty() ? QStringLiteral("(nothing)") : escapeField(gbk::decode(reply));
+}
+
+// Prints a query's answer on standard output; no answer, or ERROR, is a failure of the device.
+int reportReply(const QByteArray &command, const QByteArray &reply)
+{
+    if (!reply.isEmpty()) {
+        QString text = gbk::decode(reply);
+        if (!text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+        if (!printOut(text))
+            return Unusable;
+    }
+    const QString name = QString::fromLatin1(command.trimmed());
+    if (reply.isEmpty()) {
+        printErr(QStringLiteral("no answer to %1").arg(name));
+        return DeviceFailed;
+    }
+    if (reply.contains(at::ErrorMarker)) {
+        printErr(QStringLiteral("the device refused %1").arg(name));
+        return DeviceFailed;
+    }
+    return Done;
+}
+
+bool enterConfig(SerialIo &io, Waiter &wait)
+{
+    const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker);
+    printErr(u(ok ? EnteredConfig : EnterConfigFailed));
+    return ok;
+}
+
+// The four device commands: parse, open the port, run.
+int runDeviceCommand(const QStringList &args, const char *command, const char *what,
+                     const std::function<int(TYbCommDevice &, Waiter &)> &run)
+{
+    const Syntax syntax{
+        QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what)};
+    Arguments a;
+    if (!parse(syntax, args, a))
+        return Unusable;
+    if (a.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+    if (!a.hasValue(QStringLiteral("port")))
+        return usageError(syntax.command, QStringLiteral("--port is required"));
+    const QString line = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial));
+    if (line.split(QLatin1Char(',')).size() != 4)
+        return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
+
+    TYbCommDevice device;
+    if (!openPort(device, a.value(QStringLiteral("port")), line))
+        return Unusable;
+    PlainWaiter wait;
+    const int status = run(device, wait);
+    device.fSetActive(false);
+    return status;
+}
+
+int query(TYbCommDevice &device, Waiter &wait, const QByteArray &command, int waitMs)
+{
+    return reportReply(command, SendAtQuery(device, wait, command, waitMs));
+}
+
+} // namespace
+
+int runPorts(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp)};
+    Arguments a;
+    if (!parse(syntax, args, a))
+        return Unusable;
+    if (a.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+    QString text;
+    for (const PortEntry &port : enumeratePorts())
+        text += escapeField(port.portName) + QLatin1Char('\t') + escapeField(port.friendlyName) + QLatin1Char('\n');
+    return printOut(text) ? Done : Unusable;
+}
+
+int runDownload(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("download"),
+                        {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
+                        {QStringLiteral("port")},
+                        1,
+                        QString::fromUtf8(DownloadHelp)};
+    Arguments a;
+    if (!parse(syntax, args, a))
+        return Unusable;
+    if (a.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+    if (!a.hasValue(QStringLiteral("port")))
+        return usageError(syntax.command, QStringLiteral("--port is required"));
+
+    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
+    if (!project)
+        return Unusable;
+    const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
+    if (!plan.ok()) {
+        printErr(plan.refusal); // refused before the port is even opened: nothing is sent
+        return Unusable;
+    }
+
+    // The port opens with the line parameters the opened file gives the window's serial boxes.
+    const SettingsControls &c = project->controls;
+    const QString line =
+        QStringList{c.baudText, serialword::parityLetter(project->collected.SerialWord), c.dataBitsText, c.stopBitsText}
+            .join(QLatin1Char(','));
+    TYbCommDevice device;
+    if (!openPort(device, a.value(QStringLiteral("port")), line))
+        return Unusable;
+    PlainWaiter wait;
+
+    if (a.has(QStringLiteral("enter-config")) && !enterConfig(device, wait))
+        return DeviceFailed;
+
+    int shown = -1;
+    const DownloadOutcome outcome = ::runDownload(device, wait, plan, [&shown](int position) {
+        if (position != shown)
+            printErr(QStringLiteral("progress %1%").arg(position));
+        shown = position;
+    });
+    if (!outcome.ok) {
+        printErr(u(download::Failed));
+        QByteArray command = outcome.failedCommand;
+        QByteArray reply = outcome.lastReply;
+        if (!a.has(QStringLiteral("reveal-secrets"))) {
+            // The same command of the plan built with the secrets masked; a device that echoes the
+            // command has the echo masked as well.
+            const DownloadPlan masked =
+                buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls);
+            const QByteArray maskedCommand = masked.commands.value(outcome.failedIndex).bytes;
+            const QByteArray realLine = command.chopped(command.endsWith("\r\n") ? 2 : 0);
+            const QByteArray maskedLine = maskedCommand.chopped(maskedCommand.endsWith("\r\n") ? 2 : 0);
+            if (!realLine.isEmpty() && realLine != maskedLine)
+                reply.replace(realLine, maskedLine);
+            command = maskedCommand;
+        }
+        if (command.endsWith("\r\n"))
+            command.chop(2);
+        printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
+        printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
+        return DeviceFailed;
+    }
+    printErr(u(download::Succeeded));
+
+    if (a.has(QStringLiteral("reboot")))
+        return query(device, wait, at::RebootCommand, at::RebootWaitMs);
+    return Done;
+}
+
+int runEnterConfig(const QStringList &args)
+{
+    return runDeviceCommand(
+        args, "enter-config", "Puts the gateway into configuration mode (\"+++++\").",
+        [](TYbCommDevice &device, Waiter &wait) { return enterConfig(device, wait) ? Done : DeviceFailed; });
+}
+
+int runReboot(const QStringList &args)
+{
+    return runDeviceCommand(
+        args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
+        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::RebootCommand, at::RebootWaitMs); });
+}
+
+int runInfo(const QStringList &args)
+{
+    return runDeviceCommand(
+        args, "info", "Reads the gateway's version information (AT+MINFO) to standard output.",
+        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::InfoCommand, at::QueryWaitMs); });
+}
+
+int runSignal(const QStringList &args)
+{
+    return runDeviceCommand(
+        args, "csq", "Reads the gateway's signal strength (AT+CSQ?) to standard output.",
+        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::SignalCommand, at::QueryWaitMs); });
+}
+
+} // namespace cli

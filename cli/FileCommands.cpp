@@ -1,0 +1,79 @@
+// commands and export: what a project file becomes without a device.
+#include "Cli.h"
+
+#include "CloudExport.h"
+#include "DownloadPlan.h"
+
+namespace cli {
+
+namespace {
+
+const char *const CommandsHelp =
+    "Usage: cloudcfg-cli commands FILE [--reveal-secrets]\n"
+    "\n"
+    "Writes to standard output the exact bytes a download of the project file FILE sends right after the\n"
+    "program opened it with nothing changed: every command in order, GBK, each ending in CR LF.\n"
+    "A project that cannot be downloaded (no valid protocol, an invalid register type) is refused with the\n"
+    "program's message and exit status 2.\n"
+    "\n"
+    "Options:\n"
+    "  --reveal-secrets  Write the MQTT password and the device key instead of ******.\n"
+    "  -h, --help        Show this help.\n";
+
+const char *const ExportHelp =
+    "Usage: cloudcfg-cli export FILE OUT.xlsx\n"
+    "\n"
+    "Writes the cloud platform's variable workbook of the project file FILE to OUT.xlsx (an existing file\n"
+    "is replaced).\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  Show this help.\n";
+
+} // namespace
+
+int runCommands(const QStringList &args)
+{
+    const Syntax syntax{
+        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp)};
+    Arguments a;
+    if (!parse(syntax, args, a))
+        return Unusable;
+    if (a.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+
+    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
+    if (!project)
+        return Unusable;
+    // The secrets are masked in the settings the plan is built from, never searched for in its bytes.
+    const TProjectSettings settings =
+        a.has(QStringLiteral("reveal-secrets")) ? project->collected : maskSecrets(project->collected);
+    const DownloadPlan plan = buildDownloadPlan(settings, project->table, project->controls);
+    if (!plan.ok()) {
+        printErr(plan.refusal);
+        return Unusable;
+    }
+    return writeOut(plan.bytes()) ? Done : Unusable;
+}
+
+int runExport(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp)};
+    Arguments a;
+    if (!parse(syntax, args, a))
+        return Unusable;
+    if (a.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+
+    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
+    if (!project)
+        return Unusable;
+    const WorkbookResult result = exportCloudWorkbook(project->table, a.positional.at(1));
+    if (!result.ok) {
+        printErr(result.message);
+        return Unusable;
+    }
+    printErr(QString::fromUtf8("云文件导出成功！"));
+    return Done;
+}
+
+} // namespace cli

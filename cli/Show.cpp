@@ -1,0 +1,186 @@
+// show: a project file's settings and variables, as text lines or as one JSON object.
+#include "Cli.h"
+
+#include "Gbk.h"
+#include "RowTexts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+
+namespace cli {
+
+namespace {
+
+const char *const ShowHelp =
+    "Usage: cloudcfg-cli show FILE [--json] [--reveal-secrets]\n"
+    "\n"
+    "Shows the settings stored in the project file FILE and its variables.\n"
+    "\n"
+    "Text form: one line per setting, \"NAME<tab>VALUE\" (the fields of the stored protocol's block as\n"
+    "BLOCK.FIELD), an empty line, then one line per variable with the eleven texts of its row in the\n"
+    "variable list, separated by tabs. Backslash, tab, CR and LF inside a text are written \\\\, \\t, \\r, \\n.\n"
+    "\n"
+    "Options:\n"
+    "  --json            Print one JSON object instead: \"settings\" (SerialWord, UploadPeriod, ReplyWait,\n"
+    "                    CommandInterval, CloudProtocol and the stored block under MqttBlock, TcpBlock or\n"
+    "                    CloudBlock) and \"variables\" (per variable its fields and \"row\", the eleven texts).\n"
+    "  --reveal-secrets  Show the MQTT password and the device key instead of ******.\n"
+    "  -h, --help        Show this help.\n";
+
+using Field = QPair<QString, QJsonValue>;
+
+template <int W> QJsonValue textOf(const FixedText<W> &field)
+{
+    return gbk::decode(field.text());
+}
+
+// The stored settings in file order, the block's fields named "Block.Field".
+QList<Field> settingsFields(const TProjectSettings &s, QString *blockName)
+{
+    QList<Field> fields{
+        {QStringLiteral("SerialWord"), int(s.SerialWord)},
+        {QStringLiteral("UploadPeriod"), int(s.UploadPeriod)},
+        {QStringLiteral("ReplyWait"), int(s.ReplyWait)},
+        {QStringLiteral("CommandInterval"), int(s.CommandInterval)},
+        {QStringLiteral("CloudProtocol"), int(s.CloudProtocol)},
+    };
+    QList<Field> block;
+    switch (s.CloudProtocol) {
+    case ProtocolMqtt: {
+        const TMqttBlock &b = s.MqttBlock;
+        *blockName = QStringLiteral("MqttBlock");
+        block = {{QStringLiteral("HartStep"), textOf(b.HartStep)},
+                 {QStringLiteral("Addr"), textOf(b.Addr)},
+                 {QStringLiteral("Port"), textOf(b.Port)},
+                 {QStringLiteral("User"), textOf(b.User)},
+                 {QStringLiteral("Psw"), textOf(b.Psw)},
+                 {QStringLiteral("GetMes"), textOf(b.GetMes)},
+                 {QStringLiteral("SendMes"), textOf(b.SendMes)},
+                 {QStringLiteral("ClientID"), textOf(b.ClientID)},
+                 {QStringLiteral("GetMesReq"), textOf(b.GetMesReq)}};
+        break;
+    }
+    case ProtocolTcp: {
+        const TTcpBlock &b = s.TcpBlock;
+        *blockName = QStringLiteral("TcpBlock");
+        block = {{QStringLiteral("Hart"), textOf(b.Hart)},          {QStringLiteral("HartStep"), textOf(b.HartStep)},
+                 {QStringLiteral("Addr"), textOf(b.Addr)},          {QStringLiteral("Port"), textOf(b.Port)},
+                 {QStringLiteral("RegEnabled"), int(b.RegEnabled)}, {QStringLiteral("REGPag"), textOf(b.REGPag)}};
+        break;
+    }
+    case ProtocolCloud: {
+        const TCloudBlock &b = s.CloudBlock;
+        *blockName = QStringLiteral("CloudBlock");
+        block = {{QStringLiteral("Addr"), textOf(b.Addr)},
+                 {QStringLiteral("Port"), textOf(b.Port)},
+                 {QStringLiteral("DeviceID"), textOf(b.DeviceID)},
+                 {QStringLiteral("Psw"), textOf(b.Psw)}};
+        break;
+    }
+    default:
+        blockName->clear(); // no block is stored for any other protocol value
+        break;
+    }
+    for (const Field &f : block)
+        fields.append({*blockName + QLatin1Char('.') + f.first, f.second});
+    return fields;
+}
+
+QList<Field> variableFields(const TVariableRecord &e)
+{
+    return {
+        {QStringLiteral("StationAddress"), int(e.StationAddress())},
+        {QStringLiteral("RegisterType"), int(e.RegisterType())},
+        {QStringLiteral("DataType"), int(e.DataType())},
+        {QStringLiteral("RegisterAddress"), int(e.RegisterAddress())},
+        {QStringLiteral("DecimalPlaces"), int(e.DecimalPlaces())},
+        {QStringLiteral("WordOrder"), int(e.WordOrder())},
+        {QStringLiteral("VarName"), textOf(e.VarName)},
+        {QStringLiteral("ReadWrite"), int(e.ReadWrite)},
+        {QStringLiteral("SafeConfig"), int(e.SafeConfig)},
+        {QStringLiteral("StoreMode"), int(e.StoreMode)},
+        {QStringLiteral("VarUnit"), textOf(e.VarUnit)},
+        {QStringLiteral("Period"), textOf(e.Period)},
+    };
+}
+
+QString plain(const QJsonValue &v)
+{
+    return v.isString() ? escapeField(v.toString()) : QString::number(v.toInteger());
+}
+
+QByteArray asText(const TProjectSettings &s, const VariableTable &table)
+{
+    QString blockName;
+    QString text;
+    for (const Field &f : settingsFields(s, &blockName))
+        text += f.first + QLatin1Char('\t') + plain(f.second) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    for (int i = 0; i < table.Count; ++i) {
+        QStringList row = variableRowTexts(table.Entries[size_t(i)]);
+        for (QString &t : row)
+            t = escapeField(t);
+        text += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text.toUtf8();
+}
+
+QByteArray asJson(const TProjectSettings &s, const VariableTable &table)
+{
+    QString blockName;
+    QJsonObject settings;
+    QJsonObject block;
+    for (const Field &f : settingsFields(s, &blockName)) {
+        const qsizetype dot = f.first.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            settings.insert(f.first, f.second);
+        else
+            block.insert(f.first.mid(dot + 1), f.second);
+    }
+    if (!blockName.isEmpty())
+        settings.insert(blockName, block);
+
+    QJsonArray variables;
+    for (int i = 0; i < table.Count; ++i) {
+        const TVariableRecord &e = table.Entries[size_t(i)];
+        QJsonObject variable;
+        for (const Field &f : variableFields(e))
+            variable.insert(f.first, f.second);
+        variable.insert(QStringLiteral("row"), QJsonArray::fromStringList(variableRowTexts(e)));
+        variables.append(variable);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("settings"), settings);
+    root.insert(QStringLiteral("variables"), variables);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+int runShow(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("show"),
+                        {QStringLiteral("json"), QStringLiteral("reveal-secrets")},
+                        {},
+                        1,
+                        QString::fromUtf8(ShowHelp)};
+    Arguments a;
+    if (!parse(syntax, args, a))
+        return Unusable;
+    if (a.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+
+    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
+    if (!project)
+        return Unusable;
+    const TProjectSettings shown =
+        a.has(QStringLiteral("reveal-secrets")) ? project->stored : maskSecrets(project->stored);
+    const QByteArray out =
+        a.has(QStringLiteral("json")) ? asJson(shown, project->table) : asText(shown, project->table);
+    return writeOut(out) ? Done : Unusable;
+}
+
+} // namespace cli

@@ -1,0 +1,76 @@
+// cloudcfg-cli: the program's core without windows, for scripts, review and batch provisioning.
+#include "Cli.h"
+
+#include <QCoreApplication>
+
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+const char *const ToolHelp =
+    "Usage: cloudcfg-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
+    "\n"
+    "The configuration tool without windows: reads project files (.cloudv2), writes the cloud variable\n"
+    "workbook and configures gateways over a serial port, with the same code as the program.\n"
+    "\n"
+    "Commands:\n"
+    "  show FILE [--json] [--reveal-secrets]  the settings and the variables of a project file\n"
+    "  commands FILE [--reveal-secrets]       the exact bytes a download of FILE sends\n"
+    "  export FILE OUT.xlsx                   the cloud variable workbook\n"
+    "  ports                                  the serial ports present\n"
+    "  download FILE --port PORT [--enter-config] [--reboot]\n"
+    "                                         downloads FILE's configuration to the gateway on PORT\n"
+    "  enter-config --port PORT [--serial S]  puts the gateway into configuration mode\n"
+    "  reboot --port PORT [--serial S]        restarts the gateway\n"
+    "  info --port PORT [--serial S]          the gateway's version information\n"
+    "  csq --port PORT [--serial S]           the gateway's signal strength\n"
+    "\n"
+    "\"cloudcfg-cli COMMAND --help\" describes a command.\n"
+    "\n"
+    "Results go to standard output, messages to standard error. The MQTT password and the device key are\n"
+    "shown as ****** unless --reveal-secrets is given.\n"
+    "\n"
+    "Exit status: 0 done; 1 the device refused or did not answer; 2 wrong usage, a file that cannot be read\n"
+    "or is damaged, a port that cannot be opened.\n";
+
+struct Command {
+    const char *name;
+    int (*run)(const QStringList &args);
+};
+
+const Command Commands[] = {
+    {"show", cli::runShow},     {"commands", cli::runCommands}, {"export", cli::runExport},
+    {"ports", cli::runPorts},   {"download", cli::runDownload}, {"enter-config", cli::runEnterConfig},
+    {"reboot", cli::runReboot}, {"info", cli::runInfo},         {"csq", cli::runSignal},
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-cli"));
+#ifdef Q_OS_WIN
+    // commands writes the exact bytes of the download: no LF may become CR LF on the way.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.isEmpty())
+        return cli::usageError(QString(), QStringLiteral("no command given"));
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help")) {
+        if (!args.isEmpty())
+            return cli::usageError(QString(), QStringLiteral("unexpected argument %1").arg(args.first()));
+        return cli::printOut(QString::fromUtf8(ToolHelp)) ? cli::Done : cli::Unusable;
+    }
+    for (const Command &command : Commands)
+        if (name == QLatin1String(command.name))
+            return command.run(args);
+    return cli::usageError(QString(), QStringLiteral("unknown command %1").arg(name));
+}
