@@ -26,22 +26,21 @@ QByteArray serverCommand(const TProjectSettings &s)
     switch (s.CloudProtocol) {
     case ProtocolMqtt: {
         const TMqttBlock &m = s.MqttBlock;
-        c += "mqtt," + m.Addr.text() + ',' + m.Port.text() + ',' + m.User.text() + ',' + m.Psw.text() + ','
-             + m.HartStep.text() + ',' + m.GetMes.text() + ',' + m.SendMes.text() + ',' + m.GetMesReq.text()
-             + ",2,100";
+        c += "mqtt," + m.Addr.text() + ',' + m.Port.text() + ',' + m.User.text() + ',' + m.Psw.text() + ',' +
+             m.HartStep.text() + ',' + m.GetMes.text() + ',' + m.SendMes.text() + ',' + m.GetMesReq.text() + ",2,100";
         break;
     }
     case ProtocolTcp: {
         const TTcpBlock &t = s.TcpBlock;
-        c += "tcp," + t.Addr.text() + ',' + t.Port.text() + ',' + t.REGPag.text() + ',' + t.Hart.text() + ','
-             + t.HartStep.text() + ",2";
+        c += "tcp," + t.Addr.text() + ',' + t.Port.text() + ',' + t.REGPag.text() + ',' + t.Hart.text() + ',' +
+             t.HartStep.text() + ",2";
         break;
     }
     case ProtocolCloud: {
         const TCloudBlock &z = s.CloudBlock;
         const QByteArray topic = "sys/device/" + z.DeviceID.text();
-        c += "mqtt," + z.Addr.text() + ',' + z.Port.text() + ',' + z.DeviceID.text() + ',' + z.Psw.text() + ",20,"
-             + topic + "/write_variant," + topic + "/variant_data," + topic + "/write_variant_reply,2,100";
+        c += "mqtt," + z.Addr.text() + ',' + z.Port.text() + ',' + z.DeviceID.text() + ',' + z.Psw.text() + ",20," +
+             topic + "/write_variant," + topic + "/variant_data," + topic + "/write_variant_reply,2,100";
         break;
     }
     }
@@ -56,9 +55,9 @@ QByteArray deviceIdCommand(const TProjectSettings &s)
 
 QByteArray serialCommand(const SettingsControls &c)
 {
-    return "AT+UARTCFG@" + gbk::encode(c.baudText) + ',' + gbk::encode(c.dataBitsText) + ',' + dec(c.parityIndex)
-           + ',' + gbk::encode(c.stopBitsText) + ',' + truncated(c.replyWait) + ",1024,0,"
-           + truncated(c.commandInterval) + CrLf;
+    return "AT+UARTCFG@" + gbk::encode(c.baudText) + ',' + gbk::encode(c.dataBitsText) + ',' + dec(c.parityIndex) +
+           ',' + gbk::encode(c.stopBitsText) + ',' + truncated(c.replyWait) + ",1024,0," +
+           truncated(c.commandInterval) + CrLf;
 }
 
 } // namespace
@@ -69,8 +68,8 @@ QByteArray variableCommand(const TVariableRecord &e)
     const QByteArray address = dec(e.RegisterAddress());
     const QByteArray name = e.VarName.text();
     // The data type code the device expects is one less than the stored code.
-    const QByteArray registerTail = dec(qint64(e.DataType()) - 1) + ',' + name + ',' + dec(e.WordOrder()) + ','
-                                    + dec(e.DecimalPlaces());
+    const QByteArray registerTail =
+        dec(qint64(e.DataType()) - 1) + ',' + name + ',' + dec(e.WordOrder()) + ',' + dec(e.DecimalPlaces());
     switch (e.RegisterType()) {
     case Reg0X:
         return "AT+SET0X@" + station + ",1," + address + ",1,0," + name + CrLf;

@@ -48,9 +48,9 @@ QByteArray variableCommand(const TVariableRecord &entry);
 struct DownloadOutcome {
     bool ok = false;
     int commandsSucceeded = 0;
-    int failedIndex = -1;    // index into the plan's commands of the one that failed
+    int failedIndex = -1; // index into the plan's commands of the one that failed
     QByteArray failedCommand;
-    QByteArray lastReply;    // what the device last answered to it (may be empty)
+    QByteArray lastReply; // what the device last answered to it (may be empty)
 };
 
 // Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at

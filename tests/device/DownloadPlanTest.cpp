@@ -1,6 +1,6 @@
 // The download's command stream, its progress steps and its runner, in virtual time.
-#include "DownloadFixtures.h"
 #include "DownloadPlan.h"
+#include "DownloadFixtures.h"
 #include "ScriptedDevice.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ std::string show(const QByteArray &bytes)
 void answerAll(ScriptedDevice &d, std::function<bool(int, const QByteArray &)> failWhen = {})
 {
     d.onWrite = [failWhen](ScriptedDevice &dev, int index, const QByteArray &bytes) {
-        dev.arrive(50, failWhen && failWhen(index, bytes) ? QByteArrayLiteral("ERROR\r\n") : QByteArrayLiteral("OK\r\n"));
+        dev.arrive(50,
+                   failWhen && failWhen(index, bytes) ? QByteArrayLiteral("ERROR\r\n") : QByteArrayLiteral("OK\r\n"));
     };
 }
 
@@ -46,8 +47,9 @@ TEST(DownloadPlan, WorkedExampleByteForByteWithTheBarPositions)
     answerAll(d);
     // Each position with the number of commands written when the bar took it.
     QList<std::pair<int, int>> positions;
-    const DownloadOutcome outcome =
-        runDownload(d, d, plan, [&](int position) { positions.append({position, d.count(ScriptedDevice::Call::Write)}); });
+    const DownloadOutcome outcome = runDownload(d, d, plan, [&](int position) {
+        positions.append({position, d.count(ScriptedDevice::Call::Write)});
+    });
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.commandsSucceeded, 8);
     EXPECT_EQ(writes(d).join(), fixture::WorkedExampleBytes);
@@ -69,8 +71,7 @@ TEST(DownloadPlan, ServerAndDeviceIdCommandsOfEachProtocol)
              VariableTable unused;
              fixture::mqttProject(s, unused, 0);
          },
-         "AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,secret,300,sub,pub,subreply,2,100\r\n",
-         "AT+DTUID@client-1\r\n"},
+         "AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,secret,300,sub,pub,subreply,2,100\r\n", "AT+DTUID@client-1\r\n"},
         {"mqtt, empty client id and empty fields",
          [](TProjectSettings &s) {
              s.CloudProtocol = ProtocolMqtt;
@@ -99,7 +100,8 @@ TEST(DownloadPlan, ServerAndDeviceIdCommandsOfEachProtocol)
              fixture::setText(s.TcpBlock.HartStep, "60");
              s.TcpBlock.RegEnabled = 1;
          },
-         "AT+DSCADDRV2@tcp,a,b,80," + gbk::encode(QString::fromUtf8("注册")) + ", hb ,60,2\r\n", {}},
+         "AT+DSCADDRV2@tcp,a,b,80," + gbk::encode(QString::fromUtf8("注册")) + ", hb ,60,2\r\n",
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,7 +148,8 @@ TEST(DownloadPlan, EntryCommandsOfEveryRegisterAndDataType)
         {entry(Reg3X, 1, 7, "b", DataUInt16, 1, 15), "AT+SET3X@1,4,7,1,1,b,1,15\r\n"},
         {entry(Reg4X, 9, 40000, "c", DataInt32, 1, 3), "AT+SET4X@9,3,40000,1,2,c,1,3\r\n"},
         {entry(Reg4X, 9, 1, "d", DataUInt32, 0, 0), "AT+SET4X@9,3,1,1,3,d,0,0\r\n"},
-        {entry(Reg4X, 9, 1, "温度", DataFloat, 0, 2), "AT+SET4X@9,3,1,1,4," + gbk::encode(QString::fromUtf8("温度")) + ",0,2\r\n"},
+        {entry(Reg4X, 9, 1, "温度", DataFloat, 0, 2),
+         "AT+SET4X@9,3,1,1,4," + gbk::encode(QString::fromUtf8("温度")) + ",0,2\r\n"},
         // Bit entries send neither order nor decimals, whatever is stored.
         {entry(Reg0X, 3, 4, "e", DataFloat, 1, 5), "AT+SET0X@3,1,4,1,0,e\r\n"},
     };
@@ -166,7 +169,7 @@ TEST(DownloadPlan, CommandCountsStepsAndLastPositionByTableSize)
         int lastPosition;
     };
     const Case cases[] = {
-        {ProtocolTcp, 0, 4, 200, 80},   {ProtocolMqtt, 0, 5, 200, 80},  {ProtocolCloud, 0, 5, 200, 80},
+        {ProtocolTcp, 0, 4, 200, 80},    {ProtocolMqtt, 0, 5, 200, 80},  {ProtocolCloud, 0, 5, 200, 80},
         {ProtocolMqtt, 128, 133, 7, 92}, {ProtocolTcp, 128, 132, 7, 92}, {ProtocolMqtt, 1, 6, 166, 83},
     };
     for (const Case &c : cases) {
@@ -186,8 +189,8 @@ TEST(DownloadPlan, CommandCountsStepsAndLastPositionByTableSize)
         EXPECT_EQ(last, c.lastPosition);
         EXPECT_EQ(d.count(ScriptedDevice::Call::Write), c.commands);
         if (c.count > 0) {
-            EXPECT_EQ(show(writes(d).last()), show("AT+SET4X@1,3," + QByteArray::number(c.count - 1) + ",1,0,V"
-                                                   + QByteArray::number(c.count) + ",0,0\r\n"));
+            EXPECT_EQ(show(writes(d).last()), show("AT+SET4X@1,3," + QByteArray::number(c.count - 1) + ",1,0,V" +
+                                                   QByteArray::number(c.count) + ",0,0\r\n"));
         }
     }
 }

@@ -104,7 +104,8 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
 
 TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
 {
-    SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+SET3X@.*,AI1,")});
+    SimProcess sim(
+        {QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+SET3X@.*,AI1,")});
     ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
     ASSERT_TRUE(openPort(sim));
 
