@@ -46,6 +46,10 @@ struct Syntax {
     QString help; // the text of --help
 };
 bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed);
+// The start of every command: parses args, and shows the help when asked. Returns GoOn when the command
+// should run, otherwise its exit status (Unusable for wrong usage, Done once the help is shown).
+constexpr int GoOn = -1;
+int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed);
 // Prints the usage problem and a pointer to --help; returns Unusable.
 int usageError(const QString &command, const QString &problem);
 

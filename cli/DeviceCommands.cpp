@@ -118,10 +118,8 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
     const Syntax syntax{
         QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what)};
     Arguments a;
-    if (!parse(syntax, args, a))
-        return Unusable;
-    if (a.has(QStringLiteral("help")))
-        return printOut(syntax.help) ? Done : Unusable;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
+        return early;
     if (!a.hasValue(QStringLiteral("port")))
         return usageError(syntax.command, QStringLiteral("--port is required"));
     const QString line = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial));
@@ -148,10 +146,8 @@ int runPorts(const QStringList &args)
 {
     const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp)};
     Arguments a;
-    if (!parse(syntax, args, a))
-        return Unusable;
-    if (a.has(QStringLiteral("help")))
-        return printOut(syntax.help) ? Done : Unusable;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
+        return early;
     QString text;
     for (const PortEntry &port : enumeratePorts())
         text += escapeField(port.portName) + QLatin1Char('\t') + escapeField(port.friendlyName) + QLatin1Char('\n');
@@ -166,10 +162,8 @@ int runDownload(const QStringList &args)
                         1,
                         QString::fromUtf8(DownloadHelp)};
     Arguments a;
-    if (!parse(syntax, args, a))
-        return Unusable;
-    if (a.has(QStringLiteral("help")))
-        return printOut(syntax.help) ? Done : Unusable;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
+        return early;
     if (!a.hasValue(QStringLiteral("port")))
         return usageError(syntax.command, QStringLiteral("--port is required"));
 

@@ -36,10 +36,8 @@ int runCommands(const QStringList &args)
     const Syntax syntax{
         QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp)};
     Arguments a;
-    if (!parse(syntax, args, a))
-        return Unusable;
-    if (a.has(QStringLiteral("help")))
-        return printOut(syntax.help) ? Done : Unusable;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
+        return early;
 
     const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
     if (!project)
@@ -59,10 +57,8 @@ int runExport(const QStringList &args)
 {
     const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp)};
     Arguments a;
-    if (!parse(syntax, args, a))
-        return Unusable;
-    if (a.has(QStringLiteral("help")))
-        return printOut(syntax.help) ? Done : Unusable;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
+        return early;
 
     const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
     if (!project)

@@ -168,10 +168,8 @@ int runShow(const QStringList &args)
                         1,
                         QString::fromUtf8(ShowHelp)};
     Arguments a;
-    if (!parse(syntax, args, a))
-        return Unusable;
-    if (a.has(QStringLiteral("help")))
-        return printOut(syntax.help) ? Done : Unusable;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
+        return early;
 
     const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
     if (!project)

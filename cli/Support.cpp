@@ -118,6 +118,15 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
     return true;
 }
 
+int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed)
+{
+    if (!parse(syntax, args, parsed))
+        return Unusable;
+    if (parsed.has(QStringLiteral("help")))
+        return printOut(syntax.help) ? Done : Unusable;
+    return GoOn;
+}
+
 std::unique_ptr<OpenedProject> openProject(const QString &path)
 {
     auto project = std::make_unique<OpenedProject>();
