@@ -3,6 +3,7 @@
 
 #include "ComboIndex.h"
 #include "Defaults.h"
+#include "DesignPlace.h"
 #include "DropDownComboBox.h"
 #include "GbkValidator.h"
 #include "ModalUi.h"
@@ -34,31 +35,9 @@ namespace {
 
 QString u(const char *text) { return QString::fromUtf8(text); }
 
-template <typename W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-// Places a control at the design's place. Labels and buttons grow to their text if the font needs more
-// room than the design's pixels, so no caption is cut.
-void place(QWidget *w, int x, int y, int width, int height)
-{
-    if (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w)) {
-        const QSize hint = w->sizeHint();
-        width = std::max(width, hint.width());
-        height = std::max(height, hint.height());
-        y -= (height - 13) / 2 > 0 ? (height - 13) / 2 : 0;
-    }
-    w->setGeometry(x, y, width, height);
-}
-
-QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y, int w, int h = 13)
-{
-    auto *l = named(new QLabel(u(text), parent), name);
-    place(l, x, y, w, h);
-    return l;
-}
+using design::label;
+using design::named;
+using design::place;
 
 QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, int index, bool editable = true)
 {

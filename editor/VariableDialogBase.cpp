@@ -1,5 +1,6 @@
 #include "VariableDialogBase.h"
 
+#include "DesignPlace.h"
 #include "Gbk.h"
 #include "GbkValidator.h"
 #include "ModalUi.h"
@@ -20,33 +21,10 @@ namespace {
 
 QString u(const char *text) { return QString::fromUtf8(text); }
 
-template <typename W> W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using design::label;
+using design::named;
+using design::place;
 
-// Places a control at its design place; a label grows to its text when the font needs more room than
-// the design's pixels, so no caption is cut.
-void place(QWidget *w, int x, int y, int width, int height)
-{
-    if (qobject_cast<QLabel *>(w)) {
-        const QSize hint = w->sizeHint();
-        width = std::max(width, hint.width());
-        height = std::max(height, hint.height());
-        y -= std::max(0, (height - 13) / 2);
-    }
-    w->setGeometry(x, y, width, height);
-}
-
-QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y, int w)
-{
-    auto *l = named(new QLabel(u(text), parent), name);
-    place(l, x, y, w, 13);
-    return l;
-}
-
-// List-only: the program reads these boxes only through their selected item.
 QComboBox *combo(QWidget *parent, const char *name, std::initializer_list<const char *> items, int index)
 {
     auto *c = named(new QComboBox(parent), name);
