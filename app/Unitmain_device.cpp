@@ -21,15 +21,13 @@ QString u(const char *text) {
     return QString::fromUtf8(text);
 }
 
-const char *const PortNotOpen = "请先打开串口！";
-
 // Sends a query, waits and shows whatever came back in RichEdit1 (nothing: emptied).
 void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait) {
     DeviceBusyScope busy(w.DeviceBusy);
     if (!busy.entered())
         return;
     if (!w.YbCommDevice1->fGetActive()) {
-        ModalUi::showMessage(&w, u(PortNotOpen));
+        ModalUi::showMessage(&w, u(at::PortNotOpenText));
         return;
     }
     const QByteArray reply = SendAtQuery(*w.YbCommDevice1, wait, command, waitMs);
@@ -80,7 +78,6 @@ void TFormMain::ButtonOpenClick() {
     if (DeviceBusy)
         return;
     CollectSettings();
-    const QString parity = serialword::parityLetter(State.Settings.SerialWord);
     if (YbCommDevice1->fGetActive()) {
         YbCommDevice1->fSetActive(false);
         return;
@@ -93,12 +90,11 @@ void TFormMain::ButtonOpenClick() {
     else
         port = ComboBoxDownCom->currentText().trimmed();
     if (port.isEmpty()) {
-        ModalUi::showMessage(this, u("请先选择串口！"));
+        ModalUi::showMessage(this, u(NoPortChosenText));
         return;
     }
-    YbCommDevice1->setPortParams(
-        QStringLiteral("%1,%2,%3,%4,%5")
-            .arg(port, ComboBoxBaud->currentText(), parity, ComboBoxBits->currentText(), ComboBoxStop->currentText()));
+    YbCommDevice1->setPortParams(portParamsText(port, ComboBoxBaud->currentText(), State.Settings.SerialWord,
+                                                ComboBoxBits->currentText(), ComboBoxStop->currentText()));
     QString error;
     if (!YbCommDevice1->fSetActive(true, &error)) {
         ModalUi::showMessage(this, error);
@@ -120,14 +116,13 @@ void TFormMain::Button1Click() {
         if (!busy.entered())
             return;
         if (!YbCommDevice1->fGetActive()) {
-            ModalUi::showMessage(this, u(PortNotOpen));
+            ModalUi::showMessage(this, u(at::PortNotOpenText));
             return;
         }
         GuiWaiter wait;
         ok = SendAtCommand(*YbCommDevice1, wait, at::EnterConfigCommand, at::EnterConfigMarker);
     }
-    ModalUi::showMessage(this, ok ? u("成功进入配置模式！")
-                                  : u("进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！"));
+    ModalUi::showMessage(this, u(ok ? at::EnteredConfigText : at::EnterConfigFailedText));
 }
 
 void TFormMain::Button2Click() {

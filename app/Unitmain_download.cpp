@@ -16,7 +16,7 @@ void TFormMain::ButtonDownloadClick()
     if (CollectSettings() != 0)
         return;
     if (!YbCommDevice1->fGetActive()) {
-        ModalUi::showMessage(this, QString::fromUtf8(download::PortNotOpen));
+        ModalUi::showMessage(this, QString::fromUtf8(at::PortNotOpenText));
         return;
     }
     // The commands are built from the controls as they stand now.

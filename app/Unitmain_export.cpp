@@ -14,5 +14,5 @@ void TFormMain::NExportClick() {
     if (CollectSettings() != 0)
         return;
     const WorkbookResult result = exportCloudWorkbook(State.Table, path);
-    ModalUi::showMessage(this, result.ok ? QString::fromUtf8("云文件导出成功！") : result.message);
+    ModalUi::showMessage(this, result.ok ? QString::fromUtf8(ExportSucceededText) : result.message);
 }

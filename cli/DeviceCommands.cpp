@@ -18,9 +18,6 @@ QString u(const char *text)
 }
 
 const char *const DefaultSerial = "9600,N,8,1";
-const char *const EnteredConfig = "成功进入配置模式！";
-const char *const EnterConfigFailed = "进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！";
-const char *const NoPortChosen = "请先选择串口！";
 
 const char *const PortsHelp =
     "Usage: cloudcfg-cli ports\n"
@@ -59,14 +56,15 @@ QString deviceHelp(const char *command, const char *what)
         .arg(QLatin1String(command), QString::fromUtf8(what), QLatin1String(DefaultSerial));
 }
 
-// Opens the port with "port,baud,parity,data bits,stop bits"; prints the program's message on failure.
-bool openPort(TYbCommDevice &device, const QString &port, const QString &line)
+// Opens port with its parameter text ("port,baud,parity,data bits,stop bits"); prints the program's message
+// on failure.
+bool openPort(TYbCommDevice &device, const QString &port, const QString &params)
 {
     if (port.trimmed().isEmpty()) {
-        printErr(u(NoPortChosen));
+        printErr(u(NoPortChosenText));
         return false;
     }
-    device.setPortParams(port + QLatin1Char(',') + line);
+    device.setPortParams(params);
     QString error;
     if (!device.fSetActive(true, &error)) {
         printErr(error);
@@ -107,7 +105,7 @@ int reportReply(const QByteArray &command, const QByteArray &reply)
 bool enterConfig(SerialIo &io, Waiter &wait)
 {
     const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker);
-    printErr(u(ok ? EnteredConfig : EnterConfigFailed));
+    printErr(u(ok ? at::EnteredConfigText : at::EnterConfigFailedText));
     return ok;
 }
 
@@ -127,7 +125,8 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
         return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
 
     TYbCommDevice device;
-    if (!openPort(device, a.value(QStringLiteral("port")), line))
+    const QString port = a.value(QStringLiteral("port"));
+    if (!openPort(device, port, port + QLatin1Char(',') + line))
         return Unusable;
     PlainWaiter wait;
     const int status = run(device, wait);
@@ -178,11 +177,10 @@ int runDownload(const QStringList &args)
 
     // The port opens with the line parameters the opened file gives the window's serial boxes.
     const SettingsControls &c = project->controls;
-    const QString line =
-        QStringList{c.baudText, serialword::parityLetter(project->collected.SerialWord), c.dataBitsText, c.stopBitsText}
-            .join(QLatin1Char(','));
+    const QString port = a.value(QStringLiteral("port"));
     TYbCommDevice device;
-    if (!openPort(device, a.value(QStringLiteral("port")), line))
+    if (!openPort(device, port,
+                  portParamsText(port, c.baudText, project->collected.SerialWord, c.dataBitsText, c.stopBitsText)))
         return Unusable;
     PlainWaiter wait;
 

@@ -68,7 +68,7 @@ int runExport(const QStringList &args)
         printErr(result.message);
         return Unusable;
     }
-    printErr(QString::fromUtf8("云文件导出成功！"));
+    printErr(QString::fromUtf8(ExportSucceededText));
     return Done;
 }
 

@@ -37,21 +37,29 @@ template <int W> QJsonValue textOf(const FixedText<W> &field)
     return gbk::decode(field.text());
 }
 
-// The stored settings in file order, the block's fields named "Block.Field".
-QList<Field> settingsFields(const TProjectSettings &s, QString *blockName)
+// The stored settings in file order: the five numbers, then the stored protocol's block by name.
+struct SettingsFields {
+    QList<Field> numbers;
+    QString blockName; // empty when no block is stored (a protocol value other than 0, 1, 2)
+    QList<Field> block;
+};
+
+SettingsFields settingsFields(const TProjectSettings &s)
 {
-    QList<Field> fields{
+    SettingsFields fields;
+    fields.numbers = {
         {QStringLiteral("SerialWord"), int(s.SerialWord)},
         {QStringLiteral("UploadPeriod"), int(s.UploadPeriod)},
         {QStringLiteral("ReplyWait"), int(s.ReplyWait)},
         {QStringLiteral("CommandInterval"), int(s.CommandInterval)},
         {QStringLiteral("CloudProtocol"), int(s.CloudProtocol)},
     };
-    QList<Field> block;
+    QString &blockName = fields.blockName;
+    QList<Field> &block = fields.block;
     switch (s.CloudProtocol) {
     case ProtocolMqtt: {
         const TMqttBlock &b = s.MqttBlock;
-        *blockName = QStringLiteral("MqttBlock");
+        blockName = QStringLiteral("MqttBlock");
         block = {{QStringLiteral("HartStep"), textOf(b.HartStep)},
                  {QStringLiteral("Addr"), textOf(b.Addr)},
                  {QStringLiteral("Port"), textOf(b.Port)},
@@ -65,7 +73,7 @@ QList<Field> settingsFields(const TProjectSettings &s, QString *blockName)
     }
     case ProtocolTcp: {
         const TTcpBlock &b = s.TcpBlock;
-        *blockName = QStringLiteral("TcpBlock");
+        blockName = QStringLiteral("TcpBlock");
         block = {{QStringLiteral("Hart"), textOf(b.Hart)},          {QStringLiteral("HartStep"), textOf(b.HartStep)},
                  {QStringLiteral("Addr"), textOf(b.Addr)},          {QStringLiteral("Port"), textOf(b.Port)},
                  {QStringLiteral("RegEnabled"), int(b.RegEnabled)}, {QStringLiteral("REGPag"), textOf(b.REGPag)}};
@@ -73,7 +81,7 @@ QList<Field> settingsFields(const TProjectSettings &s, QString *blockName)
     }
     case ProtocolCloud: {
         const TCloudBlock &b = s.CloudBlock;
-        *blockName = QStringLiteral("CloudBlock");
+        blockName = QStringLiteral("CloudBlock");
         block = {{QStringLiteral("Addr"), textOf(b.Addr)},
                  {QStringLiteral("Port"), textOf(b.Port)},
                  {QStringLiteral("DeviceID"), textOf(b.DeviceID)},
@@ -81,11 +89,8 @@ QList<Field> settingsFields(const TProjectSettings &s, QString *blockName)
         break;
     }
     default:
-        blockName->clear(); // no block is stored for any other protocol value
         break;
     }
-    for (const Field &f : block)
-        fields.append({*blockName + QLatin1Char('.') + f.first, f.second});
     return fields;
 }
 
@@ -114,10 +119,12 @@ QString plain(const QJsonValue &v)
 
 QByteArray asText(const TProjectSettings &s, const VariableTable &table)
 {
-    QString blockName;
+    const SettingsFields fields = settingsFields(s);
     QString text;
-    for (const Field &f : settingsFields(s, &blockName))
+    for (const Field &f : fields.numbers)
         text += f.first + QLatin1Char('\t') + plain(f.second) + QLatin1Char('\n');
+    for (const Field &f : fields.block)
+        text += fields.blockName + QLatin1Char('.') + f.first + QLatin1Char('\t') + plain(f.second) + QLatin1Char('\n');
     text += QLatin1Char('\n');
     for (int i = 0; i < table.Count; ++i) {
         QStringList row = variableRowTexts(table.Entries[size_t(i)]);
@@ -130,18 +137,16 @@ QByteArray asText(const TProjectSettings &s, const VariableTable &table)
 
 QByteArray asJson(const TProjectSettings &s, const VariableTable &table)
 {
-    QString blockName;
+    const SettingsFields fields = settingsFields(s);
     QJsonObject settings;
-    QJsonObject block;
-    for (const Field &f : settingsFields(s, &blockName)) {
-        const qsizetype dot = f.first.indexOf(QLatin1Char('.'));
-        if (dot < 0)
-            settings.insert(f.first, f.second);
-        else
-            block.insert(f.first.mid(dot + 1), f.second);
+    for (const Field &f : fields.numbers)
+        settings.insert(f.first, f.second);
+    if (!fields.blockName.isEmpty()) {
+        QJsonObject block;
+        for (const Field &f : fields.block)
+            block.insert(f.first, f.second);
+        settings.insert(fields.blockName, block);
     }
-    if (!blockName.isEmpty())
-        settings.insert(blockName, block);
 
     QJsonArray variables;
     for (int i = 0; i < table.Count; ++i) {

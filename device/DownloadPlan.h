@@ -14,7 +14,6 @@
 namespace download {
 inline const char *const Succeeded = "下载成功！";
 inline const char *const Failed = "下载失败！";
-inline const char *const PortNotOpen = "请先打开串口！";
 constexpr int Scale = 10; // the bar's position is the accumulator / Scale
 } // namespace download
 

@@ -1,8 +1,16 @@
 #include "TYbCommDevice.h"
 
+#include "Model.h"
 #include "SerialErrors.h"
 
 #include <QFileInfo>
+
+QString portParamsText(const QString &port, const QString &baudText, quint16 serialWord, const QString &dataBitsText,
+                       const QString &stopBitsText)
+{
+    return QStringList{port, baudText, serialword::parityLetter(serialWord), dataBitsText, stopBitsText}.join(
+        QLatin1Char(','));
+}
 
 TYbCommDevice::TYbCommDevice(QObject *parent) : QObject(parent), m_port(new QSerialPort(this)) {
     connect(m_port, &QSerialPort::errorOccurred, this, &TYbCommDevice::onError);

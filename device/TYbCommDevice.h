@@ -9,6 +9,14 @@
 #include <QSerialPort>
 #include <QString>
 
+// What the user is told when no port is named (UTF-8).
+inline const char *const NoPortChosenText = "请先选择串口！";
+
+// The parameter text that opens port with the line the window's serial boxes show: baud, data bits and
+// stop bits as their texts, parity as the letter of SerialWord.
+QString portParamsText(const QString &port, const QString &baudText, quint16 serialWord, const QString &dataBitsText,
+                       const QString &stopBitsText);
+
 class TYbCommDevice : public QObject, public SerialIo {
     Q_OBJECT
 public:
