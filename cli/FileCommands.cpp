@@ -34,14 +34,11 @@ const char *const ExportHelp =
 int runCommands(const QStringList &args)
 {
     const Syntax syntax{
-        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp)};
+        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp), {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     // The secrets are masked in the settings the plan is built from, never searched for in its bytes.
     const TProjectSettings settings =
         a.has(QStringLiteral("reveal-secrets")) ? project->collected : maskSecrets(project->collected);
@@ -55,14 +52,11 @@ int runCommands(const QStringList &args)
 
 int runExport(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp)};
+    const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp), {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     const WorkbookResult result = exportCloudWorkbook(project->table, a.positional.at(1));
     if (!result.ok) {
         printErr(result.message);
