@@ -8,6 +8,7 @@
 #include "GbkValidator.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
+#include "PendingEdits.h"
 #include "RowTexts.h"
 
 #include <QAction>
@@ -420,6 +421,7 @@ void TFormMain::NExitClick() { close(); }
 
 SettingsControls TFormMain::readSettingsControls() const
 {
+    commitPendingEdits(PageControl1);
     SettingsControls c;
     c.baudIndex = selectedIndex(ComboBoxBaud);
     c.dataBitsIndex = selectedIndex(ComboBoxBits);

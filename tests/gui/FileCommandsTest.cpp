@@ -4,6 +4,7 @@
 #include "RowTexts.h"
 #include "TFormMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -262,6 +264,41 @@ TEST_F(FileCommands, SaveOpenSaveIsStable)
     EXPECT_EQ(fileBytes(second), fileBytes(first));
     EXPECT_EQ(other.EditDeviceIDZTY->text(), u("设备7"));
     EXPECT_EQ(other.RzSpinEditIInt->text(), u("900"));
+}
+
+quint16 u16At(const QByteArray &bytes, int offset)
+{
+    return quint16(quint8(bytes.at(offset)) | quint8(bytes.at(offset + 1)) << 8);
+}
+
+// A menu-bar item takes no focus: what is typed into the focused control has not been taken when the
+// save runs, and must be saved all the same, also by a second save to the same path.
+TEST_F(FileCommands, SaveFromTheMenuBarTakesTheTextStillBeingTyped)
+{
+    struct Case {
+        QWidget *control;
+        const char *typed;
+        int offset;
+        quint16 stored;
+    };
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QString file = path("typed.cloudv2");
+    ModalUi::setNextFileName(file);
+    for (const Case &c : {Case{w->RzSpinEdit1, "120", 2, 120}, Case{w->RzSpinEdit1, "99", 2, 99},
+                          Case{w->RzSpinEditComInt, "5000", 4, 1000}, Case{w->RzSpinEditComInt, "300", 6, 600}}) {
+        SCOPED_TRACE(c.typed);
+        c.control->setFocus();
+        QTest::keyClick(c.control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.control, u(c.typed));
+        ASSERT_EQ(QApplication::focusWidget(), c.control);
+        w->N3->trigger();
+        const QByteArray bytes = fileBytes(file);
+        ASSERT_GE(bytes.size(), 10);
+        EXPECT_EQ(u16At(bytes, c.offset), c.stored);
+    }
+    EXPECT_EQ(w->RzSpinEdit1->text(), u("99"));
+    EXPECT_EQ(w->RzSpinEditComInt->text(), u("300"));
 }
 
 TEST_F(FileCommands, EmptyMqttProjectIs682Bytes)
