@@ -137,6 +137,7 @@ DownloadOutcome runDownload(SerialIo &io, Waiter &wait, const DownloadPlan &plan
     if (!plan.ok())
         return outcome;
     int accumulator = 0;
+    int unanswered = 0; // answers the device still owes to sends that timed out
     auto addSteps = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             accumulator += plan.step;
@@ -148,7 +149,7 @@ DownloadOutcome runDownload(SerialIo &io, Waiter &wait, const DownloadPlan &plan
         const DownloadCommand &command = plan.commands.at(i);
         addSteps(command.stepsBefore);
         AtExchangeResult result;
-        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result)) {
+        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered)) {
             outcome.failedIndex = i;
             outcome.failedCommand = command.bytes;
             outcome.lastReply = result.lastReply;

@@ -261,4 +261,54 @@ TEST(DownloadRunner, APortThatGoesAwayFailsTheDownload)
     EXPECT_LT(d.count(ScriptedDevice::Call::Write), plan.commands.size());
 }
 
+// The device answers every send after answerDelay(write index) ms: "ERROR" to the worked example's
+// SET0X entry, "OK" to the rest.
+DownloadOutcome downloadWithDelays(const std::function<qint64(int)> &answerDelay, ScriptedDevice &d)
+{
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    d.onWrite = [answerDelay](ScriptedDevice &dev, int index, const QByteArray &bytes) {
+        dev.arrive(answerDelay(index), bytes.startsWith("AT+SET0X@") ? QByteArray("ERROR\r\n") : QByteArray("OK\r\n"));
+    };
+    return runDownload(d, d, plan);
+}
+
+TEST(DownloadRunner, ALateAnswerCountsOnlyForTheSendItAnswers)
+{
+    // The first answer comes after its attempt timed out, during the resend; every later one in time.
+    ScriptedDevice d;
+    const DownloadOutcome outcome = downloadWithDelays([](int index) { return index == 0 ? 2100 : 300; }, d);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(show(outcome.failedCommand), "AT+SET0X@1,1,0,1,0,M0\r\n");
+    EXPECT_EQ(show(outcome.lastReply), "ERROR\r\n");
+    EXPECT_EQ(outcome.commandsSucceeded, 4);
+    // The refused entry is sent three times, the first command twice.
+    const QList<QByteArray> w = writes(d);
+    EXPECT_EQ(w.count("AT+SET0X@1,1,0,1,0,M0\r\n"), 3);
+    EXPECT_EQ(w.count("AT+CLRVAR?\r\n"), 2);
+}
+
+TEST(DownloadRunner, ADeviceTooSlowForEveryAttemptFailsOnTheFirstCommand)
+{
+    ScriptedDevice d;
+    const DownloadOutcome outcome = downloadWithDelays([](int) { return 2100; }, d);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failedIndex, 0);
+    EXPECT_EQ(show(outcome.failedCommand), "AT+CLRVAR?\r\n");
+    EXPECT_EQ(outcome.commandsSucceeded, 0);
+    EXPECT_EQ(d.count(ScriptedDevice::Call::Write), 3);
+}
+
+TEST(DownloadRunner, AnswersInTimeKeepTheirTiming)
+{
+    // Drained reads happen only while an answer is owed: a device in time sees the same calls as ever.
+    ScriptedDevice d;
+    const DownloadOutcome outcome = downloadWithDelays([](int) { return 50; }, d);
+    EXPECT_EQ(outcome.failedIndex, 4);
+    EXPECT_EQ(d.count(ScriptedDevice::Call::Read), d.count(ScriptedDevice::Call::Sleep));
+    EXPECT_EQ(d.now, 4 * 200 + 3 * 200);
+}
+
 } // namespace
