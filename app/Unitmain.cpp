@@ -50,11 +50,12 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, in
     return c;
 }
 
-// An edit for one text field of width `fieldWidth` bytes: it takes at most fieldWidth - 1 GBK bytes.
-QLineEdit *fieldEdit(QWidget *parent, const char *name, const QString &text, int fieldWidth)
+// An edit for one text field of width `fieldWidth` bytes: it takes at most fieldWidth - 1 GBK bytes, and
+// none of the characters that would change the command the field is sent in.
+QLineEdit *fieldEdit(QWidget *parent, const char *name, const QString &text, int fieldWidth, bool commaSeparated = true)
 {
     auto *e = named(new QLineEdit(text, parent), name);
-    limitToGbk(e, fieldWidth - 1);
+    limitToSentField(e, fieldWidth - 1, commaSeparated);
     return e;
 }
 
@@ -247,7 +248,8 @@ void TFormMain::buildSettingsPage()
         EditSendMesMQTT = fieldEdit(PanelMQTT, "EditSendMesMQTT", QStringLiteral("pub"), decltype(b->SendMes)::width);
         place(EditSendMesMQTT, 136, 152, 409, 21);
         Label25 = label(PanelMQTT, "Label25", "客户ID：", 16, 176, 113);
-        EditClientIDMQTT = fieldEdit(PanelMQTT, "EditClientIDMQTT", QString(), decltype(b->ClientID)::width);
+        EditClientIDMQTT =
+            fieldEdit(PanelMQTT, "EditClientIDMQTT", QString(), decltype(b->ClientID)::width, false); // sent alone
         place(EditClientIDMQTT, 136, 176, 409, 21);
         Label26 = label(PanelMQTT, "Label26", "订阅消息回复：", 16, 200, 113);
         EditGetMesReqMQTT =
