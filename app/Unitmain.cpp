@@ -6,6 +6,7 @@
 #include "DesignPlace.h"
 #include "DropDownComboBox.h"
 #include "GbkValidator.h"
+#include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "PendingEdits.h"
@@ -151,7 +152,7 @@ void TFormMain::buildVariablePage()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSortingEnabled(false);
     ListView1->setAllColumnsShowFocus(true);
-    ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }")); // grid lines
+    ListView1->setItemDelegate(new GridLineDelegate(ListView1)); // grid lines that keep the selection visible
     const QStringList captions = variableColumnCaptions();
     ListView1->setColumnCount(int(captions.size()));
     ListView1->setHeaderLabels(captions);
