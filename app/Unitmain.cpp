@@ -336,6 +336,8 @@ void TFormMain::buildSettingsPage()
     ProgressBar1 = named(new QProgressBar(page), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    // A successful download ends short of the maximum: a percentage would read "83%" at success.
+    ProgressBar1->setTextVisible(false);
     place(ProgressBar1, 136, 504, 561, 17);
     ProgressBar1->hide();
 }

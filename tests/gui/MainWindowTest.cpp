@@ -91,6 +91,7 @@ TEST_F(MainWindow, InitialState)
     EXPECT_TRUE(w->RichEdit1->isReadOnly());
     EXPECT_TRUE(w->ProgressBar1->isHidden());
     EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+    EXPECT_FALSE(w->ProgressBar1->isTextVisible()); // no "83%" beside "下载成功！"
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 100);
 
