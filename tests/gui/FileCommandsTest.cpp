@@ -379,8 +379,48 @@ TEST_F(FileCommands, DialogsCarryTitlesFiltersAndExtension)
         // Names typed without an extension get the one the open dialog lists.
         EXPECT_EQ(runs[i].defaultSuffix, i == 1 ? QString() : u("cloudv2"));
     }
-    // The product's project folder does not exist here: the open dialog starts in the documents folder.
-    EXPECT_EQ(runs[1].folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // The product's project folder does not exist here: the open dialog starts in the documents folder, or
+    // in the home folder where there is none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(runs[1].folder, QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
+// A dialog given a folder that does not exist would open elsewhere with "Documents" as the file name.
+TEST_F(FileCommands, FileDialogsStartInAFolderThatExists)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments);
+        if (withDocuments) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        }
+        ModalUi::clearShown();
+        state->ProjectPath.clear();
+        ModalUi::setNextFileName(QString());
+        w->NNewClick();
+        ModalUi::setNextFileName(QString());
+        w->NSaveClick();
+        ModalUi::setNextFileName(QString());
+        w->NSaveasClick();
+        // A project whose folder has gone since: the save dialog starts in its nearest existing parent.
+        state->ProjectPath = home.filePath(QStringLiteral("gone/deeper/p.cloudv2"));
+        ModalUi::setNextFileName(QString());
+        w->NSaveasClick();
+        const auto &runs = ModalUi::fileDialogRuns();
+        ASSERT_EQ(runs.size(), 4);
+        const QString expected = withDocuments ? home.filePath(QStringLiteral("Documents")) : home.path();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(runs[i].folder, expected) << i;
+        EXPECT_EQ(runs[3].folder, home.path());
+    }
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isNull())
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(FileCommands, CancelChangesNothing)
