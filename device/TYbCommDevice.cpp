@@ -117,6 +117,9 @@ bool TYbCommDevice::fSetActive(bool on, QString *error) {
                                                                            : QStringLiteral("/dev/") + m_portName);
             failure.deviceAccessible = !device.exists() || (device.isReadable() && device.isWritable());
             failure.deviceGroup = device.group();
+            // No device file (a name too long for the system, say): the port cannot be in use by anyone.
+            if (!device.exists() && failure.error == QSerialPort::PermissionError)
+                failure.error = QSerialPort::DeviceNotFoundError;
 #endif
             *error = serialOpenErrorText(failure);
         }

@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "FileName.h"
 #include "ProjectFileFormat.h"
 
 #include <QDir>
@@ -191,6 +192,8 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
 
 Result readFile(const QString &path, TProjectSettings &settings, VariableTable &table)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return fail(Error::UnusableName, reason);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(Error::OpenFailed, u("无法打开文件 %1：%2").arg(shown(path), file.errorString()));
@@ -218,6 +221,8 @@ Result write(QIODevice *device, const QString &fileName, const TProjectSettings 
 
 Result writeFile(const QString &path, const TProjectSettings &settings, const VariableTable &table)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return fail(Error::UnusableName, reason);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(Error::CreateFailed, u("无法创建文件 %1：%2").arg(shown(path), file.errorString()));

@@ -34,6 +34,7 @@ enum class Error {
     CreateFailed,       // the file cannot be created
     WriteFailed,        // the system reported an error while writing
     CommitFailed,       // the written file could not replace the previous one
+    UnusableName,       // the name holds characters the system's file names cannot (a name from another system)
 };
 
 struct Result {

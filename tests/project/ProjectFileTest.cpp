@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -351,6 +353,31 @@ TEST(ProjectFile, EachFaultHasItsOwnMessage)
     // The cut blocks differ by protocol, the cut records by the sizes named; every message differs.
     messages.removeDuplicates();
     EXPECT_EQ(messages.size(), int(damagedCases().size()));
+}
+
+TEST(ProjectFile, ANameThatIsNoTextInTheSystemsEncodingIsRefusedNotReportedMissing)
+{
+    QTemporaryDir dir;
+    // "你好.cloudv2" in GBK, as copied from another system: Qt sees replacement characters in its place.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\xC4\xE3\xBA\xC3.cloudv2";
+    {
+        FILE *f = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        const QByteArray bytes = fileBytes(dataFile("tcp_three.cloudv2"));
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    }
+    const QString path = QFile::decodeName(raw);
+    Sentinel m;
+    const auto read = projectfile::readFile(path, m.settings, *m.table);
+    EXPECT_EQ(read.error, projectfile::Error::UnusableName);
+    EXPECT_TRUE(read.message.contains(QString::fromUtf8("无法识别"))) << read.message.toStdString();
+    EXPECT_EQ(m.table->Count, 42);
+    const auto written = projectfile::writeFile(path, m.settings, *m.table);
+    EXPECT_EQ(written.error, projectfile::Error::UnusableName);
+    // Only the file from the other system: no file of another name was made.
+    const auto entries = std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString());
+    EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
 TEST(ProjectFile, MissingFileIsRefusedWithTheSystemsReason)
