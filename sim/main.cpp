@@ -1,6 +1,7 @@
 // cloudcfg-sim: a simulated 4G gateway on a pseudo-terminal, so the tool can be tried without hardware.
 // The pseudo-terminal code here is the only place of the project that uses POSIX calls.
 #include "Gateway.h"
+#include "Version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -56,10 +57,12 @@ const char *const Description =
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-sim"));
+    QCoreApplication::setApplicationVersion(QLatin1String(CloudcfgVersion));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Description));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption linkOption(QStringLiteral("link"),
                                         QStringLiteral("Also make a symbolic link PATH to the device."),
                                         QStringLiteral("PATH"));
