@@ -2,16 +2,17 @@
 # Builds the Debian package from a build tree, unpacks it and checks what a user gets: the programs answer
 # --version with the project's version, the desktop entry, the metainfo, the MIME type and the manual pages
 # are valid, and the package declares the libraries it needs.
-# Usage: check_package.sh BUILD_DIR VERSION
+# Usage: check_package.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
-build=$1
-version=$2
+cpack=$1
+build=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
     fail "cpack"
     exit 1
