@@ -1,12 +1,14 @@
 // The main window: its controls, the rules that tie them together, and CollectSettings.
 #include "TFormMain.h"
 
+#include "AboutText.h"
 #include "ComboIndex.h"
 #include "Defaults.h"
 #include "DesignPlace.h"
 #include "DropDownComboBox.h"
 #include "GbkValidator.h"
 #include "GridLineDelegate.h"
+#include "LanguageMenu.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "PendingEdits.h"
@@ -122,6 +124,7 @@ void TFormMain::buildMenu()
     N3 = named(MainMenu1->addAction(u("保存")), "N3");
     excel2 = named(MainMenu1->addAction(u("导出云平台变量文件(excel)")), "excel2");
     N4 = named(MainMenu1->addAction(u("关于")), "N4");
+    addLanguageMenu(MainMenu1, N4);
 }
 
 void TFormMain::buildTopStrip(QWidget *central)
@@ -418,7 +421,7 @@ void TFormMain::PageControl1Change(int index)
         CollectSettings();
 }
 
-void TFormMain::N4Click() { ModalUi::showMessage(this, u("版本V2.0 20210610")); }
+void TFormMain::N4Click() { ModalUi::showMessage(this, aboutText()); }
 
 void TFormMain::NExitClick() { close(); }
 

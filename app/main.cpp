@@ -1,13 +1,19 @@
 #include "AppSetup.h"
 #include "Application.h"
+#include "StartOptions.h"
 #include "TFormMain.h"
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = answerInformationOptions(argc, argv))
+        return *status;
     Application app(argc, argv);
     setupApplication(app);
+    StartOptions options;
+    if (const std::optional<int> status = applyStartOptions(QCoreApplication::arguments(), options))
+        return *status;
     // The program's one project: the window and its dialogs work on it.
     auto state = std::make_unique<ProjectState>();
     TFormMain window(*state);

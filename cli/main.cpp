@@ -1,5 +1,7 @@
 // cloudcfg-cli: the program's core without windows, for scripts, review and batch provisioning.
+#include "AboutText.h"
 #include "Cli.h"
+#include "Language.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +30,11 @@ const char *const ToolHelp =
     "  reboot --port PORT [--serial S]        restarts the gateway\n"
     "  info --port PORT [--serial S]          the gateway's version information\n"
     "  csq --port PORT [--serial S]           the gateway's signal strength\n"
+    "\n"
+    "  --version                              the version of the tool\n"
+    "\n"
+    "Every command takes --lang zh|en: the language of the messages (else the one chosen in the program's\n"
+    "language menu, else the system's).\n"
     "\n"
     "\"cloudcfg-cli COMMAND --help\" describes a command.\n"
     "\n"
@@ -61,6 +68,10 @@ int main(int argc, char *argv[])
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
+    const LanguageOption language = takeLanguageOption(args);
+    startInLanguage(language);
+    if (!language.error().isEmpty())
+        return cli::usageError(QString(), language.error());
     if (args.isEmpty())
         return cli::usageError(QString(), QStringLiteral("no command given"));
     const QString name = args.takeFirst();
@@ -68,6 +79,12 @@ int main(int argc, char *argv[])
         if (!args.isEmpty())
             return cli::usageError(QString(), QStringLiteral("unexpected argument %1").arg(args.first()));
         return cli::printOut(QString::fromUtf8(ToolHelp)) ? cli::Done : cli::Unusable;
+    }
+    if (name == QLatin1String("--version")) {
+        if (!args.isEmpty())
+            return cli::usageError(QString(), QStringLiteral("unexpected argument %1").arg(args.first()));
+        const bool printed = cli::printOut(versionLine(QStringLiteral("cloudcfg-cli")) + QLatin1Char('\n'));
+        return printed ? cli::Done : cli::Unusable;
     }
     for (const Command &command : Commands)
         if (name == QLatin1String(command.name))

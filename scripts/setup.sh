@@ -9,6 +9,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     python3 python3-openpyxl
     fonts-wqy-microhei
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    dpkg-dev file desktop-file-utils appstream shared-mime-info groff-base
 )
 
 missing=()

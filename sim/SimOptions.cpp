@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "Version.h"
+
 #include <QCommandLineParser>
 
 #include <cstdio>
@@ -58,7 +60,9 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Description));
+    QCoreApplication::setApplicationVersion(QLatin1String(CloudcfgVersion));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"),
                                   QStringLiteral("Also make a symbolic link PATH to the device."),
                                   QStringLiteral("PATH"));

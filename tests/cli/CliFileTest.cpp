@@ -1,5 +1,6 @@
 // cloudcfg-cli without a device: usage, show, commands, export and unusable files.
 #include "ExpectedStreams.h"
+#include "Language.h"
 #include "RunCli.h"
 
 #include "WorkbookReader.h"
@@ -420,6 +421,9 @@ TEST(CliExport, AnUnwritableTargetExitsTwoWithTheWritersMessage)
 
 TEST(CliFiles, MissingAndDamagedFilesExitTwoWithTheReadersMessage)
 {
+    // The tool runs in Chinese, where Qt's own texts (the system's reason a file cannot be opened) come in
+    // Chinese too: the expected message is made in the same language.
+    installLanguage(Language::Chinese);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray tcp = fileBytes(dataFile("tcp_three.cloudv2"));

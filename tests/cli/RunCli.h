@@ -38,7 +38,8 @@ inline CliRun runCli(const QStringList &args)
     CliRun run;
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(cliProgram(), args);
+    // In the tool's own language whatever the user stored or the locale says, so messages compare as written.
+    process.start(cliProgram(), QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} + args);
     if (!process.waitForStarted(10000))
         return run;
     run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;

@@ -1,0 +1,135 @@
+#include "Language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+const QString LanguageKey = QStringLiteral("language");
+
+Language installed = Language::Chinese;
+
+QSettings programSettings()
+{
+    // Named explicitly, not after the running program: cloudcfg-cli reads what the window stored.
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("cloudcfg"),
+                     QStringLiteral("cloudcfg"));
+}
+
+// One translator of each kind lives for the whole run; installing again replaces its contents.
+QTranslator &programTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+QTranslator &qtTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+} // namespace
+
+std::optional<Language> languageFromCode(const QString &code)
+{
+    if (code == QLatin1String("zh"))
+        return Language::Chinese;
+    if (code == QLatin1String("en"))
+        return Language::English;
+    return std::nullopt;
+}
+
+QString languageCode(Language language)
+{
+    return language == Language::English ? QStringLiteral("en") : QStringLiteral("zh");
+}
+
+Language chooseLanguage(std::optional<Language> commandLine, const QString &storedCode, const QLocale &system)
+{
+    if (commandLine)
+        return *commandLine;
+    if (const std::optional<Language> stored = languageFromCode(storedCode))
+        return *stored;
+    const QLocale::Language language = system.language();
+    if (language == QLocale::Chinese || language == QLocale::C || language == QLocale::AnyLanguage)
+        return Language::Chinese;
+    return Language::English;
+}
+
+QString storedLanguageCode()
+{
+    return programSettings().value(LanguageKey).toString();
+}
+
+void storeLanguage(Language language)
+{
+    QSettings settings = programSettings();
+    settings.setValue(LanguageKey, languageCode(language));
+    settings.sync();
+}
+
+QString LanguageOption::error() const
+{
+    if (!given || language)
+        return {};
+    if (value.isEmpty())
+        return QCoreApplication::translate("Language", "--lang 需要一个值：zh 或 en");
+    return QCoreApplication::translate("Language", "未知的语言 \"%1\"：--lang 只接受 zh 或 en").arg(value);
+}
+
+LanguageOption takeLanguageOption(QStringList &args)
+{
+    LanguageOption option;
+    const QString name = QStringLiteral("--lang");
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--"))
+            break;
+        if (arg == name) {
+            option.given = true;
+            option.value = args.value(i + 1);
+            args.remove(i, i + 1 < args.size() ? 2 : 1);
+        } else if (arg.startsWith(name + QLatin1Char('='))) {
+            option.given = true;
+            option.value = arg.mid(name.size() + 1);
+            args.removeAt(i);
+        } else {
+            continue;
+        }
+        option.language = languageFromCode(option.value);
+        return option;
+    }
+    return option;
+}
+
+Language startInLanguage(const LanguageOption &option)
+{
+    const Language language = chooseLanguage(option.language, storedLanguageCode(), QLocale::system());
+    installLanguage(language);
+    return language;
+}
+
+bool installLanguage(Language language)
+{
+    QTranslator &program = programTranslator();
+    QTranslator &qt = qtTranslator();
+    QCoreApplication::removeTranslator(&program);
+    QCoreApplication::removeTranslator(&qt);
+    installed = language;
+
+    // The program's texts are written in Chinese and Qt's own in English: each needs a translation only in
+    // the other language.
+    if (language == Language::English)
+        return program.load(QStringLiteral(":/i18n/cloudcfg_en.qm")) && QCoreApplication::installTranslator(&program);
+    return qt.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+           QCoreApplication::installTranslator(&qt);
+}
+
+Language installedLanguage()
+{
+    return installed;
+}

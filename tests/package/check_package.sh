@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree, unpacks it and checks what a user gets: the programs answer
+# --version with the project's version, the desktop entry, the metainfo, the MIME type and the manual pages
+# are valid, and the package declares the libraries it needs.
+# Usage: check_package.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack=$1
+build=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack"
+    exit 1
+}
+deb="$work/out/cloudcfg_${version}_amd64.deb"
+[[ -f $deb ]] || { ls "$work/out" >&2; fail "no $deb"; exit 1; }
+dpkg-deb -x "$deb" "$work/root"
+root=$work/root
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6core6 libqt6widgets6 libqt6serialport6 libxlsxwriter qt6-qpa-plugins; do
+    [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+for program in cloudcfg cloudcfg-cli cloudcfg-sim; do
+    [[ -x $root/usr/bin/$program ]] || { fail "no /usr/bin/$program"; continue; }
+    # No display needed for --version.
+    answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$program" --version 2>&1) ||
+        fail "$program --version failed: $answer"
+    [[ $answer == "$program $version" ]] || fail "$program --version said '$answer'"
+done
+
+desktop=$root/usr/share/applications/cloudcfg.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+grep -qx 'Exec=cloudcfg %f' "$desktop" || fail "desktop entry does not pass the file"
+grep -qx 'MimeType=application/x-cloudcfg-project;' "$desktop" || fail "desktop entry lacks the MIME type"
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/cloudcfg.svg ]] || fail "no icon"
+
+metainfo=$root/usr/share/metainfo/local.cloudcfg.cloudcfg.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo names another release"
+
+# The MIME type: the database built from the package's file maps *.cloudv2 to it, without complaint.
+mkdir -p "$work/mime/packages"
+cp "$root/usr/share/mime/packages/cloudcfg.xml" "$work/mime/packages/"
+mime_log=$(XDG_DATA_HOME=$work update-mime-database "$work/mime" 2>&1) || fail "update-mime-database: $mime_log"
+[[ -z $mime_log ]] || fail "update-mime-database: $mime_log"
+grep -q 'application/x-cloudcfg-project:\*\.cloudv2' "$work/mime/globs2" || fail "*.cloudv2 is not mapped"
+
+# Manual pages: well-formed, and each describes every option its program's --help names.
+for program in cloudcfg cloudcfg-cli cloudcfg-sim; do
+    page=$root/usr/share/man/man1/$program.1.gz
+    [[ -f $page ]] || { fail "no manual page for $program"; continue; }
+    warnings=$(zcat "$page" | groff -k -man -Tutf8 -ww -z 2>&1) || fail "groff on $program.1"
+    [[ -z $warnings ]] || fail "$program.1: $warnings"
+    text=$(zcat "$page" | sed 's/\\-/-/g')
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --help 2>&1 || true)
+    for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+        [[ $text == *"$option"* ]] || fail "$program.1 does not describe $option"
+    done
+done
+
+((failures == 0)) || { echo "$failures problem(s)" >&2; exit 1; }
+echo "package cloudcfg_${version}_amd64.deb: all checks passed"
