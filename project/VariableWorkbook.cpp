@@ -34,7 +34,7 @@ constexpr int PeriodLimit = 8;
 
 const char *const Minutes = "分钟";
 
-// One choice of a list column: the texts that mean it (list text first) and its stored value.
+// One choice of a list column: the texts that mean it (the one messages name first) and its stored value.
 struct Choice {
     std::initializer_list<const char *> texts;
     unsigned value;
@@ -49,7 +49,7 @@ const std::initializer_list<Choice> DataTypeChoices = {
     {{"10进制浮点数"}, DataFloat},
 };
 const std::initializer_list<Choice> DecimalChoices = {
-    {{"0", "无小数"}, 0}, {{"1", "1位小数"}, 1}, {{"2", "2位小数"}, 2}, {{"3", "3位小数"}, 3}, {{"4", "4位小数"}, 4},
+    {{"无小数", "0"}, 0}, {{"1位小数", "1"}, 1}, {{"2位小数", "2"}, 2}, {{"3位小数", "3"}, 3}, {{"4位小数", "4"}, 4},
 };
 const std::initializer_list<Choice> WordOrderChoices = {
     {{"高位前低位后", "NULL"}, 0},
