@@ -121,11 +121,29 @@ def damaged(out):
         f.write(data)
 
 
+def lying_sizes(out):
+    """numbers.xlsx with the sheet's announced unpacked size changed in both directories: smaller than the
+    truth (liar_small) and far larger (liar_big). The reader counts what it unpacks and trusts neither."""
+    with open(os.path.join(out, "numbers.xlsx"), "rb") as f:
+        original = f.read()
+    name = b"xl/worksheets/sheet1.xml"
+    with zipfile.ZipFile(os.path.join(out, "numbers.xlsx")) as z:
+        local = z.getinfo(name.decode()).header_offset
+    central = original.rfind(b"PK\x01\x02", 0, original.rfind(name) + 1)
+    for label, size in (("liar_small", 10), ("liar_big", 100 * 1024 * 1024)):
+        data = bytearray(original)
+        data[local + 22:local + 26] = size.to_bytes(4, "little")
+        data[central + 24:central + 28] = size.to_bytes(4, "little")
+        with open(os.path.join(out, label + ".xlsx"), "wb") as f:
+            f.write(data)
+
+
 def main():
     out = sys.argv[1]
     openpyxl_books(out)
     hand_made(out)
     damaged(out)
+    lying_sizes(out)
 
 
 if __name__ == "__main__":
