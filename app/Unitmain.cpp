@@ -458,7 +458,11 @@ SettingsControls TFormMain::readSettingsControls() const
     return c;
 }
 
-int TFormMain::CollectSettings() { return ::CollectSettings(readSettingsControls(), State.Settings); }
+int TFormMain::CollectSettings()
+{
+    ::CollectSettings(readSettingsControls(), State.Settings);
+    return 0;
+}
 
 void TFormMain::FillVariableRow(QTreeWidgetItem *row, const TVariableRecord &entry)
 {

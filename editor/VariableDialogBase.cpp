@@ -70,20 +70,6 @@ std::optional<QByteArray> fieldBytes(const QString &text, int width)
 
 } // namespace
 
-std::optional<int> parseWholeNumber(const QString &text)
-{
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!wholeNumber.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong v = text.toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(v);
-}
-
-QString notAnIntegerText(const QString &text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
-
 VariableDialogBase::VariableDialogBase(ProjectState &state, const QString &caption, int okButtonLeft, QWidget *parent)
     : QDialog(parent), State(state)
 {

@@ -3,6 +3,7 @@
 // The two dialogs are twins; TFormNew and TFormModify only say what happens on show, which entry is
 // written and which entry the name check leaves out.
 #include "Model.h"
+#include "VariableRules.h"
 
 #include <QDialog>
 
@@ -13,13 +14,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// A whole number as the user typed it: an optional sign and decimal digits, nothing else, within the
-// range of a signed 32-bit integer. Empty when the text is no such number.
-std::optional<int> parseWholeNumber(const QString &text);
-
-// The conversion failure the dialogs report: "'<text>' is not a valid integer value".
-QString notAnIntegerText(const QString &text);
 
 class VariableDialogBase : public QDialog {
     Q_OBJECT
