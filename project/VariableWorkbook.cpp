@@ -2,6 +2,8 @@
 
 #include "Gbk.h"
 #include "RowTexts.h"
+#include "Utf8.h"
+#include "VariableRules.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace variableworkbook {
@@ -19,25 +23,17 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("VariableWorkbook", text);
 }
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The columns in the list's order.
 enum Column { Station, DataType, Register, Decimals, WordOrder, Name, Unit, Access, Safety, Storage, Period, Count };
 
-// The dialogs' limits in GBK bytes (a Chinese character takes two).
-constexpr int NameLimit = 10;
-constexpr int UnitLimit = 8;
-constexpr int PeriodLimit = 8;
-
 const char *const Minutes = "分钟";
 
-// One choice of a list column: the texts that mean it (the one messages name first) and its stored value.
+// One choice of a list column: the texts that mean it (the one messages name first) and its item index in
+// the dialog's box.
 struct Choice {
     std::initializer_list<const char *> texts;
-    unsigned value;
+    int item;
 };
 
 const std::initializer_list<Choice> DataTypeChoices = {
@@ -68,226 +64,239 @@ QString choiceList(std::initializer_list<Choice> choices)
     return texts.join(u("、"));
 }
 
-// A whole number as a spreadsheet may hold it ("7", "+7", "7.0"); empty for anything else. Numbers too large
-// for 64 bits come back as the largest, so range checks refuse them.
-std::optional<qint64> wholeNumber(const QString &text)
+// A whole number as a spreadsheet may hold it ("7", "+7", "7.0"), as the dialog's edit would hold it ("7");
+// empty for anything else. Numbers past the range of the edit's conversion come back at its bounds, so the
+// range checks refuse them.
+std::optional<QString> wholeNumberText(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("\\A\\s*([+-]?[0-9]+)(?:\\.0*)?\\s*\\z"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
     bool ok = false;
-    const qint64 v = m.captured(1).toLongLong(&ok);
+    qint64 v = m.captured(1).toLongLong(&ok);
     if (!ok)
-        return m.captured(1).startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
-                                                          : std::numeric_limits<qint64>::max();
-    return v;
+        v = m.captured(1).startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint64>::max();
+    return QString::number(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The column of the sheet that shows a draft field.
+Column columnOf(DraftField field)
+{
+    switch (field) {
+    case DraftField::Address:
+        return Register;
+    case DraftField::Name:
+        return Name;
+    case DraftField::Station:
+        return Station;
+    case DraftField::Unit:
+        return Unit;
+    case DraftField::Period:
+        return Period;
+    }
+    return Name;
+}
+
+// A stand-in that passes the rules, for a field whose problem is already reported: the row's other fields
+// are then still checked.
+void standIn(VariableDraft &draft, DraftField field)
+{
+    switch (field) {
+    case DraftField::Address:
+        draft.address = QStringLiteral("0");
+        break;
+    case DraftField::Name:
+        draft.name = QStringLiteral("\x01"); // no entry has it: typed names are letters and digits
+        break;
+    case DraftField::Station:
+        draft.station = QStringLiteral("1");
+        break;
+    case DraftField::Unit:
+        draft.unit.clear();
+        break;
+    case DraftField::Period:
+        draft.period.clear();
+        break;
+    }
 }
 
 struct Columns {
     std::array<int, Count> at{}; // the sheet column of each of the list's columns
 };
 
-// Reads the cells of one row into an entry, reporting every problem of the row.
+// Turns the cells of one row into what the dialog would hold, checking what the dialog's boxes and edits
+// allow (the item texts, letters and digits in names, the typing limits); the variable rules then check the
+// draft. Problems are collected by column.
 class RowReader {
 public:
-    RowReader(const SheetRow &row, const Columns &columns, QStringList &problems)
-        : row(row), columns(columns), problems(problems)
-    {
-    }
+    RowReader(const SheetRow &row, const Columns &columns) : row(row), columns(columns) {}
 
-    std::optional<unsigned> choice(Column column, std::initializer_list<Choice> choices, const QString &what);
-    std::optional<qint64> number(Column column, const QString &text);
-    std::optional<QByteArray> text(Column column, const QString &value, int limit, const QString &what);
-    QString cell(Column column) const { return row.cell(columns.at[column]); }
-    void problem(Column column, const QString &what)
-    {
-        problems << tr("第 %1 行，“%2”：%3").arg(row.number).arg(header().at(column), what);
-        good = false;
-    }
-    bool ok() const { return good; }
+    VariableDraft draft();
+    void problem(Column column, const QString &what) { found.append({column, what}); }
+    // The row's problems, one line each, in column order.
+    QStringList problems() const;
     int number() const { return row.number; }
 
 private:
+    QString cell(Column column) const { return row.cell(columns.at[column]); }
+    std::optional<int> choice(Column column, std::initializer_list<Choice> choices, const QString &what);
+    QString number(Column column, const QString &text, const QString &standIn);
+    QString limitedText(Column column, const QString &value, int limit, const QString &what);
+    bool readRegister(VariableDraft &d);
+    void readName(VariableDraft &d);
+
     const SheetRow &row;
     const Columns &columns;
-    QStringList &problems;
-    bool good = true;
+    QList<QPair<int, QString>> found;
 };
 
-std::optional<unsigned> RowReader::choice(Column column, std::initializer_list<Choice> choices, const QString &what)
+std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice> choices, const QString &what)
 {
     const QString value = cell(column).trimmed();
     if (value.isEmpty()) {
         problem(column, tr("没有填写。"));
         return std::nullopt;
     }
+    const std::optional<QString> n = wholeNumberText(value); // a number stored as a number: 2.0 is 2
     for (const Choice &c : choices)
         for (const char *t : c.texts)
-            if (value == u(t))
-                return c.value;
+            if (value == u(t) || (n && *n == u(t)))
+                return c.item;
     problem(column, tr("“%1”不是可选的%2（%3）。").arg(value, what, choiceList(choices)));
     return std::nullopt;
 }
 
-std::optional<qint64> RowReader::number(Column column, const QString &text)
+// The cell as the dialog's number edit would hold it; standIn after a reported problem.
+QString RowReader::number(Column column, const QString &text, const QString &standIn)
 {
     if (text.trimmed().isEmpty()) {
         problem(column, tr("没有填写。"));
-        return std::nullopt;
+        return standIn;
     }
-    const std::optional<qint64> v = wholeNumber(text);
-    if (!v)
+    const std::optional<QString> n = wholeNumberText(text);
+    if (!n) {
         problem(column, tr("“%1”不是整数。").arg(text.trimmed()));
-    return v;
+        return standIn;
+    }
+    return *n;
 }
 
-std::optional<QByteArray> RowReader::text(Column column, const QString &value, int limit, const QString &what)
+// What the dialog's edit lets through: no control characters, at most `limit` GBK bytes. A character GBK
+// cannot hold is left to the variable rules.
+QString RowReader::limitedText(Column column, const QString &value, int limit, const QString &what)
 {
     static const QRegularExpression control(QStringLiteral("[\\x00-\\x1F\\x7F]"));
-    bool encodable = false;
-    const QByteArray bytes = gbk::encode(value, &encodable);
-    if (value.contains(control) || !encodable) {
-        problem(column, tr("%1含有无法保存的字符，请修改！").arg(what));
-        return std::nullopt;
+    if (value.contains(control)) {
+        problem(column, tr("%1含有控制字符，请修改！").arg(what));
+        return QString();
     }
-    if (bytes.size() > limit) {
+    const int bytes = gbk::byteLength(value);
+    if (bytes > limit) {
         problem(column, tr("%1超过 %2 个字节（一个汉字占 2 个字节），请修改！").arg(what).arg(limit));
-        return std::nullopt;
+        return QString();
     }
-    return bytes;
+    return value;
 }
 
-// Names already taken: by the table's entries (when appending) and by the rows read so far.
-struct Names {
-    QHash<QByteArray, bool> inTable;
-    QHash<QByteArray, int> inSheet; // name -> the row that has it
-};
-
-struct RegisterCell {
-    unsigned type;
-    quint16 address;
-};
-
 // "4X(D)100" as the list shows it, "4X (D)100" as the dialog's item reads, with any blanks between.
-std::optional<RegisterCell> readRegister(RowReader &r)
+bool RowReader::readRegister(VariableDraft &d)
 {
-    const QString value = r.cell(Register).trimmed();
+    const QString value = cell(Register).trimmed();
     if (value.isEmpty()) {
-        r.problem(Register, tr("没有填写。"));
-        return std::nullopt;
+        problem(Register, tr("没有填写。"));
+        return false;
     }
     static const QRegularExpression pattern(QStringLiteral("\\A([0-9])\\s*X\\s*\\(\\s*([A-Z])\\s*\\)\\s*(.*)\\z"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(value);
     static const char *const kinds[] = {"0M", "1M", "3D", "4D"};
+    const QRegularExpressionMatch m = pattern.match(value);
     const QString kind = m.captured(1) + m.captured(2).toUpper();
     const auto found = std::find_if(std::begin(kinds), std::end(kinds), [&](const char *k) { return kind == u(k); });
     if (!m.hasMatch() || found == std::end(kinds)) {
-        r.problem(Register,
-                  tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。").arg(value));
-        return std::nullopt;
+        problem(Register,
+                tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。").arg(value));
+        return false;
     }
-    const std::optional<qint64> address = r.number(Register, m.captured(3));
-    if (!address)
-        return std::nullopt;
-    if (*address < 0 || *address > 65535) {
-        r.problem(Register, u("变量地址超过范围，请修改！"));
-        return std::nullopt;
-    }
-    return RegisterCell{unsigned(found - std::begin(kinds)), quint16(*address)};
+    d.registerType = int(found - std::begin(kinds));
+    d.address = number(Register, m.captured(3), QStringLiteral("0"));
+    return true;
 }
 
-// Stations 1 to 255, as the dialog's group box says.
-std::optional<unsigned> readStation(RowReader &r)
+// The dialog's name edit takes letters and digits only, up to its limit.
+void RowReader::readName(VariableDraft &d)
 {
-    const std::optional<qint64> station = r.number(Station, r.cell(Station));
-    if (station && (*station < 1 || *station > 255)) {
-        r.problem(Station, u("站地址超过范围，请修改！"));
-        return std::nullopt;
-    }
-    return station ? std::optional<unsigned>(unsigned(*station)) : std::nullopt;
-}
-
-std::optional<unsigned> readDecimals(RowReader &r)
-{
-    const std::optional<qint64> n = wholeNumber(r.cell(Decimals));
-    if (n && *n >= 0 && *n <= 4)
-        return unsigned(*n);
-    return r.choice(Decimals, DecimalChoices, tr("小数位数"));
-}
-
-// Letters and digits, at most 10, unique in the table (byte for byte, so case-sensitive).
-std::optional<QByteArray> readName(RowReader &r, Names &names)
-{
-    const QString name = r.cell(Name);
     static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
-    if (name.trimmed().isEmpty()) {
-        r.problem(Name, u("变量名称不允许为空，请修改！"));
-        return std::nullopt;
+    d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
+    if (!lettersAndDigits.match(d.name).hasMatch()) {
+        problem(Name, tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(d.name));
+        standIn(d, DraftField::Name);
+    } else if (d.name.size() > variablelimits::Name) {
+        problem(Name, tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
+        standIn(d, DraftField::Name);
     }
-    if (!lettersAndDigits.match(name).hasMatch()) {
-        r.problem(Name, tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(name));
-        return std::nullopt;
-    }
-    if (name.size() > NameLimit) {
-        r.problem(Name, tr("变量名称超过 %1 个字符，请修改！").arg(NameLimit));
-        return std::nullopt;
-    }
-    const QByteArray bytes = name.toLatin1();
-    if (names.inTable.contains(bytes)) {
-        r.problem(Name, u("变量名称已经存在，请修改！"));
-        return std::nullopt;
-    }
-    if (const auto other = names.inSheet.constFind(bytes); other != names.inSheet.constEnd()) {
-        r.problem(Name, tr("变量名称与第 %1 行相同，请修改！").arg(other.value()));
-        return std::nullopt;
-    }
-    names.inSheet.insert(bytes, r.number());
-    return bytes;
 }
 
-// Reads every cell of a row; an entry only when all of them are right.
-std::optional<TVariableRecord> readEntry(RowReader &r, Names &names)
+VariableDraft RowReader::draft()
 {
-    const std::optional<unsigned> station = readStation(r);
-    const std::optional<unsigned> dataType = r.choice(DataType, DataTypeChoices, tr("数据类型"));
-    const std::optional<RegisterCell> reg = readRegister(r);
-    if (dataType && reg) {
-        // As in the dialog: a bit register holds bits only, a word register no bit.
-        if (reg->type <= Reg1X && *dataType != DataBit)
-            r.problem(DataType, tr("0X、1X 寄存器只能是位变量。"));
-        else if (reg->type >= Reg3X && *dataType == DataBit)
-            r.problem(DataType, tr("3X、4X 寄存器不能是位变量。"));
+    VariableDraft d;
+    d.station = number(Station, cell(Station), QStringLiteral("1"));
+    const std::optional<int> dataType = choice(DataType, DataTypeChoices, tr("数据类型"));
+    const bool registerRead = readRegister(d);
+    if (dataType)
+        d.dataType = *dataType;
+    if (dataType && registerRead) {
+        // As the dialog's boxes allow: a bit register holds bits only, a word register no bit.
+        if (d.registerType <= int(Reg1X) && *dataType != int(DataBit))
+            problem(DataType, tr("0X、1X 寄存器只能是位变量。"));
+        else if (d.registerType >= int(Reg3X) && *dataType == int(DataBit))
+            problem(DataType, tr("3X、4X 寄存器不能是位变量。"));
     }
-    const std::optional<unsigned> decimals = readDecimals(r);
-    const std::optional<unsigned> order = r.choice(WordOrder, WordOrderChoices, tr("寄存器顺序"));
-    const std::optional<QByteArray> name = readName(r, names);
-    const std::optional<QByteArray> unit = r.text(Unit, r.cell(Unit), UnitLimit, tr("变量单位"));
-    const std::optional<unsigned> access = r.choice(Access, AccessChoices, tr("读写类型"));
-    const std::optional<unsigned> safety = r.choice(Safety, SafetyChoices, tr("安全配置"));
-    const std::optional<unsigned> storage = r.choice(Storage, StorageChoices, tr("存储方式"));
-    QString periodText = r.cell(Period);
-    if (periodText.endsWith(u(Minutes)))
-        periodText.chop(QString(u(Minutes)).size());
-    const std::optional<QByteArray> period = r.text(Period, periodText, PeriodLimit, tr("采集周期"));
-    if (!r.ok())
-        return std::nullopt;
+    d.decimalPlaces = choice(Decimals, DecimalChoices, tr("小数位数")).value_or(0);
+    d.wordOrder = choice(WordOrder, WordOrderChoices, tr("寄存器顺序")).value_or(0);
+    readName(d);
+    d.unit = limitedText(Unit, cell(Unit), variablelimits::Unit, tr("变量单位"));
+    d.readWrite = choice(Access, AccessChoices, tr("读写类型")).value_or(0);
+    d.safeConfig = choice(Safety, SafetyChoices, tr("安全配置")).value_or(0);
+    d.storeMode = choice(Storage, StorageChoices, tr("存储方式")).value_or(0);
+    QString period = cell(Period);
+    if (period.endsWith(u(Minutes)))
+        period.chop(u(Minutes).size());
+    d.period = limitedText(Period, period, variablelimits::Period, tr("采集周期"));
+    return d;
+}
 
-    TVariableRecord e{};
-    e.setStationAddress(*station);
-    e.setRegisterType(reg->type);
-    e.setDataType(*dataType);
-    e.setRegisterAddress(reg->address);
-    e.setDecimalPlaces(*decimals);
-    e.setWordOrder(*order);
-    e.VarName.setText(*name);
-    e.ReadWrite = quint8(*access);
-    e.SafeConfig = quint8(*safety);
-    e.StoreMode = quint8(*storage);
-    e.VarUnit.setText(*unit);
-    e.Period.setText(*period);
-    return e;
+QStringList RowReader::problems() const
+{
+    QList<QPair<int, QString>> sorted = found;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList lines;
+    for (const auto &[column, what] : sorted)
+        lines << tr("第 %1 行，“%2”：%3").arg(row.number).arg(header().at(column), what);
+    return lines;
+}
+
+// Checks a draft by the variable rules against the entries so far (the table's, when appending, and the rows
+// before), reporting every rule the draft breaks: after each problem its field gets a stand-in and the
+// check runs again.
+std::optional<TVariableRecord> checkDraft(VariableDraft draft, const VariableTable &names, RowReader &reader,
+                                          const QHash<QByteArray, int> &nameRows)
+{
+    bool good = true;
+    for (;;) {
+        const VariableCheck check = checkVariableDraft(draft, names, -1, TVariableRecord{});
+        if (check.ok())
+            return good ? check.record : std::nullopt;
+        good = false;
+        const DraftProblem &p = *check.problem;
+        QString text = p.text;
+        const QByteArray name = draft.name.toLatin1();
+        if (p.field == DraftField::Name && nameRows.contains(name) && !draft.name.isEmpty())
+            text += tr("（第 %1 行已有此名称）").arg(nameRows.value(name));
+        reader.problem(columnOf(p.field), text);
+        standIn(draft, p.field);
+    }
 }
 
 // The sheet column of each caption in the header row; every missing or repeated caption is a problem.
@@ -309,6 +318,18 @@ Columns findColumns(const SheetRow &headerRow, QStringList &problems)
         if (columns.at[size_t(k)] < 0)
             problems << tr("第 %1 行：缺少列“%2”。").arg(headerRow.number).arg(captions.at(k));
     return columns;
+}
+
+QString tooManyText(Mode mode, int existing, int read)
+{
+    const int max = VariableTable::MaxVariables;
+    if (mode == Mode::Append)
+        return tr("变量表已有 %1 个变量，再加 %2 个共 %3 个，超过最多 %4 个。")
+            .arg(existing)
+            .arg(read)
+            .arg(existing + read)
+            .arg(max);
+    return tr("表中有 %1 个变量，超过最多 %2 个。").arg(read).arg(max);
 }
 
 } // namespace
@@ -350,30 +371,31 @@ Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
     if (!result.problems.isEmpty())
         return result;
 
-    Names names;
+    // The entries so far, for the name rule: the table's when appending, then each row that passes.
+    auto names = std::make_unique<VariableTable>();
+    if (mode == Mode::Append)
+        *names = table;
     const int existing = mode == Mode::Append ? std::min<int>(table.Count, VariableTable::Capacity) : 0;
-    for (int i = 0; i < existing; ++i)
-        names.inTable.insert(table.Entries[size_t(i)].VarName.text(), true);
+    names->Count = quint16(existing);
+    QHash<QByteArray, int> nameRows; // name -> the row that has it
     int rowsRead = 0;
     for (auto it = first + 1; it != rows.end(); ++it) {
         if (it->isEmpty())
             continue;
         ++rowsRead;
-        RowReader reader(*it, columns, result.problems);
-        if (const std::optional<TVariableRecord> entry = readEntry(reader, names))
+        RowReader reader(*it, columns);
+        const VariableDraft draft = reader.draft();
+        const std::optional<TVariableRecord> entry = checkDraft(draft, *names, reader, nameRows);
+        const QStringList problems = reader.problems();
+        if (problems.isEmpty() && entry) {
             result.entries << *entry;
+            appendVariable(*names, *entry); // past the storage only in a sheet refused for its size anyway
+            nameRows.insert(entry->VarName.text(), it->number);
+        }
+        result.problems << problems;
     }
-    const int total = existing + rowsRead;
-    if (total > VariableTable::MaxVariables) {
-        result.problems.prepend(
-            mode == Mode::Append
-                ? tr("变量表已有 %1 个变量，再加 %2 个共 %3 个，超过最多 %4 个。")
-                      .arg(existing)
-                      .arg(rowsRead)
-                      .arg(total)
-                      .arg(VariableTable::MaxVariables)
-                : tr("表中有 %1 个变量，超过最多 %2 个。").arg(total).arg(VariableTable::MaxVariables));
-    }
+    if (existing + rowsRead > VariableTable::MaxVariables)
+        result.problems.prepend(tooManyText(mode, existing, rowsRead));
     if (!result.problems.isEmpty())
         result.entries.clear();
     return result;
@@ -381,13 +403,10 @@ Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
 
 void apply(const Import &import, VariableTable &table, Mode mode)
 {
-    int at = mode == Mode::Append ? std::min<int>(table.Count, VariableTable::Capacity) : 0;
-    for (const TVariableRecord &entry : import.entries) {
-        if (at >= VariableTable::Capacity)
-            break; // a read that passed its checks never gets here
-        table.Entries[size_t(at++)] = entry;
-    }
-    table.Count = quint16(at);
+    if (mode == Mode::Replace)
+        table.Count = 0;
+    for (const TVariableRecord &entry : import.entries)
+        appendVariable(table, entry);
 }
 
 } // namespace variableworkbook

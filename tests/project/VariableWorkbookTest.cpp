@@ -6,6 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -171,7 +178,7 @@ TEST_P(VariableWorkbookBadCell, IsRefusedWithItsMessage)
     const variableworkbook::Import import =
         variableworkbook::read(sheetOf({variableworkbook::header(), row}), VariableTable{}, Mode::Replace);
     const QString expected = u("第 2 行，“%1”：%2").arg(variableworkbook::header().at(c.column), u(c.problem));
-    EXPECT_EQ(import.problems, QStringList{expected});
+    EXPECT_EQ(import.problems, QStringList{expected}) << import.problems.join(u("\n")).toStdString();
     EXPECT_TRUE(import.entries.isEmpty());
 }
 
@@ -194,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCell{5, "温度", "变量名称“温度”含有字母和数字以外的字符，请修改！"},
         BadCell{5, "ABCDEFGHIJK", "变量名称超过 10 个字符，请修改！"},
         BadCell{6, "温度单位五个", "变量单位超过 8 个字节（一个汉字占 2 个字节），请修改！"},
-        BadCell{6, "a\tb", "变量单位含有无法保存的字符，请修改！"},
-        BadCell{6, "😀", "变量单位含有无法保存的字符，请修改！"},
+        BadCell{6, "a\tb", "变量单位含有控制字符，请修改！"},
+        BadCell{6, "😀", "变量单位过长或含有无法保存的字符，请修改！"},
         BadCell{7, "可读可写", "“可读可写”不是可选的读写类型（只读、读写）。"},
         BadCell{8, "是", "“是”不是可选的安全配置（不启用、启用）。"}, BadCell{9, "", "没有填写。"},
         BadCell{10, "123456789分钟", "采集周期超过 8 个字节（一个汉字占 2 个字节），请修改！"}),
@@ -213,8 +220,9 @@ TEST(VariableWorkbook, EveryProblemOfEveryRowAtOnce)
     const variableworkbook::Import import = variableworkbook::read(rows, VariableTable{}, Mode::Replace);
     EXPECT_EQ(import.problems, QStringList({u("第 2 行，“站地址”：站地址超过范围，请修改！"),
                                             u("第 2 行，“变量名称”：变量名称不允许为空，请修改！"),
-                                            u("第 6 行，“变量名称”：变量名称与第 3 行相同，请修改！"),
-                                            u("第 6 行，“存储方式”：“也许”不是可选的存储方式（不存储、存储）。")}));
+                                            u("第 6 行，“变量名称”：变量名称已经存在，请修改！（第 3 行已有此名称）"),
+                                            u("第 6 行，“存储方式”：“也许”不是可选的存储方式（不存储、存储）。")}))
+        << import.problems.join(u("\n")).toStdString();
     EXPECT_TRUE(import.entries.isEmpty());
 }
 
