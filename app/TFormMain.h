@@ -31,7 +31,7 @@ class QTreeWidgetItem;
 class TRzNumericEdit;
 class TFormNew;
 class TFormModify;
-class TYbCommDevice;
+class SerialPortDevice;
 
 // The caption the window shows until a project file has been chosen.
 extern const char *const MainWindowCaption;
@@ -129,7 +129,7 @@ public:
 
     // --- non-visual ---
     QTimer *Timer1 = nullptr;
-    TYbCommDevice *YbCommDevice1 = nullptr; // created by setupDevice()
+    SerialPortDevice *YbCommDevice1 = nullptr; // created by setupDevice()
     // True while a device command (or the download) talks to the device; see GuiWaiter.h.
     bool DeviceBusy = false;
 

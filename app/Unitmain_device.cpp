@@ -7,7 +7,7 @@
 #include "GuiWaiter.h"
 #include "ModalUi.h"
 #include "PortList.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,7 +26,7 @@ void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait)
     DeviceBusyScope busy(w.DeviceBusy);
     if (!busy.entered())
         return;
-    if (!w.YbCommDevice1->fGetActive()) {
+    if (!w.YbCommDevice1->isOpen()) {
         ModalUi::showMessage(&w, u(at::PortNotOpenText));
         return;
     }
@@ -37,13 +37,13 @@ void runQuery(TFormMain &w, const QByteArray &command, int waitMs, Waiter &wait)
 } // namespace
 
 void TFormMain::setupDevice() {
-    YbCommDevice1 = new TYbCommDevice(this);
+    YbCommDevice1 = new SerialPortDevice(this);
     YbCommDevice1->setObjectName(QStringLiteral("YbCommDevice1"));
 }
 
 void TFormMain::teardownDevice() {
     if (YbCommDevice1)
-        YbCommDevice1->fSetActive(false);
+        YbCommDevice1->close();
 }
 
 void TFormMain::closeEvent(QCloseEvent *event) {
@@ -59,11 +59,8 @@ void TFormMain::ComboBoxDownComDropDown() {
     // Rebuilding the list is no change of the user's: the port stays as it is.
     const QSignalBlocker block(ComboBoxDownCom);
     ComboBoxDownCom->clear();
-    PortNameList.clear();
-    for (const PortEntry &port : ports) {
-        ComboBoxDownCom->addItem(portLabel(port));
-        PortNameList.push_back(port.portName);
-    }
+    for (const PortEntry &port : ports)
+        ComboBoxDownCom->addItem(portLabel(port), port.portName);
     ComboBoxDownCom->setCurrentIndex(-1);
     ComboBoxDownCom->setEditText(QString());
 }
@@ -71,40 +68,36 @@ void TFormMain::ComboBoxDownComDropDown() {
 void TFormMain::ComboBoxDownComChange() {
     if (DeviceBusy)
         return;
-    YbCommDevice1->fSetActive(false);
+    YbCommDevice1->close();
 }
 
 void TFormMain::ButtonOpenClick() {
     if (DeviceBusy)
         return;
     CollectSettings();
-    if (YbCommDevice1->fGetActive()) {
-        YbCommDevice1->fSetActive(false);
+    if (YbCommDevice1->isOpen()) {
+        YbCommDevice1->close();
         return;
     }
     // An item of the list opens its port; a name or path typed into the box opens that.
     QString port;
     const int index = selectedIndex(ComboBoxDownCom);
-    if (index >= 0 && index < PortNameList.size())
-        port = PortNameList.at(index);
+    if (index >= 0 && index < ComboBoxDownCom->count())
+        port = ComboBoxDownCom->itemData(index).toString();
     else
         port = ComboBoxDownCom->currentText().trimmed();
     if (port.isEmpty()) {
         ModalUi::showMessage(this, u(NoPortChosenText));
         return;
     }
-    YbCommDevice1->setPortParams(portParamsText(port, ComboBoxBaud->currentText(), State.Settings.SerialWord,
-                                                ComboBoxBits->currentText(), ComboBoxStop->currentText()));
     QString error;
-    if (!YbCommDevice1->fSetActive(true, &error)) {
+    const std::optional<SerialLine> line = plcSerialLine(port, readSettingsControls(), State.Settings.SerialWord, &error);
+    if (!line || !YbCommDevice1->open(*line, &error))
         ModalUi::showMessage(this, error);
-        return;
-    }
-    YbCommDevice1->UsePackage = false;
 }
 
 void TFormMain::Timer1Timer() {
-    const QString caption = YbCommDevice1->fGetActive() ? u("关闭串口") : u("打开串口");
+    const QString caption = YbCommDevice1->isOpen() ? u("关闭串口") : u("打开串口");
     if (ButtonOpen->text() != caption)
         ButtonOpen->setText(caption);
 }
@@ -115,7 +108,7 @@ void TFormMain::Button1Click() {
         DeviceBusyScope busy(DeviceBusy);
         if (!busy.entered())
             return;
-        if (!YbCommDevice1->fGetActive()) {
+        if (!YbCommDevice1->isOpen()) {
             ModalUi::showMessage(this, u(at::PortNotOpenText));
             return;
         }

@@ -4,7 +4,7 @@
 #include "DownloadPlan.h"
 #include "GuiWaiter.h"
 #include "ModalUi.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 
 #include <QProgressBar>
 
@@ -15,7 +15,7 @@ void TFormMain::ButtonDownloadClick()
         return;
     if (CollectSettings() != 0)
         return;
-    if (!YbCommDevice1->fGetActive()) {
+    if (!YbCommDevice1->isOpen()) {
         ModalUi::showMessage(this, QString::fromUtf8(at::PortNotOpenText));
         return;
     }
@@ -29,7 +29,7 @@ void TFormMain::ButtonDownloadClick()
     ProgressBar1->show();
     GuiWaiter wait; // the bar repaints while the download runs
     const DownloadOutcome outcome =
-        runDownload(*YbCommDevice1, wait, plan, [this](int position) { ProgressBar1->setValue(position); });
+        sendDownloadPlan(*YbCommDevice1, wait, plan, [this](int position) { ProgressBar1->setValue(position); });
     ModalUi::showMessage(this, QString::fromUtf8(outcome.ok ? download::Succeeded : download::Failed));
     ProgressBar1->hide();
 }

@@ -3,7 +3,7 @@
 #include "PortList.h"
 #include "SimProcess.h"
 #include "TFormMain.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,9 +61,9 @@ TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway) {
 
     openTyped(sim.devicePath());
     ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    ASSERT_TRUE(window.YbCommDevice1->fGetActive());
-    EXPECT_EQ(window.YbCommDevice1->PortParams(), sim.devicePath() + ",9600,N,8,1");
-    EXPECT_FALSE(window.YbCommDevice1->UsePackage);
+    ASSERT_TRUE(window.YbCommDevice1->isOpen());
+    EXPECT_EQ(window.YbCommDevice1->line(),
+              (SerialLine{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop}));
     EXPECT_EQ(window.ButtonOpen->text(), u("关闭串口"));
 
     window.Button1Click();
@@ -84,7 +84,7 @@ TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway) {
 
     // The button closes the port; the caption follows on the next tick.
     window.ButtonOpenClick();
-    EXPECT_FALSE(window.YbCommDevice1->fGetActive());
+    EXPECT_FALSE(window.YbCommDevice1->isOpen());
     EXPECT_TRUE(waitFor([&] { return window.ButtonOpen->text() == u("打开串口"); }, 1000));
 }
 
@@ -97,7 +97,7 @@ TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows) {
 
     sim.kill();
     EXPECT_TRUE(waitFor([&] { return window.ButtonOpen->text() == u("打开串口"); }, 2000));
-    EXPECT_FALSE(window.YbCommDevice1->fGetActive());
+    EXPECT_FALSE(window.YbCommDevice1->isOpen());
     EXPECT_TRUE(messages().isEmpty());
 
     // Commands now find the port closed.
@@ -125,7 +125,7 @@ TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures) {
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(u("串行口:“/dev/cloudcfg-no-such-port”- 不能打开串行口")))
         << messages()[0].toStdString();
-    EXPECT_FALSE(window.YbCommDevice1->fGetActive());
+    EXPECT_FALSE(window.YbCommDevice1->isOpen());
     EXPECT_EQ(window.ButtonOpen->text(), u("打开串口"));
 }
 
@@ -134,24 +134,23 @@ TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot) {
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     openTyped(sim.devicePath());
-    ASSERT_TRUE(window.YbCommDevice1->fGetActive());
+    ASSERT_TRUE(window.YbCommDevice1->isOpen());
 
     window.ComboBoxDownComDropDown();
-    EXPECT_TRUE(window.YbCommDevice1->fGetActive());
+    EXPECT_TRUE(window.YbCommDevice1->isOpen());
     EXPECT_EQ(window.ComboBoxDownCom->currentIndex(), -1);
     EXPECT_EQ(window.ComboBoxDownCom->currentText(), "");
     const QList<PortEntry> ports = enumeratePorts();
     ASSERT_EQ(window.ComboBoxDownCom->count(), ports.size());
-    ASSERT_EQ(PortNameList.size(), ports.size());
     for (int i = 0; i < ports.size(); ++i) {
         EXPECT_EQ(window.ComboBoxDownCom->itemText(i), portLabel(ports[i]));
-        EXPECT_EQ(PortNameList[i], ports[i].portName);
+        EXPECT_EQ(window.ComboBoxDownCom->itemData(i).toString(), ports[i].portName);
     }
     window.Timer1Timer();
     EXPECT_EQ(window.ButtonOpen->text(), u("关闭串口"));
 
     window.ComboBoxDownCom->setEditText("other");
-    EXPECT_FALSE(window.YbCommDevice1->fGetActive());
+    EXPECT_FALSE(window.YbCommDevice1->isOpen());
     window.Timer1Timer();
     EXPECT_EQ(window.ButtonOpen->text(), u("打开串口"));
 }
@@ -162,8 +161,9 @@ TEST_F(DeviceWindow, OddParityOfTheProjectOpensWithO) {
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     window.ComboBoxCheck->setCurrentIndex(1);
     openTyped(sim.devicePath());
-    EXPECT_EQ(window.YbCommDevice1->PortParams(), sim.devicePath() + ",9600,O,8,1");
-    EXPECT_TRUE(window.YbCommDevice1->fGetActive());
+    EXPECT_EQ(window.YbCommDevice1->line(),
+              (SerialLine{sim.devicePath(), 9600, QSerialPort::OddParity, QSerialPort::Data8, QSerialPort::OneStop}));
+    EXPECT_TRUE(window.YbCommDevice1->isOpen());
 }
 
 TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAnother) {

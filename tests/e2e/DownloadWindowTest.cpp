@@ -5,7 +5,7 @@
 #include "OpenedSettings.h"
 #include "SimProcess.h"
 #include "TFormMain.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,7 +62,7 @@ protected:
     {
         window.ComboBoxDownCom->setEditText(sim.devicePath());
         window.ButtonOpenClick();
-        return window.YbCommDevice1->fGetActive();
+        return window.YbCommDevice1->isOpen();
     }
 
     // Runs the download while sampling the bar every 20 ms.
@@ -98,7 +98,7 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
     EXPECT_GE(QSet<int>(samples.begin(), samples.end()).size(), 4) << samples.size();
     EXPECT_LE(samples.last(), 88);
-    EXPECT_TRUE(window.YbCommDevice1->fGetActive()); // the port stays open
+    EXPECT_TRUE(window.YbCommDevice1->isOpen()); // the port stays open
     EXPECT_FALSE(window.DeviceBusy);
 }
 
