@@ -155,9 +155,8 @@ void reportFailedDownload(const OpenedProject &project, const DownloadOutcome &o
         if (!realLine.isEmpty() && realLine != maskedLine)
             reply.replace(realLine, maskedLine);
         // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
-        reply =
-            maskSecretTexts(reply, {project.collected.MqttBlock.Psw.text(), project.collected.CloudBlock.Psw.text()},
-                            SecretMask, reply.size() >= at::ReplyBytes);
+        reply = maskSecretTexts(reply, {project.collected.MqttBlock.Psw.text(), project.collected.CloudBlock.Psw.text()},
+                                SecretMask, reply.size() >= at::ReplyBytes);
         command = maskedCommand;
     }
     if (command.endsWith("\r\n"))
