@@ -1,0 +1,26 @@
+#include "NewVariableDialog.h"
+
+NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(QString::fromUtf8("新建变量"), 96, parent)
+{
+    setObjectName(QStringLiteral("FormNew"));
+    setDataTypeEnabled(false);
+}
+
+void NewVariableDialog::prepare(const VariableTable &table)
+{
+    begin(table, -1);
+}
+
+std::optional<TVariableRecord> NewVariableDialog::ask(const VariableTable &table)
+{
+    prepare(table);
+    return runModal();
+}
+
+const TVariableRecord *NewVariableDialog::baseRecord() const
+{
+    // A full storage has no slot to write.
+    if (table()->Count >= VariableTable::Capacity)
+        return nullptr;
+    return &newEntryBase(*table());
+}
