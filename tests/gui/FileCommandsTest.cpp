@@ -4,6 +4,7 @@
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "RowTexts.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,10 +23,6 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 QString dataFile(const char *name)
 {
     return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);

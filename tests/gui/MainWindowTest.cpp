@@ -4,6 +4,7 @@
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,11 +28,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
