@@ -1,7 +1,7 @@
 #include "WorkbookWriter.h"
-#include "Utf8.h"
 
 #include "FileName.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,8 +91,7 @@ QString closeFailureReason(int lxwError, int savedErrno)
     return lxwReason(lxw_error(lxwError));
 }
 
-WorkbookResult write(const QString &path, const QList<QStringList> &rows)
-{
+WorkbookResult write(const QString &path, const QList<QStringList> &rows) {
     if (path.isEmpty())
         return {false, u("云文件导出失败：没有指定文件名。")};
     if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
