@@ -1,7 +1,7 @@
 #include "AppSetup.h"
 #include "Application.h"
+#include "MainWindow.h"
 #include "StartOptions.h"
-#include "TFormMain.h"
 
 #include <memory>
 
@@ -14,10 +14,9 @@ int main(int argc, char *argv[])
     StartOptions options;
     if (const std::optional<int> status = applyStartOptions(QCoreApplication::arguments(), options))
         return *status;
-    // The program's one project: the window and its dialogs work on it.
+    // The program's one project: the window and its pages work on it.
     auto state = std::make_unique<ProjectState>();
-    TFormMain window(*state);
-    createEditorDialogs(window);
+    MainWindow window(*state);
     window.show();
     return app.exec();
 }
