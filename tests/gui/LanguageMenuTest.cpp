@@ -1,6 +1,7 @@
 #include "Language.h"
 #include "ModalUi.h"
-#include "TFormMain.h"
+#include "MainWindow.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,11 +14,6 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 class LanguageMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,9 +23,9 @@ protected:
         ModalUi::setTestMode(true);
         ModalUi::clearShown();
     }
-    std::unique_ptr<TFormMain> makeWindow()
+    std::unique_ptr<MainWindow> makeWindow()
     {
-        auto w = std::make_unique<TFormMain>(state);
+        auto w = std::make_unique<MainWindow>(state);
         menu = w->findChild<QMenu *>(QStringLiteral("NLanguage"));
         chinese = w->findChild<QAction *>(QStringLiteral("NLanguageChinese"));
         english = w->findChild<QAction *>(QStringLiteral("NLanguageEnglish"));
@@ -51,10 +47,10 @@ TEST_F(LanguageMenuTest, StandsBeforeAboutWithBothLanguages)
     EXPECT_EQ(menu->title(), u("语言"));
     EXPECT_EQ(chinese->text(), u("中文"));
     EXPECT_EQ(english->text(), u("English"));
-    const QList<QAction *> bar = w->MainMenu1->actions();
+    const QList<QAction *> bar = w->menuBar()->actions();
     const qsizetype languageAt = bar.indexOf(menu->menuAction());
     ASSERT_GE(languageAt, 0);
-    EXPECT_EQ(bar.value(languageAt + 1), w->N4);
+    EXPECT_EQ(bar.value(languageAt + 1), w->findChild<QAction *>(QStringLiteral("N4")));
     // Nothing stored: the running language is checked.
     EXPECT_TRUE(chinese->isChecked());
     EXPECT_FALSE(english->isChecked());
