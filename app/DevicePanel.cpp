@@ -194,6 +194,18 @@ void DevicePanel::onOpenClicked()
         return;
     }
     m_device->UsePackage = false;
+    emit portOpened(port);
+}
+
+void DevicePanel::setPortName(const QString &port)
+{
+    m_portBox->setCurrentIndex(-1);
+    m_portBox->setEditText(port);
+}
+
+void DevicePanel::startDownload()
+{
+    m_downloadButton->click();
 }
 
 void DevicePanel::refreshOpenButton()

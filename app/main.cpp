@@ -1,6 +1,7 @@
 #include "AppSetup.h"
 #include "Application.h"
 #include "MainWindow.h"
+#include "StartupProject.h"
 
 int main(int argc, char *argv[])
 {
@@ -10,5 +11,9 @@ int main(int argc, char *argv[])
     ProjectState state;
     MainWindow window(state);
     window.show();
+    // A file that cannot be read gives its message over the window, which then stays empty.
+    const QString project = startupProjectPath(QCoreApplication::arguments());
+    if (!project.isEmpty())
+        window.openProjectFile(project);
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -85,6 +86,29 @@ ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QStrin
     }
     const auto answer = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
     return answer == QMessageBox::Yes ? Button::Yes : Button::No;
+}
+
+ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
+{
+    const QStringList captions = {QCoreApplication::translate("ModalUi", "保存"),
+                                  QCoreApplication::translate("ModalUi", "不保存"),
+                                  QCoreApplication::translate("ModalUi", "取消")};
+    if (seam().testMode) {
+        seam().shown.append({applicationTitle(), text, Icon::Question, captions});
+        return seam().nextAnswers.isEmpty() ? Button::Cancel : seam().nextAnswers.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(captions.at(0), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(captions.at(1), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(captions.at(2), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return Button::Save;
+    if (box.clickedButton() == discard)
+        return Button::Discard;
+    return Button::Cancel;
 }
 
 QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
