@@ -1,6 +1,7 @@
 #include "AppSetup.h"
 
 #include "ModalUi.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,7 +9,7 @@
 void setupApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("cloudcfg"));
-    ModalUi::setApplicationTitle(QString::fromUtf8("云网关配置"));
+    ModalUi::setApplicationTitle(u("云网关配置"));
     QFont font = app.font();
     font.setPointSize(9);
     app.setFont(font);

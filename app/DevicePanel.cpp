@@ -11,6 +11,7 @@
 #include "PortList.h"
 #include "SettingsPage.h"
 #include "TYbCommDevice.h"
+#include "Utf8.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -24,11 +25,6 @@ using design::named;
 using design::place;
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The panel's top edge on the settings page; the controls below keep the page's design places.
 constexpr int PanelTop = 410;
@@ -51,6 +47,7 @@ DevicePanel::DevicePanel(ProjectState &state, const SettingsPage &settings, QWid
     : QWidget(parent), m_state(state), m_settings(settings)
 {
     setObjectName(QStringLiteral("DevicePanel"));
+    move(0, PanelTop);
     m_device = new TYbCommDevice(this);
     m_device->setObjectName(QStringLiteral("YbCommDevice1"));
     buildPortStrip();
@@ -215,15 +212,19 @@ void DevicePanel::refreshOpenButton()
         m_openButton->setText(caption);
 }
 
+bool DevicePanel::portIsOpen()
+{
+    if (m_device->fGetActive())
+        return true;
+    ModalUi::showMessage(this, u(at::PortNotOpenText));
+    return false;
+}
+
 void DevicePanel::runQuery(const QByteArray &command, int waitMs, Waiter &wait)
 {
     DeviceBusyScope busy(m_busy);
-    if (!busy.entered())
+    if (!busy.entered() || !portIsOpen())
         return;
-    if (!m_device->fGetActive()) {
-        ModalUi::showMessage(this, u(at::PortNotOpenText));
-        return;
-    }
     const QByteArray reply = SendAtQuery(*m_device, wait, command, waitMs);
     m_replyBox->setPlainText(gbk::decode(reply));
 }
@@ -233,12 +234,8 @@ void DevicePanel::onEnterConfigClicked()
     bool ok = false;
     {
         DeviceBusyScope busy(m_busy);
-        if (!busy.entered())
+        if (!busy.entered() || !portIsOpen())
             return;
-        if (!m_device->fGetActive()) {
-            ModalUi::showMessage(this, u(at::PortNotOpenText));
-            return;
-        }
         GuiWaiter wait;
         ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker);
     }
@@ -269,10 +266,8 @@ void DevicePanel::onDownloadClicked()
     if (!busy.entered())
         return;
     storeSettings();
-    if (!m_device->fGetActive()) {
-        ModalUi::showMessage(this, u(at::PortNotOpenText));
+    if (!portIsOpen())
         return;
-    }
     // The commands are built from the controls as they stand now.
     const DownloadPlan plan = buildDownloadPlan(m_state.Settings, m_state.Table, m_settings.values());
     if (!plan.ok()) {

@@ -46,6 +46,8 @@ private:
     void buildCommands();
     void connectCommands();
     void storeSettings();
+    // True when the port is open; else tells the user to open it first.
+    bool portIsOpen();
     // Sends a query, waits and shows whatever came back in the reply box (nothing: emptied).
     void runQuery(const QByteArray &command, int waitMs, Waiter &wait);
     QString chosenPort() const;

@@ -10,6 +10,7 @@
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
 #include "SettingsPage.h"
+#include "Utf8.h"
 #include "VariablePage.h"
 
 #include <QAction>
@@ -35,11 +36,6 @@ using design::named;
 using design::place;
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The client area and the page control at the window's design size.
 constexpr QSize DesignClientSize(859, 587);
@@ -86,7 +82,6 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     m_pages->addTab(m_variablePage, u("变量管理"));
     m_pages->addTab(m_settingsPage, u("通讯设置及下载"));
     m_devicePanel = new DevicePanel(m_state, *m_settingsPage, m_settingsPage);
-    m_devicePanel->move(0, 410);
     // The strip sits on the right of the page control's tab row.
     m_devicePanel->placePortStrip(central, m_pages->tabBar()->sizeHint().width() + 24);
     m_pages->setCurrentIndex(1);

@@ -6,6 +6,8 @@
 #include "GbkValidator.h"
 #include "NumericEdit.h"
 #include "OpenedSettings.h"
+#include "SettingsFields.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +19,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include <iterator>
+#include <span>
 
 using design::label;
 using design::named;
@@ -25,99 +27,53 @@ using design::place;
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+// The edits of short values are narrower than the others.
+const char *const ShortEdits[] = {"EditHartStepMQTT", "EditPortMQTT", "EditHartStepTCP", "EditPortTCP", "EditPortZTY"};
 
-// One labelled edit of a protocol panel. Rows lie 24 pixels apart; the label sits at x 16, the edit at x 136.
-struct PanelRow {
-    const char *labelName;
-    const char *caption;
+// Notes to the right of a short edit: the edit's objectName, the note's objectName and text.
+struct EditNote {
     const char *editName;
-    int editWidth;
-    int fieldWidth; // bytes of the stored field, terminator included
-    const char *initial;
-    QString SettingsControls::*value;
-    bool secret = false;
-};
-
-constexpr int Short = 161;
-constexpr int Long = 409;
-const char *const Server = DefaultCloudServerAddress;
-
-const PanelRow MqttRows[] = {
-    {"Label17", "心跳间隔：", "EditHartStepMQTT", Short, decltype(TMqttBlock::HartStep)::width, "300",
-     &SettingsControls::hartStepMqtt},
-    {"Label19", "MQTT域名：", "EditAddrMQTT", Long, decltype(TMqttBlock::Addr)::width, Server,
-     &SettingsControls::addrMqtt},
-    {"Label20", "MQTT端口号：", "EditPortMQTT", Short, decltype(TMqttBlock::Port)::width, "1811",
-     &SettingsControls::portMqtt},
-    {"Label21", "MQTT用户名：", "EditUserMQTT", Long, decltype(TMqttBlock::User)::width, "user",
-     &SettingsControls::userMqtt},
-    {"Label22", "MQTT密码：", "EditPswMQTT", Long, decltype(TMqttBlock::Psw)::width, DefaultMqttPassword,
-     &SettingsControls::pswMqtt, true},
-    {"Label23", "订阅消息主题：", "EditGetMesMQTT", Long, decltype(TMqttBlock::GetMes)::width, "sub",
-     &SettingsControls::getMesMqtt},
-    {"Label24", "发布消息主题：", "EditSendMesMQTT", Long, decltype(TMqttBlock::SendMes)::width, "pub",
-     &SettingsControls::sendMesMqtt},
-    {"Label25", "客户ID：", "EditClientIDMQTT", Long, decltype(TMqttBlock::ClientID)::width, "",
-     &SettingsControls::clientIdMqtt},
-    {"Label26", "订阅消息回复：", "EditGetMesReqMQTT", Long, decltype(TMqttBlock::GetMesReq)::width, "none",
-     &SettingsControls::getMesReqMqtt},
-};
-
-const PanelRow TcpRows[] = {
-    {"Label8", "心跳包：", "EditHartTCP", Long, decltype(TTcpBlock::Hart)::width, "", &SettingsControls::hartTcp},
-    {"Label14", "心跳间隔：", "EditHartStepTCP", Short, decltype(TTcpBlock::HartStep)::width, "0",
-     &SettingsControls::hartStepTcp},
-    {"Label1", "域名：", "EditAddrTCP", Long, decltype(TTcpBlock::Addr)::width, Server, &SettingsControls::addrTcp},
-    {"Label6", "端口号：", "EditPortTCP", Short, decltype(TTcpBlock::Port)::width, "1811", &SettingsControls::portTcp},
-};
-
-const PanelRow CloudRows[] = {
-    {"lbl70", "域名：", "EditAddrZTY", Long, decltype(TCloudBlock::Addr)::width, Server, &SettingsControls::addrZty},
-    {"lbl80", "端口号：", "EditPortZTY", Short, decltype(TCloudBlock::Port)::width, "1811", &SettingsControls::portZty},
-    {"lbl76", "设备ID：", "EditDeviceIDZTY", Long, decltype(TCloudBlock::DeviceID)::width, "user",
-     &SettingsControls::deviceIdZty},
-    {"lbl73", "设备密钥：", "EditPswZTY", Long, decltype(TCloudBlock::Psw)::width, DefaultDeviceKey,
-     &SettingsControls::pswZty, true},
-};
-
-struct PanelDesign {
-    const char *name;
-    const PanelRow *rows;
-    int rowCount;
-};
-
-const PanelDesign Panels[] = {
-    {"PanelMQTT", MqttRows, int(std::size(MqttRows))},
-    {"PanelTCP", TcpRows, int(std::size(TcpRows))},
-    {"PanelZTY", CloudRows, int(std::size(CloudRows))},
-};
-
-// Notes to the right of a row's short edit: panel, row, name, text.
-struct RowNote {
-    int panel;
-    int row;
     const char *name;
     const char *text;
 };
-const RowNote Notes[] = {{ProtocolMqtt, 0, "Label18", "（秒），默认300"},
-                         {ProtocolTcp, 1, "Label15", "6-300秒，0表示关闭"}};
+const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", "（秒），默认300"},
+                          {"EditHartStepTCP", "Label15", "6-300秒，0表示关闭"}};
+
+const char *const PanelNames[] = {"PanelMQTT", "PanelTCP", "PanelZTY"};
+
+int editWidth(const SettingsField &f)
+{
+    for (const char *name : ShortEdits) {
+        if (qstrcmp(name, f.objectName) == 0)
+            return 161;
+    }
+    return 409;
+}
+
+const SettingsField &field(const char *objectName)
+{
+    const SettingsField *f = settingsFieldByObjectName(QString::fromLatin1(objectName));
+    Q_ASSERT(f);
+    return *f;
+}
+
+int initialNumber(const SettingsField &f)
+{
+    return QString::fromLatin1(f.initial).toInt();
+}
 
 int rowY(int row)
 {
     return 8 + 24 * row;
 }
 
-QComboBox *serialBox(QWidget *parent, const char *name, const char *const *items, int count, int initial)
+QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *const> items, int initial)
 {
     auto *box = named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    for (int i = 0; i < count; ++i)
-        box->addItem(QString::fromLatin1(items[i]));
+    for (const char *item : items)
+        box->addItem(QString::fromLatin1(item));
     box->setCurrentIndex(initial);
     // Nothing enables these: the PLC-side line is set only by an opened project.
     box->setEnabled(false);
@@ -139,47 +95,54 @@ void SettingsPage::buildSerialGroup()
 {
     auto *group = named(new QGroupBox(u("PLC端参数设置"), this), "GroupBoxComSet");
     place(group, 136, 16, 561, 81);
-    label(group, "Label2", "波特率：", 16, 24, 48);
-    m_baudBox = serialBox(group, "ComboBoxBaud", BaudItems, int(std::size(BaudItems)), 0);
-    place(m_baudBox, 72, 20, 97, 21);
-    label(group, "Label3", "数据位：", 16, 52, 48);
-    m_dataBitsBox = serialBox(group, "ComboBoxBits", DataBitsItems, int(std::size(DataBitsItems)), 1);
-    place(m_dataBitsBox, 72, 48, 97, 21);
-    label(group, "Label4", "校验位：", 176, 24, 48);
-    m_parityBox = serialBox(group, "ComboBoxCheck", ParityItems, int(std::size(ParityItems)), 0);
-    place(m_parityBox, 232, 20, 89, 21);
-    label(group, "Label5", "停止位：", 176, 52, 48);
-    m_stopBitsBox = serialBox(group, "ComboBoxStop", StopBitsItems, int(std::size(StopBitsItems)), 0);
-    place(m_stopBitsBox, 232, 48, 89, 21);
-    label(group, "Label27", "串口回复等待时间（毫秒）", 336, 24, 161);
-    label(group, "Label28", "指令间隔时间（毫秒）", 336, 52, 137);
+    // Each box lies to the right of its label, a little higher.
+    const struct {
+        const char *labelName, *caption, *boxName;
+        std::span<const char *const> items;
+        int initial, x, y, width;
+        QComboBox *SettingsPage::*box;
+    } boxes[] = {
+        {"Label2", "波特率：", "ComboBoxBaud", BaudItems, 0, 16, 24, 97, &SettingsPage::m_baudBox},
+        {"Label3", "数据位：", "ComboBoxBits", DataBitsItems, 1, 16, 52, 97, &SettingsPage::m_dataBitsBox},
+        {"Label4", "校验位：", "ComboBoxCheck", ParityItems, 0, 176, 24, 89, &SettingsPage::m_parityBox},
+        {"Label5", "停止位：", "ComboBoxStop", StopBitsItems, 0, 176, 52, 89, &SettingsPage::m_stopBitsBox},
+    };
+    for (const auto &b : boxes) {
+        label(group, b.labelName, b.caption, b.x, b.y, 48);
+        this->*b.box = serialBox(group, b.boxName, b.items, b.initial);
+        place(this->*b.box, b.x + 56, b.y - 4, b.width, 21);
+    }
+    const SettingsField &replyWait = field("RzSpinEditComInt");
+    const SettingsField &interval = field("RzSpinEditIInt");
+    label(group, replyWait.labelName, replyWait.label, 336, 24, 161);
+    label(group, interval.labelName, interval.label, 336, 52, 137);
 
     // The reply wait lies over the group on the row of its label, as a child of the page.
-    m_replyWaitEdit = named(new NumericEdit(this), "RzSpinEditComInt");
+    m_replyWaitEdit = named(new NumericEdit(this), replyWait.objectName);
     m_replyWaitEdit->setRange(100, 1000);
     place(m_replyWaitEdit, 640, 40, 41, 21);
-    m_commandIntervalEdit = named(new NumericEdit(group), "RzSpinEditIInt");
+    m_commandIntervalEdit = named(new NumericEdit(group), interval.objectName);
     place(m_commandIntervalEdit, 504, 48, 41, 21);
-    m_commandIntervalEdit->setValue(200);
+    m_commandIntervalEdit->setValue(initialNumber(interval));
     m_commandIntervalEdit->setEnabled(false);
-    m_replyWaitEdit->setValue(100);
+    m_replyWaitEdit->setValue(initialNumber(replyWait));
 }
 
 void SettingsPage::buildCloudGroup()
 {
     auto *group = named(new QGroupBox(u("云端参数设置"), this), "GroupBox1");
     place(group, 136, 104, 561, 297);
-    label(group, "lbl67", "协议：", 16, 24, 57);
-    m_protocolBox = named(new QComboBox(group), "ComboBoxNetChOneNETProt");
+    const SettingsField &protocol = field("ComboBoxNetChOneNETProt");
+    label(group, protocol.labelName, protocol.label, 16, 24, 57);
+    m_protocolBox = named(new QComboBox(group), protocol.objectName);
     m_protocolBox->setEditable(true);
     m_protocolBox->setInsertPolicy(QComboBox::NoInsert);
     m_protocolBox->addItems({u("MQTT协议"), u("TCP协议"), u("组态云协议")});
-    m_protocolBox->setCurrentIndex(0);
+    m_protocolBox->setCurrentIndex(initialNumber(protocol));
     place(m_protocolBox, 136, 16, 161, 21);
 
-    for (int protocol = 0; protocol < 3; ++protocol)
-        m_panels[protocol] = buildPanel(group, protocol);
-    buildRegistrationRow(m_panels[ProtocolTcp]);
+    for (int panel = 0; panel < 3; ++panel)
+        m_panels[panel] = buildPanel(group, panel);
     m_panels[ProtocolTcp]->hide();
     m_panels[ProtocolCloud]->hide();
     // Built after the panels so that the Tab key goes from the protocol box into the shown panel.
@@ -188,46 +151,63 @@ void SettingsPage::buildCloudGroup()
 
 QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
 {
-    const PanelDesign &design = Panels[protocol];
-    auto *panel = named(new QFrame(group), design.name);
+    auto *panel = named(new QFrame(group), PanelNames[protocol]);
     place(panel, 0, 40, 561, 225);
-    for (int i = 0; i < design.rowCount; ++i) {
-        const PanelRow &row = design.rows[i];
-        label(panel, row.labelName, row.caption, 16, rowY(i), 113);
-        auto *edit = named(new QLineEdit(QString::fromUtf8(row.initial), panel), row.editName);
-        limitToGbk(edit, row.fieldWidth - 1);
-        if (row.secret)
-            edit->setEchoMode(QLineEdit::Password);
-        place(edit, 136, rowY(i), row.editWidth, 21);
-        m_panelEdits[protocol].append(edit);
-        for (const RowNote &note : Notes) {
-            if (note.panel == protocol && note.row == i)
-                label(panel, note.name, note.text, 304, rowY(i), 217);
+    // The panel's fields in file order, one row each, 24 pixels apart; a text without a label of its own
+    // lies across the panel under the row before it.
+    int row = 0;
+    for (const SettingsField &f : settingsFields()) {
+        if (f.protocol != protocol)
+            continue;
+        if (f.kind == SettingKind::Flag) {
+            buildSwitchRow(panel, f, rowY(row++));
+        } else if (!*f.labelName) {
+            // The registration packet, enabled by the switch in the row before it.
+            m_registrationPacketEdit = buildTextEdit(panel, f);
+            place(m_registrationPacketEdit, 16, rowY(row - 1) + 21, 529, 21);
+            m_registrationPacketEdit->setEnabled(false);
+        } else {
+            label(panel, f.labelName, f.label, 16, rowY(row), 113);
+            place(buildTextEdit(panel, f), 136, rowY(row), editWidth(f), 21);
+            for (const EditNote &note : Notes) {
+                if (qstrcmp(note.editName, f.objectName) == 0)
+                    label(panel, note.name, note.text, 304, rowY(row), 217);
+            }
+            ++row;
         }
     }
     return panel;
 }
 
-void SettingsPage::buildRegistrationRow(QFrame *tcpPanel)
+QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
 {
-    label(tcpPanel, "Label16", "注册包：", 16, 104, 65);
-    m_registrationSwitch = named(new QCheckBox(u("允许"), tcpPanel), "CheckBox1");
-    place(m_registrationSwitch, 81, 104, 56, 17);
-    m_registrationPacketEdit = named(new QLineEdit(QStringLiteral("00"), tcpPanel), "EditREGPagTCP");
-    limitToGbk(m_registrationPacketEdit, decltype(TTcpBlock::REGPag)::width - 1);
-    place(m_registrationPacketEdit, 16, 125, 529, 21);
-    m_registrationPacketEdit->setEnabled(false);
+    auto *edit = named(new QLineEdit(u(f.initial), panel), f.objectName);
+    limitToGbk(edit, f.width - 1); // room for the terminator
+    if (f.secret)
+        edit->setEchoMode(QLineEdit::Password);
+    m_textEdits.append({&f, edit});
+    return edit;
+}
+
+void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsField &f, int y)
+{
+    label(panel, f.labelName, f.label, 16, y, 65);
+    m_registrationSwitch = named(new QCheckBox(u("允许"), panel), f.objectName);
+    m_registrationSwitch->setChecked(QString::fromLatin1(f.initial) != QLatin1String("0"));
+    place(m_registrationSwitch, 81, y, 56, 17);
+    m_switchField = &f;
 }
 
 void SettingsPage::buildUploadPeriod(QWidget *group)
 {
-    label(group, "Label7", "设备定时上传时间：", 16, 276, 121);
-    m_uploadPeriodSpin = named(new QSpinBox(group), "RzSpinEdit1");
+    const SettingsField &period = field("RzSpinEdit1");
+    label(group, period.labelName, period.label, 16, 276, 121);
+    m_uploadPeriodSpin = named(new QSpinBox(group), period.objectName);
     m_uploadPeriodSpin->setRange(UploadPeriodMin, UploadPeriodMax);
     m_uploadPeriodSpin->setSingleStep(1);
     m_uploadPeriodSpin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_uploadPeriodSpin->setKeyboardTracking(false);
-    m_uploadPeriodSpin->setValue(UploadPeriodMin);
+    m_uploadPeriodSpin->setValue(initialNumber(period));
     place(m_uploadPeriodSpin, 144, 268, 57, 21);
 }
 
@@ -289,12 +269,9 @@ SettingsControls SettingsPage::values() const
     c.uploadPeriod = m_uploadPeriodSpin->value();
     c.uploadPeriodText = m_uploadPeriodSpin->text();
     c.protocolIndex = selectedIndex(m_protocolBox);
-    for (int protocol = 0; protocol < 3; ++protocol) {
-        for (int i = 0; i < Panels[protocol].rowCount; ++i)
-            c.*(Panels[protocol].rows[i].value) = m_panelEdits[protocol].at(i)->text();
-    }
-    c.regEnabledTcp = m_registrationSwitch->isChecked();
-    c.regPagTcp = m_registrationPacketEdit->text();
+    for (const auto &[f, edit] : m_textEdits)
+        setControlText(c, *f, edit->text());
+    setControlText(c, *m_switchField, m_registrationSwitch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     return c;
 }
 
@@ -325,17 +302,22 @@ void SettingsPage::setValues(const SettingsControls &c)
 
 void SettingsPage::setPanelValues(const SettingsControls &c)
 {
-    const int protocol = c.protocolIndex;
-    if (protocol < 0 || protocol > 2)
-        return;
-    for (int i = 0; i < Panels[protocol].rowCount; ++i)
-        m_panelEdits[protocol].at(i)->setText(c.*(Panels[protocol].rows[i].value));
-    if (protocol == ProtocolTcp) {
-        // Unchecking puts "00" into the packet; the stored packet set afterwards is what remains.
-        m_registrationSwitch->setChecked(c.regEnabledTcp);
-        m_registrationPacketEdit->setText(c.regPagTcp);
-        m_registrationPacketEdit->setEnabled(m_registrationSwitch->isChecked());
+    // In file order, so the packet is set after its switch: unchecking puts "00" into the packet, and the
+    // stored packet set afterwards is what remains.
+    for (const SettingsField &f : settingsFields()) {
+        if (f.protocol != c.protocolIndex)
+            continue;
+        if (&f == m_switchField) {
+            m_registrationSwitch->setChecked(controlText(c, f) != QLatin1String("0"));
+            continue;
+        }
+        for (const auto &[field, edit] : m_textEdits) {
+            if (field == &f)
+                edit->setText(controlText(c, f));
+        }
     }
+    if (c.protocolIndex == ProtocolTcp)
+        m_registrationPacketEdit->setEnabled(m_registrationSwitch->isChecked());
 }
 
 void SettingsPage::connectEditSignals()

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -15,6 +17,7 @@ class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 class NumericEdit;
+struct SettingsField;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -39,7 +42,8 @@ private:
     void buildSerialGroup();
     void buildCloudGroup();
     QFrame *buildPanel(QWidget *group, int protocol);
-    void buildRegistrationRow(QFrame *tcpPanel);
+    QLineEdit *buildTextEdit(QWidget *panel, const SettingsField &field);
+    void buildSwitchRow(QWidget *panel, const SettingsField &field, int y);
     void buildUploadPeriod(QWidget *group);
     void connectRules();
     // Shows the panel of protocol index (0..2); any other index changes nothing.
@@ -60,8 +64,9 @@ private:
     QSpinBox *m_uploadPeriodSpin = nullptr;
     QFrame *m_panels[3] = {};
 
-    // The edits of the three protocol panels, index for index with their rows (see SettingsPage.cpp).
-    QList<QLineEdit *> m_panelEdits[3];
+    // The text fields' edits with the rows of the settings-field table they stand for.
+    QList<std::pair<const SettingsField *, QLineEdit *>> m_textEdits;
+    const SettingsField *m_switchField = nullptr;
     QCheckBox *m_registrationSwitch = nullptr;
     QLineEdit *m_registrationPacketEdit = nullptr;
     // True while setValues or setUploadPeriod writes into the controls.

@@ -5,6 +5,7 @@
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
 #include "RowTexts.h"
+#include "Utf8.h"
 #include "VariableRules.h"
 
 #include <QHeaderView>
@@ -22,7 +23,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, int x)
 {
-    auto *b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    auto *b = named(new QPushButton(u(caption), parent), name);
     place(b, x, 512, 129, 25);
     return b;
 }
@@ -142,7 +143,7 @@ void VariablePage::clearSelection()
 void VariablePage::onNewClicked()
 {
     if (m_table.Count >= VariableTable::MaxVariables) {
-        ModalUi::showMessage(this, QString::fromUtf8("数据变量个数已达到最大！"));
+        ModalUi::showMessage(this, u("数据变量个数已达到最大！"));
         return;
     }
     const std::optional<TVariableRecord> record = m_newDialog->ask(m_table);

@@ -3,6 +3,7 @@
 
 #include "Gbk.h"
 #include "RowTexts.h"
+#include "SettingsFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,59 +38,20 @@ template <int W> QJsonValue textOf(const FixedText<W> &field)
     return gbk::decode(field.text());
 }
 
-// The stored settings in file order: the five numbers, then the stored protocol's block by name.
-struct SettingsFields {
-    QList<Field> numbers;
-    QString blockName; // empty when no block is stored (a protocol value other than 0, 1, 2)
-    QList<Field> block;
-};
-
-SettingsFields settingsFields(const TProjectSettings &s)
+QJsonValue valueOf(const TProjectSettings &s, const SettingsField &f)
 {
-    SettingsFields fields;
-    fields.numbers = {
-        {QStringLiteral("SerialWord"), int(s.SerialWord)},
-        {QStringLiteral("UploadPeriod"), int(s.UploadPeriod)},
-        {QStringLiteral("ReplyWait"), int(s.ReplyWait)},
-        {QStringLiteral("CommandInterval"), int(s.CommandInterval)},
-        {QStringLiteral("CloudProtocol"), int(s.CloudProtocol)},
-    };
-    QString &blockName = fields.blockName;
-    QList<Field> &block = fields.block;
-    switch (s.CloudProtocol) {
-    case ProtocolMqtt: {
-        const TMqttBlock &b = s.MqttBlock;
-        blockName = QStringLiteral("MqttBlock");
-        block = {{QStringLiteral("HartStep"), textOf(b.HartStep)},
-                 {QStringLiteral("Addr"), textOf(b.Addr)},
-                 {QStringLiteral("Port"), textOf(b.Port)},
-                 {QStringLiteral("User"), textOf(b.User)},
-                 {QStringLiteral("Psw"), textOf(b.Psw)},
-                 {QStringLiteral("GetMes"), textOf(b.GetMes)},
-                 {QStringLiteral("SendMes"), textOf(b.SendMes)},
-                 {QStringLiteral("ClientID"), textOf(b.ClientID)},
-                 {QStringLiteral("GetMesReq"), textOf(b.GetMesReq)}};
-        break;
-    }
-    case ProtocolTcp: {
-        const TTcpBlock &b = s.TcpBlock;
-        blockName = QStringLiteral("TcpBlock");
-        block = {{QStringLiteral("Hart"), textOf(b.Hart)},          {QStringLiteral("HartStep"), textOf(b.HartStep)},
-                 {QStringLiteral("Addr"), textOf(b.Addr)},          {QStringLiteral("Port"), textOf(b.Port)},
-                 {QStringLiteral("RegEnabled"), int(b.RegEnabled)}, {QStringLiteral("REGPag"), textOf(b.REGPag)}};
-        break;
-    }
-    case ProtocolCloud: {
-        const TCloudBlock &b = s.CloudBlock;
-        blockName = QStringLiteral("CloudBlock");
-        block = {{QStringLiteral("Addr"), textOf(b.Addr)},
-                 {QStringLiteral("Port"), textOf(b.Port)},
-                 {QStringLiteral("DeviceID"), textOf(b.DeviceID)},
-                 {QStringLiteral("Psw"), textOf(b.Psw)}};
-        break;
-    }
-    default:
-        break;
+    const QString text = settingText(s, f);
+    return f.kind == SettingKind::Text ? QJsonValue(text) : QJsonValue(text.toInt());
+}
+
+// The stored settings in file order: the five numbers, then the fields of the stored protocol's block (none
+// for a protocol value other than 0, 1, 2).
+QList<const SettingsField *> storedFields(const TProjectSettings &s)
+{
+    QList<const SettingsField *> fields;
+    for (const SettingsField &f : settingsFields()) {
+        if (f.kind == SettingKind::Number || f.protocol == int(s.CloudProtocol))
+            fields.append(&f);
     }
     return fields;
 }
@@ -119,12 +81,9 @@ QString plain(const QJsonValue &v)
 
 QByteArray asText(const TProjectSettings &s, const VariableTable &table)
 {
-    const SettingsFields fields = settingsFields(s);
     QString text;
-    for (const Field &f : fields.numbers)
-        text += f.first + QLatin1Char('\t') + plain(f.second) + QLatin1Char('\n');
-    for (const Field &f : fields.block)
-        text += fields.blockName + QLatin1Char('.') + f.first + QLatin1Char('\t') + plain(f.second) + QLatin1Char('\n');
+    for (const SettingsField *f : storedFields(s))
+        text += f->qualifiedName() + QLatin1Char('\t') + plain(valueOf(s, *f)) + QLatin1Char('\n');
     text += QLatin1Char('\n');
     for (int i = 0; i < table.Count; ++i) {
         QStringList row = variableRowTexts(table.Entries[size_t(i)]);
@@ -135,19 +94,23 @@ QByteArray asText(const TProjectSettings &s, const VariableTable &table)
     return text.toUtf8();
 }
 
+QJsonObject settingsObject(const TProjectSettings &s)
+{
+    QJsonObject settings;
+    QJsonObject block;
+    for (const SettingsField *f : storedFields(s)) {
+        if (f->kind == SettingKind::Number)
+            settings.insert(QString::fromLatin1(f->name), valueOf(s, *f));
+        else
+            block.insert(QString::fromLatin1(f->name), valueOf(s, *f));
+    }
+    if (const QString name = blockName(s.CloudProtocol); !name.isEmpty())
+        settings.insert(name, block);
+    return settings;
+}
+
 QByteArray asJson(const TProjectSettings &s, const VariableTable &table)
 {
-    const SettingsFields fields = settingsFields(s);
-    QJsonObject settings;
-    for (const Field &f : fields.numbers)
-        settings.insert(f.first, f.second);
-    if (!fields.blockName.isEmpty()) {
-        QJsonObject block;
-        for (const Field &f : fields.block)
-            block.insert(f.first, f.second);
-        settings.insert(fields.blockName, block);
-    }
-
     QJsonArray variables;
     for (int i = 0; i < table.Count; ++i) {
         const TVariableRecord &e = table.Entries[size_t(i)];
@@ -158,7 +121,7 @@ QByteArray asJson(const TProjectSettings &s, const VariableTable &table)
         variables.append(variable);
     }
     QJsonObject root;
-    root.insert(QStringLiteral("settings"), settings);
+    root.insert(QStringLiteral("settings"), settingsObject(s));
     root.insert(QStringLiteral("variables"), variables);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

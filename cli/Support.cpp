@@ -3,6 +3,7 @@
 
 #include "OpenedSettings.h"
 #include "ProjectFile.h"
+#include "SettingsFields.h"
 
 #include <cstdio>
 
@@ -11,8 +12,8 @@ namespace cli {
 bool writeOut(const QByteArray &bytes)
 {
     const bool written =
-        (bytes.isEmpty() || std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()))
-        && std::fflush(stdout) == 0 && !std::ferror(stdout);
+        (bytes.isEmpty() || std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())) &&
+        std::fflush(stdout) == 0 && !std::ferror(stdout);
     if (!written)
         printErr(QStringLiteral("cannot write to standard output"));
     return written;
@@ -144,10 +145,10 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
 TProjectSettings maskSecrets(const TProjectSettings &s)
 {
     TProjectSettings masked = s;
-    if (!masked.MqttBlock.Psw.text().isEmpty())
-        masked.MqttBlock.Psw.setText(SecretMask);
-    if (!masked.CloudBlock.Psw.text().isEmpty())
-        masked.CloudBlock.Psw.setText(SecretMask);
+    for (const SettingsField &f : settingsFields()) {
+        if (f.secret && !settingText(masked, f).isEmpty())
+            setSettingText(masked, f, QString::fromLatin1(SecretMask));
+    }
     return masked;
 }
 

@@ -1,5 +1,7 @@
 #include "EditVariableDialog.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,7 +13,7 @@ bool namesEntry(const VariableTable &table, int index)
 
 } // namespace
 
-EditVariableDialog::EditVariableDialog(QWidget *parent) : VariableDialog(QString::fromUtf8("修改变量"), 88, parent)
+EditVariableDialog::EditVariableDialog(QWidget *parent) : VariableDialog(u("修改变量"), 88, parent)
 {
     setObjectName(QStringLiteral("FormModify"));
 }

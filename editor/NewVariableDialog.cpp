@@ -1,6 +1,8 @@
 #include "NewVariableDialog.h"
 
-NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(QString::fromUtf8("新建变量"), 96, parent)
+#include "Utf8.h"
+
+NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(u("新建变量"), 96, parent)
 {
     setObjectName(QStringLiteral("FormNew"));
     setDataTypeEnabled(false);

@@ -3,6 +3,7 @@
 #include "DesignPlace.h"
 #include "GbkValidator.h"
 #include "ModalUi.h"
+#include "Utf8.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,11 +17,6 @@ using design::label;
 using design::named;
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QComboBox *combo(QWidget *parent, const char *name, std::initializer_list<const char *> items, int index, int x, int y,
                  int width)

@@ -1,15 +1,16 @@
 #include "OpenedSettings.h"
 
-#include "Gbk.h"
+#include "SettingsFields.h"
 
 #include <iterator>
 
 namespace {
 
-template <int W> QString textOf(const FixedText<W> &field) { return gbk::decode(field.text()); }
-
 // The stored index when it names an item of a box with n items, else the box's initial item.
-int itemOr(unsigned stored, int n, int initial) { return stored < unsigned(n) ? int(stored) : initial; }
+int itemOr(unsigned stored, int n, int initial)
+{
+    return stored < unsigned(n) ? int(stored) : initial;
+}
 
 } // namespace
 
@@ -50,39 +51,10 @@ void applyOpenedSettings(const TProjectSettings &s, SettingsControls &c)
     c.uploadPeriod = period;
     c.uploadPeriodText = QString::number(period);
 
-    switch (s.CloudProtocol) {
-    case ProtocolMqtt: {
-        const TMqttBlock &b = s.MqttBlock;
-        c.hartStepMqtt = textOf(b.HartStep);
-        c.addrMqtt = textOf(b.Addr);
-        c.portMqtt = textOf(b.Port);
-        c.userMqtt = textOf(b.User);
-        c.pswMqtt = textOf(b.Psw);
-        c.getMesMqtt = textOf(b.GetMes);
-        c.sendMesMqtt = textOf(b.SendMes);
-        c.clientIdMqtt = textOf(b.ClientID);
-        c.getMesReqMqtt = textOf(b.GetMesReq);
-        break;
-    }
-    case ProtocolTcp: {
-        const TTcpBlock &b = s.TcpBlock;
-        c.hartTcp = textOf(b.Hart);
-        c.hartStepTcp = textOf(b.HartStep);
-        c.addrTcp = textOf(b.Addr);
-        c.portTcp = textOf(b.Port);
-        c.regEnabledTcp = b.RegEnabled != 0;
-        c.regPagTcp = textOf(b.REGPag); // the stored packet, also when the box is unchecked
-        break;
-    }
-    case ProtocolCloud: {
-        const TCloudBlock &b = s.CloudBlock;
-        c.addrZty = textOf(b.Addr);
-        c.portZty = textOf(b.Port);
-        c.deviceIdZty = textOf(b.DeviceID);
-        c.pswZty = textOf(b.Psw);
-        break;
-    }
-    default:
-        break; // no block stored: the panels keep their texts
+    // The stored protocol's panel; with no block stored the panels keep their texts. The TCP packet is the
+    // stored one, also when its check box is unchecked.
+    for (const SettingsField &f : settingsFields()) {
+        if (f.protocol == int(s.CloudProtocol))
+            setControlText(c, f, settingText(s, f));
     }
 }

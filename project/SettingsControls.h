@@ -1,7 +1,8 @@
 #pragma once
 // The values of the main window's settings controls, without the widgets, and the copy of those values
 // into the project settings (CollectSettings). The window reads its controls into SettingsControls and
-// hands them here, so the rule lives in one place that tests and the command-line tool share.
+// hands them here, so the rule lives in one place that tests and the command-line tool share. Which member
+// stands for which stored field and control is said once, in SettingsFields.h.
 #include "Model.h"
 
 #include <QString>
@@ -34,8 +35,8 @@ struct SettingsControls {
 };
 
 // Copies the controls into the settings: SerialWord, the three numbers (truncated toward zero, low 16 bits),
-// CloudProtocol, and only the selected protocol's block. Always returns 0.
-int CollectSettings(const SettingsControls &controls, TProjectSettings &settings);
+// CloudProtocol, and only the selected protocol's block (its fields as SettingsFields.h describes them).
+void CollectSettings(const SettingsControls &controls, TProjectSettings &settings);
 
 // A number as the settings store it: truncated toward zero and kept to its low 16 bits.
 quint16 toU16(double value);

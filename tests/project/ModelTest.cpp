@@ -94,7 +94,7 @@ TEST(CollectSettings, RefreshesOnlyTheSelectedProtocolsBlock)
     c.protocolIndex = 0;
     c.addrMqtt = QStringLiteral("mqtt.example");
     c.addrTcp = QStringLiteral("tcp.example");
-    ASSERT_EQ(CollectSettings(c, s), 0);
+    CollectSettings(c, s);
     EXPECT_EQ(s.MqttBlock.Addr.text(), QByteArray("mqtt.example"));
     EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray());
 
@@ -102,7 +102,7 @@ TEST(CollectSettings, RefreshesOnlyTheSelectedProtocolsBlock)
     c.addrMqtt = QStringLiteral("changed");
     c.regEnabledTcp = false;
     c.regPagTcp = QStringLiteral("1234");
-    ASSERT_EQ(CollectSettings(c, s), 0);
+    CollectSettings(c, s);
     EXPECT_EQ(s.CloudProtocol, 1);
     EXPECT_EQ(s.MqttBlock.Addr.text(), QByteArray("mqtt.example")); // kept from the last MQTT collect
     EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray("tcp.example"));
@@ -111,7 +111,7 @@ TEST(CollectSettings, RefreshesOnlyTheSelectedProtocolsBlock)
 
     c.protocolIndex = -1; // no selected item
     c.addrTcp = QStringLiteral("other");
-    ASSERT_EQ(CollectSettings(c, s), 0);
+    CollectSettings(c, s);
     EXPECT_EQ(s.CloudProtocol, 65535);
     EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray("tcp.example"));
 }

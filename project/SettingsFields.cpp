@@ -1,0 +1,171 @@
+#include "SettingsFields.h"
+
+#include "Defaults.h"
+#include "Gbk.h"
+#include "SettingsControls.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t MqttAt = offsetof(TProjectSettings, MqttBlock);
+constexpr std::size_t TcpAt = offsetof(TProjectSettings, TcpBlock);
+constexpr std::size_t CloudAt = offsetof(TProjectSettings, CloudBlock);
+
+constexpr SettingsField number(const char *name, std::size_t offset, const char *initial, const char *objectName,
+                               const char *labelName, const char *label)
+{
+    return {"",      name,   SettingKind::Number, -1, 2, initial, objectName, labelName, label, false, offset,
+            nullptr, nullptr};
+}
+
+constexpr SettingsField text(const char *block, const char *name, int protocol, std::size_t offset, int width,
+                             const char *initial, const char *objectName, const char *labelName, const char *label,
+                             QString SettingsControls::*control, bool secret = false)
+{
+    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName, labelName, label,
+            secret, offset, control,           nullptr};
+}
+
+#define FIELD_AT(Block, Field) offsetof(Block, Field), int(sizeof(Block::Field))
+
+// clang-format off
+const SettingsField Fields[] = {
+    number("SerialWord", offsetof(TProjectSettings, SerialWord), "2064", "", "", ""),
+    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), "8", "RzSpinEdit1", "Label7", "设备定时上传时间："),
+    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), "100", "RzSpinEditComInt", "Label27", "串口回复等待时间（毫秒）"),
+    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), "200", "RzSpinEditIInt", "Label28", "指令间隔时间（毫秒）"),
+    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), "0", "ComboBoxNetChOneNETProt", "lbl67", "协议："),
+
+    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", "EditHartStepMQTT", "Label17", "心跳间隔：", &SettingsControls::hartStepMqtt),
+    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, "EditAddrMQTT", "Label19", "MQTT域名：", &SettingsControls::addrMqtt),
+    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", "EditPortMQTT", "Label20", "MQTT端口号：", &SettingsControls::portMqtt),
+    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", "EditUserMQTT", "Label21", "MQTT用户名：", &SettingsControls::userMqtt),
+    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", "MQTT密码：", &SettingsControls::pswMqtt, true),
+    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", "订阅消息主题：", &SettingsControls::getMesMqtt),
+    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", "发布消息主题：", &SettingsControls::sendMesMqtt),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", "客户ID：", &SettingsControls::clientIdMqtt),
+    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", "订阅消息回复：", &SettingsControls::getMesReqMqtt),
+
+    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", "心跳包：", &SettingsControls::hartTcp),
+    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", "EditHartStepTCP", "Label14", "心跳间隔：", &SettingsControls::hartStepTcp),
+    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", "域名：", &SettingsControls::addrTcp),
+    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", "端口号：", &SettingsControls::portTcp),
+    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", "注册包：", false,
+     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp},
+    text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp),
+
+    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", "域名：", &SettingsControls::addrZty),
+    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", "EditPortZTY", "lbl80", "端口号：", &SettingsControls::portZty),
+    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", "EditDeviceIDZTY", "lbl76", "设备ID：", &SettingsControls::deviceIdZty),
+    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, "EditPswZTY", "lbl73", "设备密钥：", &SettingsControls::pswZty, true),
+};
+// clang-format on
+
+#undef FIELD_AT
+
+char *at(TProjectSettings &s, const SettingsField &f)
+{
+    return reinterpret_cast<char *>(&s) + f.offset;
+}
+
+const char *at(const TProjectSettings &s, const SettingsField &f)
+{
+    return reinterpret_cast<const char *>(&s) + f.offset;
+}
+
+} // namespace
+
+QString SettingsField::qualifiedName() const
+{
+    const QString own = QString::fromLatin1(name);
+    return *block ? QString::fromLatin1(block) + QLatin1Char('.') + own : own;
+}
+
+std::span<const SettingsField> settingsFields()
+{
+    return Fields;
+}
+
+const SettingsField *settingsFieldByObjectName(QStringView objectName)
+{
+    const auto found = std::find_if(std::begin(Fields), std::end(Fields), [&](const SettingsField &f) {
+        return *f.objectName && objectName == QLatin1StringView(f.objectName);
+    });
+    return found == std::end(Fields) ? nullptr : &*found;
+}
+
+const SettingsField *settingsFieldByName(QStringView qualifiedName)
+{
+    const auto found = std::find_if(std::begin(Fields), std::end(Fields),
+                                    [&](const SettingsField &f) { return qualifiedName == f.qualifiedName(); });
+    return found == std::end(Fields) ? nullptr : &*found;
+}
+
+QString blockName(quint16 cloudProtocol)
+{
+    for (const SettingsField &f : Fields) {
+        if (f.protocol == int(cloudProtocol))
+            return QString::fromLatin1(f.block);
+    }
+    return {};
+}
+
+QString settingText(const TProjectSettings &s, const SettingsField &f)
+{
+    switch (f.kind) {
+    case SettingKind::Number:
+        return QString::number(qFromUnaligned<quint16>(at(s, f)));
+    case SettingKind::Flag:
+        return QString::number(quint8(*at(s, f)));
+    case SettingKind::Text:
+        break;
+    }
+    return gbk::decode(fixedText(at(s, f), f.width));
+}
+
+bool setSettingText(TProjectSettings &s, const SettingsField &f, const QString &text)
+{
+    bool ok = false;
+    switch (f.kind) {
+    case SettingKind::Number: {
+        const ushort v = text.toUShort(&ok, 10);
+        if (ok)
+            qToUnaligned<quint16>(v, at(s, f));
+        return ok;
+    }
+    case SettingKind::Flag: {
+        const ushort v = text.toUShort(&ok, 10);
+        if (!ok || v > 0xFF)
+            return false;
+        *at(s, f) = char(v);
+        return true;
+    }
+    case SettingKind::Text:
+        break;
+    }
+    // The settings page's edits only accept what fits in GBK; the field refuses anything else rather than
+    // overrun or lose its terminator.
+    const QByteArray bytes = gbk::encode(text, &ok);
+    return ok && setFixedText(at(s, f), f.width, bytes);
+}
+
+QString controlText(const SettingsControls &c, const SettingsField &f)
+{
+    if (f.text)
+        return c.*f.text;
+    if (f.flag)
+        return (c.*f.flag) ? QStringLiteral("1") : QStringLiteral("0");
+    return {};
+}
+
+void setControlText(SettingsControls &c, const SettingsField &f, const QString &text)
+{
+    if (f.text)
+        c.*f.text = text;
+    else if (f.flag)
+        c.*f.flag = !text.isEmpty() && text != QLatin1String("0");
+}
