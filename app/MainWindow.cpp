@@ -136,8 +136,8 @@ void MainWindow::addShortcuts()
     // Written out rather than taken from the platform's standard keys, which lack Save As and Quit on Windows.
     const struct {
         const char *action, *keys;
-    } keys[] = {{"NNew", "Ctrl+N"},         {"NOpen", "Ctrl+O"}, {"NSave", "Ctrl+S"},
-                {"NSaveas", "Ctrl+Shift+S"}, {"NExit", "Ctrl+Q"}};
+    } keys[] = {
+        {"NNew", "Ctrl+N"}, {"NOpen", "Ctrl+O"}, {"NSave", "Ctrl+S"}, {"NSaveas", "Ctrl+Shift+S"}, {"NExit", "Ctrl+Q"}};
     for (const auto &key : keys)
         findChild<QAction *>(QLatin1String(key.action))->setShortcut(QKeySequence(QLatin1String(key.keys)));
     // The download is reachable from either page.
@@ -252,8 +252,8 @@ QString MainWindow::askSaveName(const QString &title) const
 {
     // The save dialog starts beside the current project, else where it was last used, else where the open
     // dialog starts.
-    const QString folder = LastUsed::existingFolder({projectFolder(), LastUsed::folder(LastUsed::Dialog::Save),
-                                                     openDialogFolder()});
+    const QString folder =
+        LastUsed::existingFolder({projectFolder(), LastUsed::folder(LastUsed::Dialog::Save), openDialogFolder()});
     return ModalUi::saveFileName(const_cast<MainWindow *>(this), title, folder, ProjectFilter, ProjectSuffix, true);
 }
 
@@ -304,8 +304,8 @@ void MainWindow::onRecentFileChosen(const QString &path)
     if (!QFileInfo(path).isFile()) {
         RecentFiles::remove(path);
         m_recentFiles->refresh();
-        ModalUi::showMessage(
-            this, tr("文件 %1 已不存在，已从最近打开的文件中移除。").arg(QDir::toNativeSeparators(path)));
+        ModalUi::showMessage(this,
+                             tr("文件 %1 已不存在，已从最近打开的文件中移除。").arg(QDir::toNativeSeparators(path)));
         return;
     }
     replaceProjectWith(path);

@@ -61,7 +61,7 @@ void ModalUi::setApplicationTitle(const QString &title)
 void ModalUi::showBox(QWidget *parent, const QString &title, const QString &text, Icon icon)
 {
     if (seam().testMode) {
-        seam().shown.append({title, text, icon});
+        seam().shown.append({title, text, icon, {}});
         return;
     }
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
@@ -81,7 +81,7 @@ void ModalUi::showError(QWidget *parent, const QString &text)
 ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QString &text)
 {
     if (seam().testMode) {
-        seam().shown.append({title, text, Icon::Question});
+        seam().shown.append({title, text, Icon::Question, {}});
         return seam().nextAnswers.isEmpty() ? Button::No : seam().nextAnswers.takeFirst();
     }
     const auto answer = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
