@@ -9,8 +9,8 @@
 #include "GuiWaiter.h"
 #include "ModalUi.h"
 #include "PortList.h"
+#include "SerialPortDevice.h"
 #include "SettingsPage.h"
-#include "TYbCommDevice.h"
 #include "Utf8.h"
 
 #include <QLabel>
@@ -48,7 +48,7 @@ DevicePanel::DevicePanel(ProjectState &state, const SettingsPage &settings, QWid
 {
     setObjectName(QStringLiteral("DevicePanel"));
     move(0, PanelTop);
-    m_device = new TYbCommDevice(this);
+    m_device = new SerialPortDevice(this);
     m_device->setObjectName(QStringLiteral("YbCommDevice1"));
     buildPortStrip();
     buildCommands();
@@ -58,7 +58,7 @@ DevicePanel::DevicePanel(ProjectState &state, const SettingsPage &settings, QWid
 
 DevicePanel::~DevicePanel()
 {
-    m_device->fSetActive(false);
+    m_device->close();
 }
 
 void DevicePanel::buildPortStrip()
@@ -156,7 +156,7 @@ void DevicePanel::onPortChanged()
 {
     if (m_busy)
         return;
-    m_device->fSetActive(false);
+    m_device->close();
 }
 
 QString DevicePanel::chosenPort() const
@@ -173,8 +173,8 @@ void DevicePanel::onOpenClicked()
     if (m_busy)
         return;
     storeSettings();
-    if (m_device->fGetActive()) {
-        m_device->fSetActive(false);
+    if (m_device->isOpen()) {
+        m_device->close();
         return;
     }
     const QString port = chosenPort();
@@ -182,15 +182,13 @@ void DevicePanel::onOpenClicked()
         ModalUi::showMessage(this, u(NoPortChosenText));
         return;
     }
-    const SettingsControls line = m_settings.values();
-    m_device->setPortParams(
-        portParamsText(port, line.baudText, m_state.Settings.SerialWord, line.dataBitsText, line.stopBitsText));
     QString error;
-    if (!m_device->fSetActive(true, &error)) {
+    const std::optional<SerialLine> line =
+        plcSerialLine(port, m_settings.values(), m_state.Settings.SerialWord, &error);
+    if (!line || !m_device->open(*line, &error)) {
         ModalUi::showMessage(this, error);
         return;
     }
-    m_device->UsePackage = false;
     emit portOpened(port);
 }
 
@@ -207,14 +205,14 @@ void DevicePanel::startDownload()
 
 void DevicePanel::refreshOpenButton()
 {
-    const QString caption = m_device->fGetActive() ? u("关闭串口") : u("打开串口");
+    const QString caption = m_device->isOpen() ? u("关闭串口") : u("打开串口");
     if (m_openButton->text() != caption)
         m_openButton->setText(caption);
 }
 
 bool DevicePanel::portIsOpen()
 {
-    if (m_device->fGetActive())
+    if (m_device->isOpen())
         return true;
     ModalUi::showMessage(this, u(at::PortNotOpenText));
     return false;
@@ -278,7 +276,7 @@ void DevicePanel::onDownloadClicked()
     m_downloadBar->show();
     GuiWaiter wait; // the bar repaints while the download runs
     const DownloadOutcome outcome =
-        runDownload(*m_device, wait, plan, [this](int position) { m_downloadBar->setValue(position); });
+        sendDownloadPlan(*m_device, wait, plan, [this](int position) { m_downloadBar->setValue(position); });
     ModalUi::showMessage(this, u(outcome.ok ? download::Succeeded : download::Failed));
     m_downloadBar->hide();
 }

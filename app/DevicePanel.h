@@ -15,7 +15,7 @@ class QTextEdit;
 class QTimer;
 class DropDownComboBox;
 class SettingsPage;
-class TYbCommDevice;
+class SerialPortDevice;
 class Waiter;
 
 class DevicePanel : public QWidget {
@@ -64,7 +64,7 @@ private:
 
     ProjectState &m_state;
     const SettingsPage &m_settings;
-    TYbCommDevice *m_device = nullptr;
+    SerialPortDevice *m_device = nullptr;
     bool m_busy = false;
 
     QWidget *m_portStrip = nullptr;

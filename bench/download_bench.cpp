@@ -5,7 +5,7 @@
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
 #include "SimProcess.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 #include "Waiters.h"
 
 #include <QCoreApplication>
@@ -35,18 +35,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 2;
         }
-        TYbCommDevice port;
-        port.setPortParams(sim.devicePath() + QStringLiteral(",9600,N,8,1"));
-        if (!port.fSetActive(true, &error)) {
+        SerialPortDevice port;
+        const SerialLine line{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
+        if (!port.open(line, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 2;
         }
         PlainWaiter wait;
         QElapsedTimer clock;
         clock.start();
-        const DownloadOutcome outcome = runDownload(port, wait, plan);
+        const DownloadOutcome outcome = sendDownloadPlan(port, wait, plan);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        port.fSetActive(false);
+        port.close();
         if (!outcome.ok || sim.log() != plan.bytes()) {
             std::fprintf(stderr, "run %d: the download failed or the gateway received other bytes\n", run);
             return 1;

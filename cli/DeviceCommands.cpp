@@ -5,7 +5,7 @@
 #include "DownloadPlan.h"
 #include "Gbk.h"
 #include "PortList.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 #include "Waiters.h"
 
 namespace cli {
@@ -56,21 +56,21 @@ QString deviceHelp(const char *command, const char *what)
         .arg(QLatin1String(command), QString::fromUtf8(what), QLatin1String(DefaultSerial));
 }
 
-// Opens port with its parameter text ("port,baud,parity,data bits,stop bits"); prints the program's message
-// on failure.
-bool openPort(TYbCommDevice &device, const QString &port, const QString &params)
+// Opens the port of a line; prints the program's message on failure. A line is made by a function that
+// reports its own problem in *error, so a bad line is told as the port would tell it.
+bool openPort(SerialPortDevice &device, const QString &port,
+              const std::function<std::optional<SerialLine>(QString *error)> &makeLine)
 {
     if (port.trimmed().isEmpty()) {
         printErr(u(NoPortChosenText));
         return false;
     }
-    device.setPortParams(params);
     QString error;
-    if (!device.fSetActive(true, &error)) {
+    const std::optional<SerialLine> line = makeLine(&error);
+    if (!line || !device.open(*line, &error)) {
         printErr(error);
         return false;
     }
-    device.UsePackage = false;
     return true;
 }
 
@@ -111,7 +111,7 @@ bool enterConfig(SerialIo &io, Waiter &wait)
 
 // The four device commands: parse, open the port, run.
 int runDeviceCommand(const QStringList &args, const char *command, const char *what,
-                     const std::function<int(TYbCommDevice &, Waiter &)> &run)
+                     const std::function<int(SerialPortDevice &, Waiter &)> &run)
 {
     const Syntax syntax{
         QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what)};
@@ -120,21 +120,24 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
         return early;
     if (!a.hasValue(QStringLiteral("port")))
         return usageError(syntax.command, QStringLiteral("--port is required"));
-    const QString line = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial));
-    if (line.split(QLatin1Char(',')).size() != 4)
+    const QStringList fields = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial)).split(QLatin1Char(','));
+    if (fields.size() != 4)
         return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
 
-    TYbCommDevice device;
+    SerialPortDevice device;
     const QString port = a.value(QStringLiteral("port"));
-    if (!openPort(device, port, port + QLatin1Char(',') + line))
+    // --serial is BAUD,PARITY,DATA,STOP.
+    if (!openPort(device, port, [&](QString *error) {
+            return serialLineFromTexts(port, fields.at(0), fields.at(1), fields.at(2), fields.at(3), error);
+        }))
         return Unusable;
     PlainWaiter wait;
     const int status = run(device, wait);
-    device.fSetActive(false);
+    device.close();
     return status;
 }
 
-int query(TYbCommDevice &device, Waiter &wait, const QByteArray &command, int waitMs)
+int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int waitMs)
 {
     return reportReply(command, SendAtQuery(device, wait, command, waitMs));
 }
@@ -178,9 +181,9 @@ int runDownload(const QStringList &args)
     // The port opens with the line parameters the opened file gives the window's serial boxes.
     const SettingsControls &c = project->controls;
     const QString port = a.value(QStringLiteral("port"));
-    TYbCommDevice device;
+    SerialPortDevice device;
     if (!openPort(device, port,
-                  portParamsText(port, c.baudText, project->collected.SerialWord, c.dataBitsText, c.stopBitsText)))
+                  [&](QString *error) { return plcSerialLine(port, c, project->collected.SerialWord, error); }))
         return Unusable;
     PlainWaiter wait;
 
@@ -188,7 +191,7 @@ int runDownload(const QStringList &args)
         return DeviceFailed;
 
     int shown = -1;
-    const DownloadOutcome outcome = ::runDownload(device, wait, plan, [&shown](int position) {
+    const DownloadOutcome outcome = sendDownloadPlan(device, wait, plan, [&shown](int position) {
         if (position != shown)
             printErr(QStringLiteral("progress %1%").arg(position));
         shown = position;
@@ -226,28 +229,28 @@ int runEnterConfig(const QStringList &args)
 {
     return runDeviceCommand(
         args, "enter-config", "Puts the gateway into configuration mode (\"+++++\").",
-        [](TYbCommDevice &device, Waiter &wait) { return enterConfig(device, wait) ? Done : DeviceFailed; });
+        [](SerialPortDevice &device, Waiter &wait) { return enterConfig(device, wait) ? Done : DeviceFailed; });
 }
 
 int runReboot(const QStringList &args)
 {
     return runDeviceCommand(
         args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
-        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::RebootCommand, at::RebootWaitMs); });
+        [](SerialPortDevice &device, Waiter &wait) { return query(device, wait, at::RebootCommand, at::RebootWaitMs); });
 }
 
 int runInfo(const QStringList &args)
 {
     return runDeviceCommand(
         args, "info", "Reads the gateway's version information (AT+MINFO) to standard output.",
-        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::InfoCommand, at::QueryWaitMs); });
+        [](SerialPortDevice &device, Waiter &wait) { return query(device, wait, at::InfoCommand, at::QueryWaitMs); });
 }
 
 int runSignal(const QStringList &args)
 {
     return runDeviceCommand(
         args, "csq", "Reads the gateway's signal strength (AT+CSQ?) to standard output.",
-        [](TYbCommDevice &device, Waiter &wait) { return query(device, wait, at::SignalCommand, at::QueryWaitMs); });
+        [](SerialPortDevice &device, Waiter &wait) { return query(device, wait, at::SignalCommand, at::QueryWaitMs); });
 }
 
 } // namespace cli

@@ -20,7 +20,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
     AtExchangeResult &r = result ? *result : local;
     r = AtExchangeResult{};
 
-    if (!io.fGetActive())
+    if (!io.isOpen())
         return false;
 
     QByteArray reply;
@@ -29,7 +29,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
 
     for (int attempt = 0; attempt < at::Attempts; ++attempt) {
         // Nothing received before this send (a late answer, an earlier attempt's answer) may count.
-        io.PurgeRead(false);
+        io.discardInput();
         reply.clear();
         io.Write(command.constData(), command.size());
         ++r.writes;
@@ -37,7 +37,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
         for (int poll = 0; poll < at::PollsPerAttempt; ++poll) {
             wait.sleep(at::PollIntervalMs);
             // A port that went away (cable pulled) cannot answer: give up at once instead of retrying.
-            if (!io.fGetActive()) {
+            if (!io.isOpen()) {
                 r.lastReply = reply;
                 return false;
             }
@@ -65,12 +65,12 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
 }
 
 QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs) {
-    if (!io.fGetActive())
+    if (!io.isOpen())
         return {};
-    io.PurgeRead(false);
+    io.discardInput();
     io.Write(command.constData(), command.size());
     wait.sleep(waitMs);
-    if (!io.fGetActive())
+    if (!io.isOpen())
         return {};
     char buffer[at::QueryBytes + 1];
     const qint64 n = readInto(io, buffer, at::QueryBytes);

@@ -130,7 +130,7 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
     return plan;
 }
 
-DownloadOutcome runDownload(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                             const std::function<void(int)> &progress)
 {
     DownloadOutcome outcome;

@@ -55,5 +55,5 @@ struct DownloadOutcome {
 // Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at
 // the first that fails. progress(position) is called with the bar's new position every time a step is
 // added. The plan must be ok().
-DownloadOutcome runDownload(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                             const std::function<void(int position)> &progress = {});

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-QStringList PortNameList;
-
 namespace {
 
 // The number of a "COMn" name with n a positive decimal number, as its digits without leading zeros; empty

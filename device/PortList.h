@@ -22,6 +22,3 @@ QString portLabel(const PortEntry &port);
 
 // The ports present now, through QSerialPortInfo, sorted.
 QList<PortEntry> enumeratePorts();
-
-// The port names behind the items of the port box, index for index, from the last enumeration.
-extern QStringList PortNameList;

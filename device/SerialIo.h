@@ -1,5 +1,5 @@
 #pragma once
-// What the AT exchange needs of a serial port, and how it waits. The real port (TYbCommDevice) and the
+// What the AT exchange needs of a serial port, and how it waits. The real port (SerialPortDevice) and the
 // tests' scripted devices implement SerialIo; the program waits for real, tests in virtual time.
 #include <QtGlobal>
 
@@ -7,9 +7,9 @@ class SerialIo {
 public:
     virtual ~SerialIo() = default;
     // True exactly while the port is open.
-    virtual bool fGetActive() const = 0;
+    virtual bool isOpen() const = 0;
     // Drops everything received so far, in the driver and in the layer; nothing while closed.
-    virtual void PurgeRead(bool) = 0;
+    virtual void discardInput() = 0;
     // Queues the bytes for sending and returns at once with the count taken.
     virtual qint64 Write(const char *data, qint64 count) = 0;
     // Takes at most limit received bytes, in order, and returns their count; never waits.

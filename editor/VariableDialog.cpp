@@ -247,8 +247,24 @@ void VariableDialog::report(const DraftProblem &problem)
         ModalUi::showError(this, problem.text);
     else
         ModalUi::showBox(this, problem.title, problem.text, ModalUi::Icon::Error);
-    QLineEdit *const fields[] = {m_addressEdit, m_nameEdit, m_stationEdit, m_unitEdit, m_periodEdit};
-    fields[int(problem.field)]->setFocus();
+    editOf(problem.field)->setFocus();
+}
+
+QLineEdit *VariableDialog::editOf(DraftField field) const
+{
+    switch (field) {
+    case DraftField::Address:
+        return m_addressEdit;
+    case DraftField::Name:
+        return m_nameEdit;
+    case DraftField::Station:
+        return m_stationEdit;
+    case DraftField::Unit:
+        return m_unitEdit;
+    case DraftField::Period:
+        break;
+    }
+    return m_periodEdit;
 }
 
 void VariableDialog::onOkClicked()

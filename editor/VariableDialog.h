@@ -12,7 +12,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 class VariableDialog : public QDialog {
     Q_OBJECT
@@ -33,6 +32,8 @@ protected:
     std::optional<TVariableRecord> runModal();
     // Shows a draft in the controls without running their change rules.
     void showDraft(const VariableDraft &draft);
+    // New starts with the data type fixed, as register type 0X holds bits only.
+    void setDataTypeEnabled(bool on);
 
 private:
     void buildAddressGroups();
@@ -40,6 +41,7 @@ private:
     void buildButtons(int okButtonLeft);
     VariableDraft draft() const;
     void report(const DraftProblem &problem);
+    QLineEdit *editOf(DraftField field) const;
     // Decimals and word order follow the data type.
     void applyDataTypeVisibility();
     // Selects an item without running the change rules.
@@ -68,8 +70,4 @@ private:
     QComboBox *m_storeModeBox = nullptr;
     QLineEdit *m_unitEdit = nullptr;
     QLineEdit *m_periodEdit = nullptr;
-
-protected:
-    // New starts with the data type fixed, as register type 0X holds bits only.
-    void setDataTypeEnabled(bool on);
 };

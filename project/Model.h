@@ -147,14 +147,10 @@ inline unsigned baudCode(quint16 w) { return w >> 10; }
 QString parityLetter(quint16 w);
 } // namespace serialword
 
-// The whole project and the process-wide state that goes with it. The program holds one instance
-// (project()); tests and the command-line tool make their own.
+// The whole project: what the program's main() owns and hands to the window; tests and the command-line
+// tool make their own.
 struct ProjectState {
     VariableTable Table;
     TProjectSettings Settings;
     QString ProjectPath;
-    qint16 EditIndex = -1;
-    bool EditAccepted = false;
 };
-
-ProjectState &project();

@@ -47,7 +47,7 @@ TEST(DownloadPlan, WorkedExampleByteForByteWithTheBarPositions)
     answerAll(d);
     // Each position with the number of commands written when the bar took it.
     QList<std::pair<int, int>> positions;
-    const DownloadOutcome outcome = runDownload(d, d, plan, [&](int position) {
+    const DownloadOutcome outcome = sendDownloadPlan(d, d, plan, [&](int position) {
         positions.append({position, d.count(ScriptedDevice::Call::Write)});
     });
     EXPECT_TRUE(outcome.ok);
@@ -185,7 +185,7 @@ TEST(DownloadPlan, CommandCountsStepsAndLastPositionByTableSize)
         ScriptedDevice d;
         answerAll(d);
         int last = -1;
-        EXPECT_TRUE(runDownload(d, d, plan, [&](int p) { last = p; }).ok);
+        EXPECT_TRUE(sendDownloadPlan(d, d, plan, [&](int p) { last = p; }).ok);
         EXPECT_EQ(last, c.lastPosition);
         EXPECT_EQ(d.count(ScriptedDevice::Call::Write), c.commands);
         if (c.count > 0) {
@@ -218,7 +218,7 @@ TEST(DownloadPlan, ProjectsWithoutACommandFormAreRefusedBeforeAnythingIsSent)
         EXPECT_TRUE(variableCommand(t.Entries[1]).isEmpty());
         ScriptedDevice d;
         answerAll(d);
-        EXPECT_FALSE(runDownload(d, d, plan).ok);
+        EXPECT_FALSE(sendDownloadPlan(d, d, plan).ok);
         EXPECT_EQ(d.count(ScriptedDevice::Call::Write), 0);
     }
 }
@@ -232,7 +232,7 @@ TEST(DownloadRunner, AFailureOnTheThirdEntryEndsTheDownloadThere)
     ScriptedDevice d;
     answerAll(d, [](int, const QByteArray &bytes) { return bytes.contains(",V3,"); });
     int last = -1;
-    const DownloadOutcome outcome = runDownload(d, d, plan, [&](int p) { last = p; });
+    const DownloadOutcome outcome = sendDownloadPlan(d, d, plan, [&](int p) { last = p; });
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.failedIndex, 7);
     EXPECT_EQ(show(outcome.failedCommand), "AT+SET4X@1,3,2,1,0,V3,0,0\r\n");
@@ -255,7 +255,7 @@ TEST(DownloadRunner, APortThatGoesAwayFailsTheDownload)
     ScriptedDevice d;
     answerAll(d);
     d.loseAt = 900; // during the fourth or fifth command
-    const DownloadOutcome outcome = runDownload(d, d, plan);
+    const DownloadOutcome outcome = sendDownloadPlan(d, d, plan);
     EXPECT_FALSE(outcome.ok);
     EXPECT_GE(outcome.failedIndex, 0);
     EXPECT_LT(d.count(ScriptedDevice::Call::Write), plan.commands.size());

@@ -37,8 +37,8 @@ public:
     // Bytes that arrive delayMs after now.
     void arrive(qint64 delayMs, const QByteArray &bytes) { pending.push_back({now + delayMs, bytes}); }
 
-    bool fGetActive() const override { return active; }
-    void PurgeRead(bool) override {
+    bool isOpen() const override { return active; }
+    void discardInput() override {
         calls.push_back({Call::Purge, now, {}});
         if (active)
             queue.clear();

@@ -1,57 +1,84 @@
-// The serial layer without a device: the parameter text and the texts of a failed opening.
+// The serial layer without a device: the line from its texts and the texts of a failed opening.
 #include "SerialErrors.h"
-#include "TYbCommDevice.h"
+#include "SerialLine.h"
+#include "SerialPortDevice.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SerialParams, FieldsTakeOverPortAndLine) {
-    TYbCommDevice dev;
-    EXPECT_EQ(dev.PortParams(), "COM2,115200,N,8,1");
-    dev.setPortParams("COM3,9600,O,7,2");
-    EXPECT_EQ(dev.PortParams(), "COM3,9600,O,7,2");
-    EXPECT_EQ(dev.portName(), "COM3");
-    EXPECT_EQ(dev.baudRate(), 9600);
-    EXPECT_EQ(dev.parity(), QSerialPort::OddParity);
-    EXPECT_EQ(dev.dataBits(), QSerialPort::Data7);
-    EXPECT_EQ(dev.stopBits(), QSerialPort::TwoStop);
-    dev.setPortParams("COM4,19200,E,8,1");
-    EXPECT_EQ(dev.parity(), QSerialPort::EvenParity);
-    // An empty parity field leaves the parity as it was.
-    dev.setPortParams("COM4,19200,,8,1");
-    EXPECT_EQ(dev.parity(), QSerialPort::EvenParity);
-    // A path holding a comma stays whole: the line parameters are the last four fields.
-    dev.setPortParams("/dev/serial/by-id/a,b,115200,N,8,1");
-    EXPECT_EQ(dev.portName(), "/dev/serial/by-id/a,b");
-    EXPECT_EQ(dev.baudRate(), 115200);
-    EXPECT_EQ(dev.parity(), QSerialPort::NoParity);
-    EXPECT_FALSE(dev.fGetActive());
+SerialLine lineFrom(const char *port, const char *baud, const char *parity, const char *data, const char *stop,
+                    QString *error = nullptr)
+{
+    return serialLineFromTexts(QString::fromLatin1(port), QString::fromLatin1(baud), QString::fromLatin1(parity),
+                               QString::fromLatin1(data), QString::fromLatin1(stop), error)
+        .value_or(SerialLine{QStringLiteral("invalid")});
 }
 
-TEST(SerialParams, BadTextRefusesToOpen) {
-    const char *bad[] = {"COM3,9600,N,8", "COM3,fast,N,8,1", "COM3,9600,X,8,1", "COM3,9600,N,9,1", "COM3,9600,N,8,3"};
-    for (const char *params : bad) {
-        TYbCommDevice dev;
-        dev.setPortParams(QString::fromLatin1(params));
+TEST(SerialLineTexts, FieldsTakeOverPortAndLine)
+{
+    SerialPortDevice dev;
+    EXPECT_EQ(dev.line(), SerialLine{});
+    EXPECT_EQ(dev.line().baud, 115200);
+    const SerialLine line = lineFrom("COM3", "9600", "O", "7", "2");
+    EXPECT_EQ(line.port, "COM3");
+    EXPECT_EQ(line.baud, 9600);
+    EXPECT_EQ(line.parity, QSerialPort::OddParity);
+    EXPECT_EQ(line.dataBits, QSerialPort::Data7);
+    EXPECT_EQ(line.stopBits, QSerialPort::TwoStop);
+    EXPECT_EQ(lineFrom("COM4", "19200", "E", "8", "1").parity, QSerialPort::EvenParity);
+    EXPECT_EQ(lineFrom("COM4", "19200", "N", "8", "1.5").stopBits, QSerialPort::OneAndHalfStop);
+    // An empty parity field leaves the parity as the port had it.
+    EXPECT_EQ(lineFrom("COM4", "19200", "", "8", "1").parity, std::nullopt);
+    // A path holding a comma stays whole.
+    EXPECT_EQ(lineFrom("/dev/serial/by-id/a,b", "115200", "N", "8", "1").port, "/dev/serial/by-id/a,b");
+    EXPECT_FALSE(dev.isOpen());
+}
+
+TEST(SerialLineTexts, BadFieldsAreNamed)
+{
+    struct Case {
+        const char *baud, *parity, *data, *stop, *why;
+    };
+    const Case bad[] = {
+        {"fast", "N", "8", "1", "波特率“fast”"}, {"0", "N", "8", "1", "波特率“0”"},
+        {"9600", "X", "8", "1", "校验位“X”"},    {"9600", "N", "9", "1", "数据位“9”"},
+        {"9600", "N", "8", "3", "停止位“3”"},    {"fast", "N", "8", "3", "停止位“3”"}}; // the last bad field is named
+    for (const Case &c : bad) {
         QString error;
-        EXPECT_FALSE(dev.fSetActive(true, &error)) << params;
-        EXPECT_FALSE(dev.fGetActive());
-        EXPECT_TRUE(error.startsWith(QString::fromUtf8("串行口:“COM3”- 串行口参数无效"))) << error.toStdString();
+        EXPECT_FALSE(serialLineFromTexts(QStringLiteral("COM3"), QString::fromLatin1(c.baud),
+                                         QString::fromLatin1(c.parity), QString::fromLatin1(c.data),
+                                         QString::fromLatin1(c.stop), &error)
+                         .has_value())
+            << c.why;
+        EXPECT_EQ(error, QString::fromUtf8("串行口:“COM3”- 串行口参数无效（%1）").arg(QString::fromUtf8(c.why)));
     }
 }
 
-TEST(SerialParams, ClosedPortIgnoresIo) {
-    TYbCommDevice dev;
-    char buffer[8] = {};
-    EXPECT_TRUE(dev.fSetActive(false));
-    EXPECT_EQ(dev.Write("AT\r\n", 4), 0);
-    EXPECT_EQ(dev.Read(buffer, 8), 0);
-    dev.PurgeRead(false);
-    EXPECT_FALSE(dev.fGetActive());
+TEST(SerialLineTexts, EmptyParityKeepsThePortsLastParity)
+{
+    // The port is never opened here: a missing port fails after the line is taken over.
+    SerialPortDevice dev;
+    EXPECT_FALSE(dev.open(lineFrom("/dev/cloudcfg-no-such-port", "9600", "E", "8", "1")));
+    EXPECT_FALSE(dev.open(lineFrom("/dev/cloudcfg-no-such-port", "19200", "", "7", "2")));
+    EXPECT_EQ(dev.line().parity, QSerialPort::EvenParity);
+    EXPECT_EQ(dev.line().baud, 19200);
+    EXPECT_EQ(dev.line().dataBits, QSerialPort::Data7);
 }
 
-TEST(SerialOpenError, NamesThePortAndTheCause) {
+TEST(SerialParams, ClosedPortIgnoresIo)
+{
+    SerialPortDevice dev;
+    char buffer[8] = {};
+    dev.close();
+    EXPECT_EQ(dev.Write("AT\r\n", 4), 0);
+    EXPECT_EQ(dev.Read(buffer, 8), 0);
+    dev.discardInput();
+    EXPECT_FALSE(dev.isOpen());
+}
+
+TEST(SerialOpenError, NamesThePortAndTheCause)
+{
     const QString head = QString::fromUtf8("串行口:“/dev/ttyUSB0”- 不能打开串行口");
     SerialOpenFailure f;
     f.portName = "/dev/ttyUSB0";
@@ -77,12 +104,12 @@ TEST(SerialOpenError, NamesThePortAndTheCause) {
     EXPECT_EQ(serialOpenErrorText(f), head + QString::fromUtf8("（Invalid argument）"));
 }
 
-TEST(SerialOpenError, MissingPortFromTheDevice) {
-    TYbCommDevice dev;
-    dev.setPortParams("/dev/cloudcfg-no-such-port,9600,N,8,1");
+TEST(SerialOpenError, MissingPortFromTheDevice)
+{
+    SerialPortDevice dev;
     QString error;
-    EXPECT_FALSE(dev.fSetActive(true, &error));
-    EXPECT_FALSE(dev.fGetActive());
+    EXPECT_FALSE(dev.open(lineFrom("/dev/cloudcfg-no-such-port", "9600", "N", "8", "1"), &error));
+    EXPECT_FALSE(dev.isOpen());
     EXPECT_EQ(error, QString::fromUtf8("串行口:“/dev/cloudcfg-no-such-port”- 不能打开串行口（找不到该端口）"));
 }
 

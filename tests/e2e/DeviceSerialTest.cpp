@@ -1,7 +1,7 @@
 // The real serial layer and the AT exchange against cloudcfg-sim on a pseudo-terminal, in real time.
 #include "AtExchange.h"
 #include "SimProcess.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -10,8 +10,8 @@
 
 namespace {
 
-QString params(const SimProcess &sim) {
-    return sim.devicePath() + QStringLiteral(",9600,N,8,1");
+SerialLine lineOf(const SimProcess &sim) {
+    return SerialLine{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
 }
 
 #define START_SIM(sim)                                                                                                 \
@@ -20,17 +20,16 @@ QString params(const SimProcess &sim) {
         ASSERT_TRUE((sim).start(&simError)) << simError.toStdString();                                                 \
     } while (0)
 
-void openOn(TYbCommDevice &dev, const SimProcess &sim) {
-    dev.setPortParams(params(sim));
+void openOn(SerialPortDevice &dev, const SimProcess &sim) {
     QString error;
-    ASSERT_TRUE(dev.fSetActive(true, &error)) << error.toStdString();
-    ASSERT_TRUE(dev.fGetActive());
+    ASSERT_TRUE(dev.open(lineOf(sim), &error)) << error.toStdString();
+    ASSERT_TRUE(dev.isOpen());
 }
 
 TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly) {
     SimProcess sim;
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     openOn(dev, sim);
     PlainWaiter wait;
 
@@ -44,7 +43,7 @@ TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly) {
     EXPECT_TRUE(info.endsWith("OK\r\n")) << info.toStdString();
     EXPECT_EQ(SendAtQuery(dev, wait, at::SignalCommand, at::QueryWaitMs), QByteArray("+CSQ: 24,99\r\nOK\r\n"));
     EXPECT_EQ(SendAtQuery(dev, wait, at::RebootCommand, at::RebootWaitMs), QByteArray("OK\r\n"));
-    dev.fSetActive(false);
+    dev.close();
 
     EXPECT_EQ(sim.log(), QByteArray("+++++\nAT+MINFO\r\nAT+CSQ?\r\nAT+REBOOT\r\n"));
 }
@@ -52,9 +51,9 @@ TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly) {
 TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead) {
     SimProcess sim;
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     openOn(dev, sim);
-    dev.PurgeRead(false);
+    dev.discardInput();
     dev.Write("+++++\n", 6);
     // Only plain sleeps, no event loop: every byte must still come out, in order.
     const QByteArray expected = "4G DTU Enter Config Mode OK\r\n";
@@ -75,7 +74,7 @@ TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead) {
 TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder) {
     SimProcess sim({QStringLiteral("--config-mode")});
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     openOn(dev, sim);
     dev.Write("AT+MINFO\r\n", 10);
     QThread::msleep(500);
@@ -92,11 +91,11 @@ TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder) {
 TEST(DeviceSerial, PurgeDropsWhatHasArrived) {
     SimProcess sim;
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     openOn(dev, sim);
     dev.Write("+++++\n", 6);
     QThread::msleep(500); // the answer has arrived by now
-    dev.PurgeRead(false);
+    dev.discardInput();
     char buffer[64];
     EXPECT_EQ(dev.Read(buffer, 64), 0);
 }
@@ -105,7 +104,7 @@ TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount) {
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--byte-by-byte"), QStringLiteral("--leading-nul"),
                     QStringLiteral("3"), QStringLiteral("--latency"), QStringLiteral("250")});
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     openOn(dev, sim);
     PlainWaiter wait;
     AtExchangeResult result;
@@ -117,7 +116,7 @@ TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount) {
 TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes) {
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+CLRVAR")});
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     openOn(dev, sim);
     PlainWaiter wait;
     AtExchangeResult result;
@@ -132,22 +131,21 @@ TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes) {
 TEST(DeviceSerial, PortReopensAndRefusesASecondUser) {
     SimProcess sim;
     START_SIM(sim);
-    TYbCommDevice first;
+    SerialPortDevice first;
     openOn(first, sim);
 
-    TYbCommDevice second;
-    second.setPortParams(params(sim));
+    SerialPortDevice second;
     QString error;
-    EXPECT_FALSE(second.fSetActive(true, &error));
-    EXPECT_FALSE(second.fGetActive());
+    EXPECT_FALSE(second.open(lineOf(sim), &error));
+    EXPECT_FALSE(second.isOpen());
     EXPECT_TRUE(error.startsWith(QString::fromUtf8("串行口:“%1”- 不能打开串行口").arg(sim.devicePath())))
         << error.toStdString();
 
-    first.fSetActive(false);
-    EXPECT_FALSE(first.fGetActive());
-    first.fSetActive(false); // closing a closed port does nothing
-    EXPECT_TRUE(second.fSetActive(true, &error)) << error.toStdString();
-    second.fSetActive(false);
+    first.close();
+    EXPECT_FALSE(first.isOpen());
+    first.close(); // closing a closed port does nothing
+    EXPECT_TRUE(second.open(lineOf(sim), &error)) << error.toStdString();
+    second.close();
     openOn(first, sim);
     PlainWaiter wait;
     EXPECT_TRUE(SendAtCommand(first, wait, at::EnterConfigCommand, at::EnterConfigMarker));
@@ -159,9 +157,9 @@ TEST_P(PortLost, CommandFailsAtOnceAndThePortCloses) {
     const bool eventLoop = GetParam();
     SimProcess sim({QStringLiteral("--config-mode")});
     START_SIM(sim);
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     int lost = 0;
-    QObject::connect(&dev, &TYbCommDevice::portLost, [&lost] { ++lost; });
+    QObject::connect(&dev, &SerialPortDevice::portLost, [&lost] { ++lost; });
     openOn(dev, sim);
     sim.kill();
 
@@ -174,9 +172,9 @@ TEST_P(PortLost, CommandFailsAtOnceAndThePortCloses) {
     EXPECT_FALSE(SendAtCommand(dev, wait, "AT+CLRVAR?\r\n", at::OkMarker, at::ErrorMarker, &result));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_LE(result.writes, 1);
-    EXPECT_FALSE(dev.fGetActive());
+    EXPECT_FALSE(dev.isOpen());
     loop.sleep(50); // lets the deferred close run
-    EXPECT_FALSE(dev.fGetActive());
+    EXPECT_FALSE(dev.isOpen());
     EXPECT_EQ(lost, 1);
 }
 

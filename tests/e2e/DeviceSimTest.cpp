@@ -1,6 +1,6 @@
 // What cloudcfg-sim answers, seen through the real serial layer.
 #include "SimProcess.h"
-#include "TYbCommDevice.h"
+#include "SerialPortDevice.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,8 +11,8 @@
 namespace {
 
 // Writes bytes and collects the answer until it ends in CR LF after "OK" or "ERROR", or ms pass.
-QByteArray ask(TYbCommDevice &dev, const QByteArray &bytes, int ms = 1000) {
-    dev.PurgeRead(false);
+QByteArray ask(SerialPortDevice &dev, const QByteArray &bytes, int ms = 1000) {
+    dev.discardInput();
     dev.Write(bytes.constData(), bytes.size());
     QByteArray answer;
     QElapsedTimer clock;
@@ -28,17 +28,17 @@ QByteArray ask(TYbCommDevice &dev, const QByteArray &bytes, int ms = 1000) {
     return answer;
 }
 
-void open(TYbCommDevice &dev, const QString &path) {
-    dev.setPortParams(path + ",9600,N,8,1");
+void open(SerialPortDevice &dev, const QString &path) {
     QString error;
-    ASSERT_TRUE(dev.fSetActive(true, &error)) << error.toStdString();
+    const SerialLine line{path, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
+    ASSERT_TRUE(dev.open(line, &error)) << error.toStdString();
 }
 
 TEST(DeviceSim, AnswersTheFormsOfTheConfigurationCommands) {
     SimProcess sim;
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     open(dev, sim.devicePath());
 
     // Normal mode: transparent, only the escape is answered.
@@ -87,7 +87,7 @@ TEST(DeviceSim, FaultOptionsShapeTheAnswers) {
     SimProcess sim({"--config-mode", "--silent-on", "HEARTIME", "--error-on", "^AT\\+SET", "--leading-nul", "2"});
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    TYbCommDevice dev;
+    SerialPortDevice dev;
     open(dev, sim.devicePath());
     EXPECT_EQ(ask(dev, "AT+HEARTIME@8\r\n", 300), "");
     EXPECT_EQ(ask(dev, "AT+SET0X@1,1,0,1,0,M0\r\n"), QByteArray("\0\0ERROR\r\n", 9));
@@ -104,7 +104,7 @@ TEST(DeviceSim, LinkPathServesAndGoesAwayWithTheSimulator) {
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), sim.devicePath());
     {
-        TYbCommDevice dev;
+        SerialPortDevice dev;
         open(dev, link);
         EXPECT_EQ(ask(dev, "+++++\n"), "4G DTU Enter Config Mode OK\r\n");
     }

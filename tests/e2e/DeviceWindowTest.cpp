@@ -5,8 +5,9 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PortList.h"
+#include "SerialPortDevice.h"
 #include "SimProcess.h"
-#include "TYbCommDevice.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,11 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList messages()
 {
@@ -59,7 +55,7 @@ protected:
     }
 
     QPushButton *openButton() const { return control<QPushButton>(&window, "ButtonOpen"); }
-    TYbCommDevice *device() const { return control<TYbCommDevice>(&window, "YbCommDevice1"); }
+    SerialPortDevice *device() const { return control<SerialPortDevice>(&window, "YbCommDevice1"); }
     QTextEdit *replyBox() const { return control<QTextEdit>(&window, "RichEdit1"); }
     QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
 
@@ -75,9 +71,9 @@ TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway)
 
     openTyped(sim.devicePath());
     ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    ASSERT_TRUE(device()->fGetActive());
-    EXPECT_EQ(device()->PortParams(), sim.devicePath() + ",9600,N,8,1");
-    EXPECT_FALSE(device()->UsePackage);
+    ASSERT_TRUE(device()->isOpen());
+    EXPECT_EQ(device()->line(),
+              (SerialLine{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop}));
     EXPECT_EQ(openButton()->text(), u("关闭串口"));
 
     control<QPushButton>(&window, "Button1")->click();
@@ -98,7 +94,7 @@ TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway)
 
     // The button closes the port; the caption follows on the next tick.
     openButton()->click();
-    EXPECT_FALSE(device()->fGetActive());
+    EXPECT_FALSE(device()->isOpen());
     EXPECT_TRUE(waitFor([&] { return openButton()->text() == u("打开串口"); }, 1000));
 }
 
@@ -112,7 +108,7 @@ TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows)
 
     sim.kill();
     EXPECT_TRUE(waitFor([&] { return openButton()->text() == u("打开串口"); }, 2000));
-    EXPECT_FALSE(device()->fGetActive());
+    EXPECT_FALSE(device()->isOpen());
     EXPECT_TRUE(messages().isEmpty());
 
     // Commands now find the port closed.
@@ -142,7 +138,7 @@ TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(u("串行口:“/dev/cloudcfg-no-such-port”- 不能打开串行口")))
         << messages()[0].toStdString();
-    EXPECT_FALSE(device()->fGetActive());
+    EXPECT_FALSE(device()->isOpen());
     EXPECT_EQ(openButton()->text(), u("打开串口"));
 }
 
@@ -152,11 +148,11 @@ TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot)
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     openTyped(sim.devicePath());
-    ASSERT_TRUE(device()->fGetActive());
+    ASSERT_TRUE(device()->isOpen());
 
     portBox()->showPopup(); // the list is built anew as it drops down
     portBox()->hidePopup();
-    EXPECT_TRUE(device()->fGetActive());
+    EXPECT_TRUE(device()->isOpen());
     EXPECT_EQ(portBox()->currentIndex(), -1);
     EXPECT_EQ(portBox()->currentText(), "");
     const QList<PortEntry> ports = enumeratePorts();
@@ -169,7 +165,7 @@ TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot)
     EXPECT_EQ(openButton()->text(), u("关闭串口"));
 
     portBox()->setEditText("other");
-    EXPECT_FALSE(device()->fGetActive());
+    EXPECT_FALSE(device()->isOpen());
     QMetaObject::invokeMethod(control<QTimer>(&window, "Timer1"), "timeout");
     EXPECT_EQ(openButton()->text(), u("打开串口"));
 }
@@ -181,8 +177,9 @@ TEST_F(DeviceWindow, OddParityOfTheProjectOpensWithO)
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     control<QComboBox>(&window, "ComboBoxCheck")->setCurrentIndex(1);
     openTyped(sim.devicePath());
-    EXPECT_EQ(device()->PortParams(), sim.devicePath() + ",9600,O,8,1");
-    EXPECT_TRUE(device()->fGetActive());
+    EXPECT_EQ(device()->line(),
+              (SerialLine{sim.devicePath(), 9600, QSerialPort::OddParity, QSerialPort::Data8, QSerialPort::OneStop}));
+    EXPECT_TRUE(device()->isOpen());
 }
 
 TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAnother)
@@ -244,7 +241,7 @@ TEST_F(DeviceWindow, TheOpenedPortIsOfferedAtTheNextStart)
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     openTyped(sim.devicePath());
-    ASSERT_TRUE(device()->fGetActive());
+    ASSERT_TRUE(device()->isOpen());
 
     ProjectState nextState;
     MainWindow next(nextState);

@@ -6,9 +6,10 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "SerialPortDevice.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
-#include "TYbCommDevice.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,11 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList messages()
 {
@@ -66,7 +62,7 @@ protected:
     {
         portBox()->setEditText(sim.devicePath());
         openButton()->click();
-        return device()->fGetActive();
+        return device()->isOpen();
     }
 
     // Runs the download while sampling the bar every 20 ms.
@@ -82,7 +78,7 @@ protected:
     }
 
     QPushButton *openButton() const { return control<QPushButton>(&window, "ButtonOpen"); }
-    TYbCommDevice *device() const { return control<TYbCommDevice>(&window, "YbCommDevice1"); }
+    SerialPortDevice *device() const { return control<SerialPortDevice>(&window, "YbCommDevice1"); }
     QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
     QProgressBar *downloadBar() const { return control<QProgressBar>(&window, "ProgressBar1"); }
 
@@ -107,7 +103,7 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
     EXPECT_GE(QSet<int>(samples.begin(), samples.end()).size(), 4) << samples.size();
     EXPECT_LE(samples.last(), 88);
-    EXPECT_TRUE(device()->fGetActive()); // the port stays open
+    EXPECT_TRUE(device()->isOpen()); // the port stays open
     EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
 }
 

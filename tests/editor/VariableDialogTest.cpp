@@ -4,6 +4,8 @@
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
+#include "TestRecords.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,23 +23,8 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-// An entry filled with a marker byte, so any byte the dialog writes (or does not) shows.
-TVariableRecord markedEntry()
-{
-    TVariableRecord e;
-    std::memset(&e, 0xEE, sizeof e);
-    return e;
-}
-
-bool sameBytes(const TVariableRecord &a, const TVariableRecord &b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using testrecords::markedEntry;
+using testrecords::sameBytes;
 
 TVariableRecord makeEntry(const char *name, unsigned reg, unsigned type, unsigned station = 1, quint16 address = 0)
 {

@@ -5,6 +5,7 @@
 #include "ControlLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,11 +18,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class ExportMenu : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "NumericEdit.h"
 #include "RowTexts.h"
 #include "ShownCaption.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +24,6 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 QString dataFile(const char *name)
 {
     return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);

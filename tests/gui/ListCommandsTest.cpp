@@ -5,6 +5,8 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
+#include "TestRecords.h"
+#include "Utf8.h"
 #include "VariablePage.h"
 
 #include <QApplication>
@@ -23,11 +25,6 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 TVariableRecord makeEntry(const QString &name, unsigned reg = Reg0X, unsigned type = DataBit, quint16 address = 0)
 {
     TVariableRecord e{};
@@ -40,10 +37,7 @@ TVariableRecord makeEntry(const QString &name, unsigned reg = Reg0X, unsigned ty
     return e;
 }
 
-bool sameBytes(const TVariableRecord &a, const TVariableRecord &b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using testrecords::sameBytes;
 
 QStringList rowTexts(const QTreeWidgetItem *row)
 {

@@ -5,6 +5,7 @@
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "ShownCaption.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,11 +29,6 @@
 #include <memory>
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -1,0 +1,60 @@
+#include "SerialLine.h"
+
+#include "SerialErrors.h"
+#include "SettingsControls.h"
+
+std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baudText, const QString &parityText,
+                                              const QString &dataBitsText, const QString &stopBitsText, QString *error)
+{
+    SerialLine line;
+    line.port = port;
+    QString problem; // each bad field overwrites it: the last one is named
+    const QString baud = baudText.trimmed();
+    const QString parity = parityText.trimmed();
+    const QString data = dataBitsText.trimmed();
+    const QString stop = stopBitsText.trimmed();
+
+    bool ok = false;
+    line.baud = baud.toInt(&ok);
+    if (!ok || line.baud <= 0)
+        problem = QStringLiteral("波特率“%1”").arg(baud);
+
+    if (parity == QLatin1String("N"))
+        line.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("O"))
+        line.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("E"))
+        line.parity = QSerialPort::EvenParity;
+    else if (parity.isEmpty())
+        line.parity.reset();
+    else
+        problem = QStringLiteral("校验位“%1”").arg(parity);
+
+    const int dataBits = data.toInt(&ok);
+    if (ok && dataBits >= 5 && dataBits <= 8)
+        line.dataBits = QSerialPort::DataBits(dataBits);
+    else
+        problem = QStringLiteral("数据位“%1”").arg(data);
+
+    if (stop == QLatin1String("1"))
+        line.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("2"))
+        line.stopBits = QSerialPort::TwoStop;
+    else if (stop == QLatin1String("1.5"))
+        line.stopBits = QSerialPort::OneAndHalfStop;
+    else
+        problem = QStringLiteral("停止位“%1”").arg(stop);
+
+    if (problem.isEmpty())
+        return line;
+    if (error)
+        *error = serialParamsErrorText(port, problem);
+    return std::nullopt;
+}
+
+std::optional<SerialLine> plcSerialLine(const QString &port, const SettingsControls &c, quint16 serialWord,
+                                        QString *error)
+{
+    return serialLineFromTexts(port, c.baudText, serialword::parityLetter(serialWord), c.dataBitsText, c.stopBitsText,
+                               error);
+}

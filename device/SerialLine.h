@@ -1,0 +1,31 @@
+#pragma once
+// The line a serial port is opened with, as a typed value. The texts that name a line (the PLC-side serial
+// boxes, cloudcfg-cli's --serial) are turned into it in one place, serialLineFromTexts().
+#include <QSerialPort>
+#include <QString>
+
+#include <optional>
+
+struct SerialLine {
+    QString port; // what opens the port, e.g. "COM3", "ttyUSB0" or a path
+    qint32 baud = 115200;
+    // No value: the port keeps the parity it was last opened with (a stored parity no box item stands for).
+    std::optional<QSerialPort::Parity> parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    bool operator==(const SerialLine &) const = default;
+};
+
+// The line named by its texts: baud a positive decimal number, parity "N", "O", "E" or empty (keep), data
+// bits 5 to 8, stop bits "1", "1.5" or "2". On a bad field returns nothing and puts the message the port
+// gives for it into *error ("串行口:“<port>”- 串行口参数无效（<field>）"; the last bad field is named).
+std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baud, const QString &parity,
+                                              const QString &dataBits, const QString &stopBits, QString *error);
+
+struct SettingsControls;
+
+// The line the PLC-side serial boxes show on `port`: baud, data bits and stop bits as the boxes' texts, the
+// parity as SerialWord stores it. The window's Open button and cloudcfg-cli's download both open with it.
+std::optional<SerialLine> plcSerialLine(const QString &port, const SettingsControls &controls, quint16 serialWord,
+                                        QString *error);
