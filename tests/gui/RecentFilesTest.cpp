@@ -92,6 +92,14 @@ TEST_F(Remembered, RecentFilesAreNewestFirstWithoutTwinsAndOutliveTheWindow)
     EXPECT_EQ(RecentFiles::list(), (QStringList{a, path(QStringLiteral("c.cloudv2")), b}));
     EXPECT_EQ(recentItems(), (QStringList{u("&1 a.cloudv2"), u("&2 c.cloudv2"), u("&3 b&&c.cloudv2")}));
 
+    // With the menu open, Alt and the number pick an entry.
+    QMenu *file = control<QMenu>(w, "N1");
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::keyClick(file, Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(state->ProjectPath, path(QStringLiteral("c.cloudv2")));
+    EXPECT_FALSE(file->isVisible());
+
     // New names a project without writing it: no entry. Another window (another run) shows the same list.
     ModalUi::setNextFileName(path(QStringLiteral("unwritten.cloudv2")));
     control<QAction>(w, "NNew")->trigger();
@@ -101,8 +109,8 @@ TEST_F(Remembered, RecentFilesAreNewestFirstWithoutTwinsAndOutliveTheWindow)
     // Two files of one name are told apart by their folders.
     const QString twin = project(QStringLiteral("sub/a.cloudv2"));
     open(twin);
-    EXPECT_EQ(recentItems().mid(0, 2), (QStringList{QStringLiteral("&1 ") + QDir::toNativeSeparators(twin),
-                                                    QStringLiteral("&2 ") + QDir::toNativeSeparators(a)}));
+    EXPECT_EQ(recentItems(), (QStringList{QStringLiteral("&1 ") + QDir::toNativeSeparators(twin), u("&2 c.cloudv2"),
+                                          QStringLiteral("&3 ") + QDir::toNativeSeparators(a), u("&4 b&&c.cloudv2")}));
 }
 
 TEST_F(Remembered, TheListKeepsTheEightNewest)
