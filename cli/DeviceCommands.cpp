@@ -6,16 +6,12 @@
 #include "Gbk.h"
 #include "PortList.h"
 #include "SerialPortDevice.h"
+#include "Utf8.h"
 #include "Waiters.h"
 
 namespace cli {
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const char *const DefaultSerial = "9600,N,8,1";
 
@@ -234,9 +230,10 @@ int runEnterConfig(const QStringList &args)
 
 int runReboot(const QStringList &args)
 {
-    return runDeviceCommand(
-        args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
-        [](SerialPortDevice &device, Waiter &wait) { return query(device, wait, at::RebootCommand, at::RebootWaitMs); });
+    return runDeviceCommand(args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
+                            [](SerialPortDevice &device, Waiter &wait) {
+                                return query(device, wait, at::RebootCommand, at::RebootWaitMs);
+                            });
 }
 
 int runInfo(const QStringList &args)

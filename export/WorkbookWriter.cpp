@@ -1,4 +1,5 @@
 #include "WorkbookWriter.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +15,19 @@ namespace workbookwriter {
 
 namespace {
 
-QString u(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-WorkbookResult failure(const QString &path, const QString &reason) {
+WorkbookResult failure(const QString &path, const QString &reason)
+{
     return {false, u("云文件导出失败：无法写入文件“%1”。\n原因：%2").arg(QDir::toNativeSeparators(path), reason)};
 }
 
-QString lxwReason(lxw_error error) {
+QString lxwReason(lxw_error error)
+{
     return QString::fromUtf8(lxw_strerror(error));
 }
 
 // libxlsxwriter takes UTF-8 names on Windows and the local file name encoding elsewhere.
-QByteArray nativeName(const QString &path) {
+QByteArray nativeName(const QString &path)
+{
 #ifdef Q_OS_WIN
     return QDir::toNativeSeparators(path).toUtf8();
 #else
@@ -35,18 +35,21 @@ QByteArray nativeName(const QString &path) {
 #endif
 }
 
-std::filesystem::path fsPath(const QString &path) {
+std::filesystem::path fsPath(const QString &path)
+{
     return std::filesystem::path(path.toStdU16String());
 }
 
 // Frees the workbook without writing it when the sheet could not be filled.
 struct WorkbookGuard {
     lxw_workbook *workbook;
-    ~WorkbookGuard() {
+    ~WorkbookGuard()
+    {
         if (workbook)
             lxw_workbook_free(workbook);
     }
-    lxw_workbook *release() {
+    lxw_workbook *release()
+    {
         lxw_workbook *w = workbook;
         workbook = nullptr;
         return w;
@@ -55,7 +58,8 @@ struct WorkbookGuard {
 
 } // namespace
 
-WorkbookResult write(const QString &path, const QList<QStringList> &rows) {
+WorkbookResult write(const QString &path, const QList<QStringList> &rows)
+{
     if (path.isEmpty())
         return {false, u("云文件导出失败：没有指定文件名。")};
     const QFileInfo target(path);

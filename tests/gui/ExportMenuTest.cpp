@@ -1,11 +1,11 @@
 // The export command from the main window's menus, answered through the modal seam and read back with
 // openpyxl.
-#include "../export/TestEntries.h"
-#include "../export/WorkbookReader.h"
 #include "ControlLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "TestEntries.h"
 #include "Utf8.h"
+#include "WorkbookReader.h"
 
 #include <QAction>
 #include <QDir>
