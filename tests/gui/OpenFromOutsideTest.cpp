@@ -5,6 +5,8 @@
 #include "RecentFiles.h"
 #include "ShownCaption.h"
 #include "StartupProject.h"
+#include "TestFiles.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -21,14 +23,8 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-QString dataFile(const char *name)
-{
-    return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);
-}
+using testfiles::dataFile;
+
 const QString Caption = u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置");
 
 class OpenFromOutside : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include "ModalUi.h"
 #include "ProgramSettings.h"
 #include "ShownCaption.h"
+#include "TestFiles.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,14 +25,7 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-QString dataFile(const char *name)
-{
-    return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);
-}
+using testfiles::dataFile;
 
 class Remembered : public ::testing::Test {
 protected:

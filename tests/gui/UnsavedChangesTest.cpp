@@ -6,6 +6,8 @@
 #include "NewVariableDialog.h"
 #include "ProjectFile.h"
 #include "ShownCaption.h"
+#include "TestFiles.h"
+#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,19 +28,8 @@
 
 namespace {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-QString dataFile(const char *name)
-{
-    return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);
-}
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::dataFile;
+using testfiles::fileBytes;
 
 const QString Question = u("当前项目已修改，是否保存？");
 
