@@ -43,7 +43,7 @@ constexpr int PortNameRole = Qt::UserRole;
 
 } // namespace
 
-DevicePanel::DevicePanel(ProjectState &state, const SettingsPage &settings, QWidget *parent)
+DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent)
     : QWidget(parent), m_state(state), m_settings(settings)
 {
     setObjectName(QStringLiteral("DevicePanel"));
@@ -110,6 +110,8 @@ void DevicePanel::buildCommands()
     m_downloadBar = named(new QProgressBar(this), "ProgressBar1");
     m_downloadBar->setRange(0, 100);
     m_downloadBar->setValue(0);
+    // A successful download ends short of the maximum: a percentage would read "83%" at success.
+    m_downloadBar->setTextVisible(false);
     place(m_downloadBar, 136, 504 - PanelTop, 561, 17);
     m_downloadBar->hide();
     growBy(QSize(0, 0));

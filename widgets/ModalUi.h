@@ -32,6 +32,7 @@ public:
     // buttons "保存", "不保存" and "取消"; returns Save, Discard or Cancel (also for Escape and the close box).
     static Button askSaveChanges(QWidget *parent, const QString &text);
 
+    // The file dialogs start in folder, or in its nearest parent that exists (the home folder at worst).
     // An open dialog for an existing file; empty when cancelled.
     static QString openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
     // A save dialog; defaultSuffix is added to a name typed without one; empty when cancelled.
