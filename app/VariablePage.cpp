@@ -153,6 +153,7 @@ void VariablePage::onNewClicked()
     auto *row = new QTreeWidgetItem;
     fillRow(row, *record);
     m_list->addTopLevelItem(row);
+    emit edited();
 }
 
 void VariablePage::onEditClicked()
@@ -168,6 +169,7 @@ void VariablePage::onEditClicked()
     fillRow(row, *record);
     m_list->insertTopLevelItem(index, row);
     clearSelection();
+    emit edited();
 }
 
 void VariablePage::onDeleteClicked()
@@ -178,4 +180,5 @@ void VariablePage::onDeleteClicked()
     delete m_list->takeTopLevelItem(index);
     removeVariable(m_table, index);
     clearSelection();
+    emit edited();
 }
