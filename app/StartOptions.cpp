@@ -1,10 +1,9 @@
 #include "StartOptions.h"
 
-#include <QFileInfo>
-
 #include "AboutText.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
