@@ -110,6 +110,8 @@ void DevicePanel::buildCommands()
     m_downloadBar = named(new QProgressBar(this), "ProgressBar1");
     m_downloadBar->setRange(0, 100);
     m_downloadBar->setValue(0);
+    // A successful download ends short of the maximum: a percentage would read "83%" at success.
+    m_downloadBar->setTextVisible(false);
     place(m_downloadBar, 136, 504 - PanelTop, 561, 17);
     m_downloadBar->hide();
     growBy(QSize(0, 0));
@@ -259,6 +261,8 @@ void DevicePanel::onDownloadClicked()
         return;
     }
     m_downloadBar->setValue(0);
+    // A successful download ends short of the maximum: a percentage would read "83%" at success.
+    m_downloadBar->setTextVisible(false);
     m_downloadBar->show();
     GuiWaiter wait; // the bar repaints while the download runs
     const DownloadOutcome outcome =

@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "DesignPlace.h"
 #include "GbkValidator.h"
+#include "PendingEdits.h"
 #include "NumericEdit.h"
 #include "OpenedSettings.h"
 #include "SettingsFields.h"
@@ -180,7 +181,8 @@ QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
 QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
 {
     auto *edit = named(new QLineEdit(u(f.initial), panel), f.objectName);
-    limitToGbk(edit, f.width - 1); // room for the terminator
+    // Room for the terminator; the client ID is sent alone, every other text travels between commas.
+    limitToSentField(edit, f.width - 1, qstrcmp(f.objectName, "EditClientIDMQTT") != 0);
     if (f.secret)
         edit->setEchoMode(QLineEdit::Password);
     m_textEdits.append({&f, edit});
@@ -253,6 +255,7 @@ void SettingsPage::setUploadPeriod(int period)
 
 SettingsControls SettingsPage::values() const
 {
+    commitPendingEdits(const_cast<SettingsPage *>(this));
     SettingsControls c;
     c.baudIndex = selectedIndex(m_baudBox);
     c.dataBitsIndex = selectedIndex(m_dataBitsBox);

@@ -2,6 +2,7 @@
 
 #include "DesignPlace.h"
 #include "EditVariableDialog.h"
+#include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
 #include "RowTexts.h"
@@ -77,7 +78,7 @@ void VariablePage::buildList()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSortingEnabled(false);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }")); // grid lines
+    m_list->setItemDelegate(new GridLineDelegate(m_list)); // grid lines that keep the selection visible
     const QStringList captions = variableColumnCaptions();
     m_list->setColumnCount(int(captions.size()));
     m_list->setHeaderLabels(captions);

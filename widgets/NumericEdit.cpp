@@ -63,11 +63,16 @@ void NumericEdit::clearRange()
 
 void NumericEdit::focusOutEvent(QFocusEvent *event)
 {
+    commit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void NumericEdit::commit()
+{
     double v = value();
     if (m_hasRange)
         v = std::clamp(v, m_min, m_max);
     const QString shown = format(static_cast<long long>(std::trunc(v)));
     if (shown != text())
         setText(shown);
-    QLineEdit::focusOutEvent(event);
 }

@@ -93,6 +93,7 @@ TEST_F(MainWindowTest, InitialState)
     EXPECT_TRUE(control<QTextEdit>(w, "RichEdit1")->isReadOnly());
     EXPECT_TRUE(control<QProgressBar>(w, "ProgressBar1")->isHidden());
     EXPECT_EQ(control<QProgressBar>(w, "ProgressBar1")->maximum(), 100);
+    EXPECT_FALSE(control<QProgressBar>(w, "ProgressBar1")->isTextVisible()); // no "83%" beside "下载成功！"
     EXPECT_TRUE(control<QTimer>(w, "Timer1")->isActive());
     EXPECT_EQ(control<QTimer>(w, "Timer1")->interval(), 100);
 
@@ -225,6 +226,34 @@ TEST_F(MainWindowTest, TabFromTheProtocolBoxGoesIntoTheShownPanel)
     control<QComboBox>(w, "ComboBoxNetChOneNETProt")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, "EditHartTCP"));
+}
+
+// What would change the command a text is sent in cannot be typed: a control character anywhere, a comma
+// where the field travels between commas (all but the client ID, which is sent alone).
+TEST_F(MainWindowTest, SettingsEditsRefuseWhatWouldChangeTheCommandsSent)
+{
+    const struct {
+        QLineEdit *edit;
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {control<QLineEdit>(w, "EditPswMQTT"), "pa,ss", "pass"},
+        {control<QLineEdit>(w, "EditHartTCP"), "hi,there", "hithere"},
+        {control<QLineEdit>(w, "EditDeviceIDZTY"), "d,1", "d1"},
+        {control<QLineEdit>(w, "EditAddrMQTT"), "a,b", "ab"},
+        {control<QLineEdit>(w, "EditClientIDMQTT"), "id,1", "id,1"},
+        {control<QLineEdit>(w, "EditGetMesReqMQTT"), "re,ply", "reply"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        c.edit->clear();
+        QTest::keyClicks(c.edit, u(c.typed));
+        EXPECT_EQ(c.edit->text(), u(c.kept));
+        // A paste goes through the same check: the whole text is refused.
+        c.edit->clear();
+        c.edit->insert(u("x\r\nAT+REBOOT"));
+        EXPECT_EQ(c.edit->text(), QString());
+    }
 }
 
 TEST_F(MainWindowTest, RegistrationPacketSwitch)
