@@ -43,7 +43,7 @@ constexpr int PortNameRole = Qt::UserRole;
 
 } // namespace
 
-DevicePanel::DevicePanel(ProjectState &state, const SettingsPage &settings, QWidget *parent)
+DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent)
     : QWidget(parent), m_state(state), m_settings(settings)
 {
     setObjectName(QStringLiteral("DevicePanel"));
@@ -261,8 +261,6 @@ void DevicePanel::onDownloadClicked()
         return;
     }
     m_downloadBar->setValue(0);
-    // A successful download ends short of the maximum: a percentage would read "83%" at success.
-    m_downloadBar->setTextVisible(false);
     m_downloadBar->show();
     GuiWaiter wait; // the bar repaints while the download runs
     const DownloadOutcome outcome =

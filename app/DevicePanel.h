@@ -23,7 +23,7 @@ class DevicePanel : public QWidget {
 public:
     // Lies on the settings page below its groups; reads the serial line and the download's values from
     // settings and stores them into state before it uses them.
-    DevicePanel(ProjectState &state, const SettingsPage &settings, QWidget *parent);
+    DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent);
     ~DevicePanel() override;
 
     // Puts the port strip on host, its label starting at x = left, beside the tab row.
@@ -55,7 +55,7 @@ private:
     void onDownloadClicked();
 
     ProjectState &m_state;
-    const SettingsPage &m_settings;
+    SettingsPage &m_settings;
     SerialPortDevice *m_device = nullptr;
     bool m_busy = false;
 

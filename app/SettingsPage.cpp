@@ -4,9 +4,9 @@
 #include "Defaults.h"
 #include "DesignPlace.h"
 #include "GbkValidator.h"
-#include "PendingEdits.h"
 #include "NumericEdit.h"
 #include "OpenedSettings.h"
+#include "PendingEdits.h"
 #include "SettingsFields.h"
 #include "Utf8.h"
 
@@ -40,6 +40,12 @@ const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", "（秒），默认300
                           {"EditHartStepTCP", "Label15", "6-300秒，0表示关闭"}};
 
 const char *const PanelNames[] = {"PanelMQTT", "PanelTCP", "PanelZTY"};
+
+// The client ID travels alone in its command; every other text of the panels travels between commas.
+bool isSentAlone(const SettingsField &f)
+{
+    return qstrcmp(f.objectName, "EditClientIDMQTT") == 0;
+}
 
 int editWidth(const SettingsField &f)
 {
@@ -181,8 +187,8 @@ QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
 QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
 {
     auto *edit = named(new QLineEdit(u(f.initial), panel), f.objectName);
-    // Room for the terminator; the client ID is sent alone, every other text travels between commas.
-    limitToSentField(edit, f.width - 1, qstrcmp(f.objectName, "EditClientIDMQTT") != 0);
+    // Room for the terminator; nothing that would change the command the text is sent in.
+    limitToSentField(edit, f.width - 1, !isSentAlone(f));
     if (f.secret)
         edit->setEchoMode(QLineEdit::Password);
     m_textEdits.append({&f, edit});
@@ -253,9 +259,9 @@ void SettingsPage::setUploadPeriod(int period)
     m_uploadPeriodSpin->setValue(period);
 }
 
-SettingsControls SettingsPage::values() const
+SettingsControls SettingsPage::values()
 {
-    commitPendingEdits(const_cast<SettingsPage *>(this));
+    commitPendingEdits(this);
     SettingsControls c;
     c.baudIndex = selectedIndex(m_baudBox);
     c.dataBitsIndex = selectedIndex(m_dataBitsBox);

@@ -24,8 +24,8 @@ class SettingsPage : public QWidget {
 public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    // What the controls hold now.
-    SettingsControls values() const;
+    // What the controls show now; a number still being typed is taken first, as leaving its box would.
+    SettingsControls values();
     // Writes values into the controls the way an opened project shows: the protocol box without its change
     // rule, the panels, the stored protocol's edits, the serial boxes, then reply wait, command interval and
     // upload period. The other protocols' panels are not touched.

@@ -293,10 +293,10 @@ TEST_F(FileCommands, SaveFromTheMenuBarTakesTheTextStillBeingTyped)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     const QString file = path("typed.cloudv2");
     ModalUi::setNextFileName(file);
-    QWidget *uploadPeriod = control<QWidget>(w, "RzSpinEdit1");
-    QWidget *replyWait = control<QWidget>(w, "RzSpinEditComInt");
-    for (const Case &c : {Case{uploadPeriod, "120", 2, 120}, Case{uploadPeriod, "99", 2, 99},
-                          Case{replyWait, "5000", 4, 1000}, Case{replyWait, "300", 6, 600}}) {
+    for (const Case &c : {Case{control<QSpinBox>(w, "RzSpinEdit1"), "120", 2, 120},
+                          Case{control<QSpinBox>(w, "RzSpinEdit1"), "99", 2, 99},
+                          Case{control<NumericEdit>(w, "RzSpinEditComInt"), "5000", 4, 1000},
+                          Case{control<NumericEdit>(w, "RzSpinEditComInt"), "300", 6, 600}}) {
         SCOPED_TRACE(c.typed);
         c.control->setFocus();
         QTest::keyClick(c.control, Qt::Key_A, Qt::ControlModifier);

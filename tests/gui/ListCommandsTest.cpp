@@ -144,16 +144,15 @@ TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
     addEntries({QStringLiteral("WWWWWWWW"), QStringLiteral("Second")});
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTreeWidget *list = control<QTreeWidget>(window, "ListView1");
-    list->setFocus();
-    QTreeWidgetItem *row = list->topLevelItem(0);
-    list->setCurrentItem(row);
+    listView()->setFocus();
+    QTreeWidgetItem *row = listView()->topLevelItem(0);
+    listView()->setCurrentItem(row);
     ASSERT_TRUE(row->isSelected());
 
-    const QImage image = list->viewport()->grab().toImage();
+    const QImage image = listView()->viewport()->grab().toImage();
     // The name column, inside its grid lines.
-    const QRect cell = list->visualItemRect(row).intersected(
-        QRect(list->columnViewportPosition(5), 0, list->columnWidth(5), image.height()));
+    const QRect cell = listView()->visualItemRect(row).intersected(
+        QRect(listView()->columnViewportPosition(5), 0, listView()->columnWidth(5), image.height()));
     ASSERT_FALSE(cell.isEmpty());
     std::map<QRgb, int> counts;
     for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
