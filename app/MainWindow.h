@@ -38,6 +38,10 @@ private:
     void onSaveProject();
     void onSaveProjectAs();
     void onExport();
+    // The variable table as a .xlsx or .csv file; the dialogs start beside the project.
+    void onImportVariables();
+    void onExportVariables();
+    QString sheetFolder() const;
     void onAbout();
     QString askSaveName(const char *title) const;
     // Writes the project to path; on failure says why and returns false (the previous file is intact).
