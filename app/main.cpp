@@ -2,13 +2,15 @@
 #include "Application.h"
 #include "MainWindow.h"
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
     setupApplication(app);
-    // The project lives as long as the program; the window works on it.
-    ProjectState state;
-    MainWindow window(state);
+    // The program's one project: the window and its dialogs work on it.
+    auto state = std::make_unique<ProjectState>();
+    MainWindow window(*state);
     window.show();
     return app.exec();
 }

@@ -111,12 +111,11 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
                      const std::function<int(SerialPortDevice &, Waiter &)> &run)
 {
     const Syntax syntax{
-        QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what)};
+        QLatin1String(command),  {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what),
+        {QStringLiteral("port")}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
-    if (!a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
     const QStringList fields = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial)).split(QLatin1Char(','));
     if (fields.size() != 4)
         return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
@@ -139,11 +138,38 @@ int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int
     return reportReply(command, SendAtQuery(device, wait, command, waitMs));
 }
 
+// Says which command failed and what the device last answered; unless revealed, the secrets in both are
+// masked.
+void reportFailedDownload(const OpenedProject &project, const DownloadOutcome &outcome, bool revealSecrets)
+{
+    printErr(u(download::Failed));
+    QByteArray command = outcome.failedCommand;
+    QByteArray reply = outcome.lastReply;
+    if (!revealSecrets) {
+        // The same command of the plan built with the secrets masked; a device that echoes the command has
+        // the echo masked as well.
+        const DownloadPlan masked = buildDownloadPlan(maskSecrets(project.collected), project.table, project.controls);
+        const QByteArray maskedCommand = masked.commands.value(outcome.failedIndex).bytes;
+        const QByteArray realLine = command.chopped(command.endsWith("\r\n") ? 2 : 0);
+        const QByteArray maskedLine = maskedCommand.chopped(maskedCommand.endsWith("\r\n") ? 2 : 0);
+        if (!realLine.isEmpty() && realLine != maskedLine)
+            reply.replace(realLine, maskedLine);
+        // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
+        reply = maskSecretTexts(reply, {project.collected.MqttBlock.Psw.text(), project.collected.CloudBlock.Psw.text()},
+                                SecretMask, reply.size() >= at::ReplyBytes);
+        command = maskedCommand;
+    }
+    if (command.endsWith("\r\n"))
+        command.chop(2);
+    printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
+    printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
+}
+
 } // namespace
 
 int runPorts(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp)};
+    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp), {}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
@@ -159,16 +185,12 @@ int runDownload(const QStringList &args)
                         {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
                         {QStringLiteral("port")},
                         1,
-                        QString::fromUtf8(DownloadHelp)};
+                        QString::fromUtf8(DownloadHelp),
+                        {QStringLiteral("port")}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-    if (!a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
     if (!plan.ok()) {
         printErr(plan.refusal); // refused before the port is even opened: nothing is sent
@@ -194,29 +216,7 @@ int runDownload(const QStringList &args)
         shown = position;
     });
     if (!outcome.ok) {
-        printErr(u(download::Failed));
-        QByteArray command = outcome.failedCommand;
-        QByteArray reply = outcome.lastReply;
-        if (!a.has(QStringLiteral("reveal-secrets"))) {
-            // The same command of the plan built with the secrets masked; a device that echoes the
-            // command has the echo masked as well.
-            const DownloadPlan masked =
-                buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls);
-            const QByteArray maskedCommand = masked.commands.value(outcome.failedIndex).bytes;
-            const QByteArray realLine = command.chopped(command.endsWith("\r\n") ? 2 : 0);
-            const QByteArray maskedLine = maskedCommand.chopped(maskedCommand.endsWith("\r\n") ? 2 : 0);
-            if (!realLine.isEmpty() && realLine != maskedLine)
-                reply.replace(realLine, maskedLine);
-            // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
-            reply = maskSecretTexts(reply,
-                                    {project->collected.MqttBlock.Psw.text(), project->collected.CloudBlock.Psw.text()},
-                                    SecretMask, reply.size() >= at::ReplyBytes);
-            command = maskedCommand;
-        }
-        if (command.endsWith("\r\n"))
-            command.chop(2);
-        printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
-        printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
+        reportFailedDownload(*project, outcome, a.has(QStringLiteral("reveal-secrets")));
         return DeviceFailed;
     }
     printErr(u(download::Succeeded));
