@@ -8,7 +8,7 @@ int main(int argc, char *argv[])
 {
     Application app(argc, argv);
     setupApplication(app);
-    // The program's one project: the window and its dialogs work on it.
+    // The program's one project: the window and its pages work on it.
     auto state = std::make_unique<ProjectState>();
     MainWindow window(*state);
     window.show();

@@ -147,7 +147,7 @@ inline unsigned baudCode(quint16 w) { return w >> 10; }
 QString parityLetter(quint16 w);
 } // namespace serialword
 
-// The whole project: what the program's main() owns and hands to the window; tests and the command-line
+// The whole project. main() owns the program's one instance and hands it down; tests and the command-line
 // tool make their own.
 struct ProjectState {
     VariableTable Table;
