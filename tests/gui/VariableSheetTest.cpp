@@ -337,7 +337,9 @@ TEST_F(VariableSheetTest, SeriesMakesNumberedEntriesWithSteppedAddresses)
     auto *series = control<SeriesDialog>(window, "FormSeries");
     auto *button = control<QPushButton>(window, "ButtonSeries");
     const auto fill = [&](const char *name) {
+        control<QComboBox>(series, "ComboBoxRegType")->setCurrentIndex(0); // the dialog keeps the last use's
         control<QComboBox>(series, "ComboBoxRegType")->setCurrentIndex(3);
+        EXPECT_EQ(control<QSpinBox>(series, "SpinStep")->value(), 1);       // a 16-bit word register
         control<QComboBox>(series, "ComboBoxDataType")->setCurrentIndex(5); // a float takes two registers
         EXPECT_EQ(control<QSpinBox>(series, "SpinStep")->value(), 2);
         control<QLineEdit>(series, "EditAddr")->setText(QStringLiteral("100"));
