@@ -14,6 +14,7 @@
 #include "SettingsPage.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableWorkbookFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -115,6 +116,8 @@ void MainWindow::buildMenu()
         {file, "NSave", "保存", &MainWindow::onSaveProject},
         {file, "NSaveas", "另存为", &MainWindow::onSaveProjectAs},
         {file, "NExport", "导出云文件", &MainWindow::onExport},
+        {file, "NImportVariables", "导入变量表…", &MainWindow::onImportVariables},
+        {file, "NExportVariables", "导出变量表…", &MainWindow::onExportVariables},
         {file, "NExit", "退出", nullptr},
         {nullptr, "N2", "新建", &MainWindow::onNewProject},
         {nullptr, "N3", "保存", &MainWindow::onSaveProject},
@@ -385,4 +388,29 @@ void MainWindow::onExport()
     collectSettings();
     const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
     ModalUi::showMessage(this, result.ok ? u(ExportSucceededText) : result.message);
+}
+
+// --- the variable table as a spreadsheet ---
+
+QString MainWindow::sheetFolder() const
+{
+    return m_state.ProjectPath.isEmpty() ? openDialogFolder() : QFileInfo(m_state.ProjectPath).absolutePath();
+}
+
+void MainWindow::onImportVariables()
+{
+    const QString path = ModalUi::openFileName(this, tr("导入变量表"), sheetFolder(), tr("变量表 (*.xlsx *.csv)"));
+    if (!path.isEmpty())
+        m_variablePage->importFile(path);
+}
+
+void MainWindow::onExportVariables()
+{
+    const QString path = ModalUi::saveFileName(this, tr("导出变量表"), sheetFolder(), tr("变量表 (*.xlsx *.csv)"),
+                                               QStringLiteral("xlsx"), true);
+    if (path.isEmpty())
+        return;
+    const WorkbookResult result = variableworkbookfile::write(path, m_state.Table);
+    if (!result.ok)
+        ModalUi::showMessage(this, result.message);
 }

@@ -62,6 +62,10 @@ private:
     void onSaveProject();
     void onSaveProjectAs();
     void onExport();
+    // The variable table as a .xlsx or .csv file; the dialogs start beside the project.
+    void onImportVariables();
+    void onExportVariables();
+    QString sheetFolder() const;
     void onAbout();
     QString askSaveName(const QString &title) const;
     QString projectFolder() const;
