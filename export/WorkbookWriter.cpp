@@ -14,20 +14,25 @@ namespace workbookwriter {
 
 namespace {
 
-QString u(const char *text) {
+QString u(const char *text)
+{
     return QString::fromUtf8(text);
 }
 
-WorkbookResult failure(const QString &path, const QString &reason) {
-    return {false, u("云文件导出失败：无法写入文件“%1”。\n原因：%2").arg(QDir::toNativeSeparators(path), reason)};
+// The cloud export's title when the caller names none.
+QString titleOr(const QString &failureTitle)
+{
+    return failureTitle.isEmpty() ? u("云文件导出失败") : failureTitle;
 }
 
-QString lxwReason(lxw_error error) {
+QString lxwReason(lxw_error error)
+{
     return QString::fromUtf8(lxw_strerror(error));
 }
 
 // libxlsxwriter takes UTF-8 names on Windows and the local file name encoding elsewhere.
-QByteArray nativeName(const QString &path) {
+QByteArray nativeName(const QString &path)
+{
 #ifdef Q_OS_WIN
     return QDir::toNativeSeparators(path).toUtf8();
 #else
@@ -35,18 +40,21 @@ QByteArray nativeName(const QString &path) {
 #endif
 }
 
-std::filesystem::path fsPath(const QString &path) {
+std::filesystem::path fsPath(const QString &path)
+{
     return std::filesystem::path(path.toStdU16String());
 }
 
 // Frees the workbook without writing it when the sheet could not be filled.
 struct WorkbookGuard {
     lxw_workbook *workbook;
-    ~WorkbookGuard() {
+    ~WorkbookGuard()
+    {
         if (workbook)
             lxw_workbook_free(workbook);
     }
-    lxw_workbook *release() {
+    lxw_workbook *release()
+    {
         lxw_workbook *w = workbook;
         workbook = nullptr;
         return w;
@@ -55,9 +63,15 @@ struct WorkbookGuard {
 
 } // namespace
 
-WorkbookResult write(const QString &path, const QList<QStringList> &rows) {
+WorkbookResult write(const QString &path, const QList<QStringList> &rows, const QString &failureTitle)
+{
+    const QString title = titleOr(failureTitle);
+    const auto failure = [&title](const QString &target, const QString &reason) {
+        return WorkbookResult{
+            false, u("%1：无法写入文件“%2”。\n原因：%3").arg(title, QDir::toNativeSeparators(target), reason)};
+    };
     if (path.isEmpty())
-        return {false, u("云文件导出失败：没有指定文件名。")};
+        return {false, u("%1：没有指定文件名。").arg(title)};
     const QFileInfo target(path);
     const QString targetPath = target.absoluteFilePath();
 
