@@ -3,6 +3,7 @@
 // follow its name and returning the exit status.
 #include "Model.h"
 #include "SettingsControls.h"
+#include "SettingsFields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,8 @@ struct Arguments {
 
     bool has(const QString &flag) const { return flags.contains(flag); }
     QString value(const QString &option, const QString &fallback = {}) const;
+    // Every value of an option that may be given more than once, in order.
+    QStringList allValues(const QString &option) const;
     bool hasValue(const QString &option) const;
 };
 
@@ -43,7 +46,9 @@ struct Syntax {
     QStringList flags;
     QStringList valueOptions;
     int positionalCount = 0;
-    QString help; // the text of --help
+    QString help;                  // the text of --help
+    QStringList repeatableOptions; // value options that may be given more than once
+    bool morePositional = false;   // positionalCount is the least number of positional arguments
 };
 bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed);
 // The start of every command: parses args, and shows the help when asked. Returns GoOn when the command
@@ -64,7 +69,7 @@ struct OpenedProject {
 std::unique_ptr<OpenedProject> openProject(const QString &path);
 
 // The masked form of a secret: the MQTT password and the device key.
-inline const char *const SecretMask = "******";
+inline const char *const SecretMask = MaskedSecretText;
 // s with every non-empty secret replaced by SecretMask.
 TProjectSettings maskSecrets(const TProjectSettings &s);
 
@@ -79,6 +84,10 @@ int runExportVariables(const QStringList &args);
 int runImportVariables(const QStringList &args);
 int runPorts(const QStringList &args);
 int runDownload(const QStringList &args);
+// download with several ports, --ports-from, --devices or --report (parsed by runDownload).
+int runBatchDownload(const Arguments &a, const OpenedProject &project);
+int runNew(const QStringList &args);
+int runSet(const QStringList &args);
 int runEnterConfig(const QStringList &args);
 int runReboot(const QStringList &args);
 int runInfo(const QStringList &args);

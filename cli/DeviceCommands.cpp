@@ -29,17 +29,30 @@ const char *const PortsHelp =
 
 const char *const DownloadHelp =
     "Usage: cloudcfg-cli download FILE --port PORT [--enter-config] [--reboot] [--reveal-secrets]\n"
+    "       cloudcfg-cli download FILE --port P1 --port P2 ... [--ports-from LIST] [--devices DEVICES.csv]\n"
+    "                                   [--report OUT.csv|OUT.json] [--enter-config] [--reboot]\n"
     "\n"
     "Opens PORT with the serial parameters of the project file FILE and downloads its configuration to the\n"
     "gateway, as the program's download does after opening FILE. Progress goes to standard error, then\n"
     "\"下载成功！\" or \"下载失败！\" with the command that failed and what the device last answered.\n"
     "\n"
+    "With several ports (or --ports-from, --devices, --report) every port is provisioned at the same time,\n"
+    "each exactly as a single download, and a failure ends only its own port. Standard error shows a line per\n"
+    "port; standard output gets a summary table: port, device identity, result, time, and for a failure the\n"
+    "command and the device's last answer. Everything (ports, sheet, project) is checked before the first\n"
+    "byte is sent. Exit status: 0 every port succeeded, 1 any did not, 2 a usage or file problem.\n"
+    "\n"
     "Options:\n"
-    "  --port PORT       The serial port, e.g. /dev/ttyUSB0 or COM3.\n"
+    "  --port PORT       The serial port, e.g. /dev/ttyUSB0 or COM3; repeat it for more ports.\n"
+    "  --ports-from LIST A file with one port a line (# starts a comment).\n"
+    "  --devices CSV     One row per gateway: a \"port\" column and columns named by the keys of\n"
+    "                    \"cloudcfg-cli set\" (MqttBlock.ClientID, CloudBlock.DeviceID, ...); a row's values\n"
+    "                    replace the project's for its port. The ports are then the sheet's.\n"
+    "  --report FILE     Also write the summary to FILE, .csv or .json.\n"
     "  --enter-config    First put the gateway into configuration mode; nothing is downloaded when it\n"
     "                    does not confirm.\n"
     "  --reboot          Restart the gateway after a successful download (its answer goes to standard\n"
-    "                    output).\n"
+    "                    output for a single port).\n"
     "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
     "  -h, --help        Show this help.\n";
 
@@ -158,20 +171,26 @@ int runPorts(const QStringList &args)
 
 int runDownload(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("download"),
-                        {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
-                        {QStringLiteral("port")},
-                        1,
-                        QString::fromUtf8(DownloadHelp)};
+    Syntax syntax{
+        QStringLiteral("download"),
+        {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
+        {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"), QStringLiteral("report")},
+        1,
+        QString::fromUtf8(DownloadHelp)};
+    syntax.repeatableOptions = {QStringLiteral("port")};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
-    if (!a.hasValue(QStringLiteral("port")))
+    const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
+                       a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));
+    if (!batch && !a.hasValue(QStringLiteral("port")))
         return usageError(syntax.command, QStringLiteral("--port is required"));
 
     const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
     if (!project)
         return Unusable;
+    if (batch)
+        return runBatchDownload(a, *project);
     const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
     if (!plan.ok()) {
         printErr(plan.refusal); // refused before the port is even opened: nothing is sent
@@ -200,20 +219,16 @@ int runDownload(const QStringList &args)
         printErr(u(download::Failed));
         QByteArray command = outcome.failedCommand;
         QByteArray reply = outcome.lastReply;
+        if (command.endsWith("\r\n"))
+            command.chop(2);
         if (!a.has(QStringLiteral("reveal-secrets"))) {
             // The same command of the plan built with the secrets masked; a device that echoes the
             // command has the echo masked as well.
-            const DownloadPlan masked =
-                buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls);
-            const QByteArray maskedCommand = masked.commands.value(outcome.failedIndex).bytes;
-            const QByteArray realLine = command.chopped(command.endsWith("\r\n") ? 2 : 0);
-            const QByteArray maskedLine = maskedCommand.chopped(maskedCommand.endsWith("\r\n") ? 2 : 0);
-            if (!realLine.isEmpty() && realLine != maskedLine)
-                reply.replace(realLine, maskedLine);
-            command = maskedCommand;
+            const MaskedFailure masked = maskFailure(
+                outcome, buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls));
+            command = masked.command;
+            reply = masked.reply;
         }
-        if (command.endsWith("\r\n"))
-            command.chop(2);
         printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
         printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
         return DeviceFailed;
@@ -234,9 +249,10 @@ int runEnterConfig(const QStringList &args)
 
 int runReboot(const QStringList &args)
 {
-    return runDeviceCommand(
-        args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
-        [](SerialPortDevice &device, Waiter &wait) { return query(device, wait, at::RebootCommand, at::RebootWaitMs); });
+    return runDeviceCommand(args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
+                            [](SerialPortDevice &device, Waiter &wait) {
+                                return query(device, wait, at::RebootCommand, at::RebootWaitMs);
+                            });
 }
 
 int runInfo(const QStringList &args)
