@@ -401,6 +401,20 @@ Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
     return result;
 }
 
+Import readPasted(const SheetRows &rows, const VariableTable &table)
+{
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const SheetRow &r) { return !r.isEmpty(); });
+    const QStringList captions = header();
+    const bool hasHeader =
+        first != rows.end() && std::any_of(first->cells.begin(), first->cells.end(),
+                                           [&](const QString &c) { return captions.contains(c.trimmed()); });
+    if (hasHeader)
+        return read(rows, table, Mode::Append);
+    SheetRows withHeader{SheetRow{0, captions}};
+    withHeader << rows;
+    return read(withHeader, table, Mode::Append);
+}
+
 void apply(const Import &import, VariableTable &table, Mode mode)
 {
     if (mode == Mode::Replace)

@@ -39,6 +39,10 @@ struct Import {
 // against the table's entries when appending, and against the limit of MaxVariables entries in all.
 Import read(const SheetRows &rows, const VariableTable &table, Mode mode);
 
+// Reads rows pasted from a spreadsheet, to be appended: with the header row, or without it, when the cells are
+// then in the list's column order.
+Import readPasted(const SheetRows &rows, const VariableTable &table);
+
 // Puts the entries of a successful read into table: in place of its entries, or after them.
 void apply(const Import &import, VariableTable &table, Mode mode);
 

@@ -254,6 +254,23 @@ TEST(VariableWorkbook, MoreThan128EntriesAreRefusedWithTheCount)
     EXPECT_EQ(append.problems, QStringList({u("变量表已有 1 个变量，再加 128 个共 129 个，超过最多 128 个。")}));
 }
 
+TEST(VariableWorkbook, PastedRowsWithOrWithoutTheHeader)
+{
+    VariableTable table;
+    table.Entries[0] = entry(1, Reg4X, DataInt16, 1, "T1");
+    table.Count = 1;
+    const variableworkbook::Import bare = variableworkbook::readPasted(sheetOf({goodRow("P1"), goodRow("T1")}), table);
+    EXPECT_EQ(bare.problems, QStringList({u("第 2 行，“变量名称”：变量名称已经存在，请修改！")}));
+    const variableworkbook::Import headed =
+        variableworkbook::readPasted(sheetOf({variableworkbook::header(), goodRow("P1"), goodRow("P2")}), table);
+    ASSERT_TRUE(headed.ok());
+    EXPECT_EQ(headed.entries.size(), 2);
+    const variableworkbook::Import one = variableworkbook::readPasted(sheetOf({goodRow("P1")}), table);
+    ASSERT_TRUE(one.ok());
+    ASSERT_EQ(one.entries.size(), 1);
+    EXPECT_EQ(variableworkbook::row(one.entries.at(0)).at(5), u("P1"));
+}
+
 TEST(VariableWorkbook, ApplyReplacesOrAppends)
 {
     VariableTable table;
