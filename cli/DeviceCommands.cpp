@@ -6,16 +6,12 @@
 #include "Gbk.h"
 #include "PortList.h"
 #include "SerialPortDevice.h"
+#include "Utf8.h"
 #include "Waiters.h"
 
 namespace cli {
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const char *const DefaultSerial = "9600,N,8,1";
 

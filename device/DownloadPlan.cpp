@@ -20,6 +20,31 @@ QByteArray truncated(double value)
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
+// Fixed fields of the commands. The gateway's command set fixes them: they are no settings of the project,
+// and the device expects them exactly as written here.
+namespace wire {
+// The two closing fields of the MQTT form of AT+DSCADDRV2 (the configuration cloud uses that form too).
+constexpr const char *MqttTail = ",2,100";
+// The closing field of the TCP form.
+constexpr const char *TcpTail = ",2";
+// The configuration cloud's heartbeat interval in seconds: the cloud fixes it, so no control sets it.
+constexpr const char *CloudHeartbeat = "20";
+// The topics of the configuration cloud: its prefix, then the device ID and one of the three endings.
+constexpr const char *CloudTopicPrefix = "sys/device/";
+// Fields 6 and 7 of AT+UARTCFG (1024 and 0), between the reply wait and the command interval.
+constexpr const char *UartFixedFields = ",1024,0,";
+// The Modbus function code that reads each register type: coils (0X), discrete inputs (1X), input
+// registers (3X), holding registers (4X).
+constexpr const char *ReadCoils = "1";
+constexpr const char *ReadDiscreteInputs = "2";
+constexpr const char *ReadInputRegisters = "4";
+constexpr const char *ReadHoldingRegisters = "3";
+// Every variable reads one item.
+constexpr const char *OneItem = "1";
+// A bit variable's type code; a word variable sends its DataType - 1 there.
+constexpr const char *BitTypeCode = "0";
+} // namespace wire
+
 QByteArray serverCommand(const TProjectSettings &s)
 {
     QByteArray c = QByteArrayLiteral("AT+DSCADDRV2@");
@@ -27,20 +52,22 @@ QByteArray serverCommand(const TProjectSettings &s)
     case ProtocolMqtt: {
         const TMqttBlock &m = s.MqttBlock;
         c += "mqtt," + m.Addr.text() + ',' + m.Port.text() + ',' + m.User.text() + ',' + m.Psw.text() + ',' +
-             m.HartStep.text() + ',' + m.GetMes.text() + ',' + m.SendMes.text() + ',' + m.GetMesReq.text() + ",2,100";
+             m.HartStep.text() + ',' + m.GetMes.text() + ',' + m.SendMes.text() + ',' + m.GetMesReq.text() +
+             wire::MqttTail;
         break;
     }
     case ProtocolTcp: {
         const TTcpBlock &t = s.TcpBlock;
         c += "tcp," + t.Addr.text() + ',' + t.Port.text() + ',' + t.REGPag.text() + ',' + t.Hart.text() + ',' +
-             t.HartStep.text() + ",2";
+             t.HartStep.text() + wire::TcpTail;
         break;
     }
     case ProtocolCloud: {
         const TCloudBlock &z = s.CloudBlock;
-        const QByteArray topic = "sys/device/" + z.DeviceID.text();
-        c += "mqtt," + z.Addr.text() + ',' + z.Port.text() + ',' + z.DeviceID.text() + ',' + z.Psw.text() + ",20," +
-             topic + "/write_variant," + topic + "/variant_data," + topic + "/write_variant_reply,2,100";
+        const QByteArray topic = wire::CloudTopicPrefix + z.DeviceID.text();
+        c += "mqtt," + z.Addr.text() + ',' + z.Port.text() + ',' + z.DeviceID.text() + ',' + z.Psw.text() + ',' +
+             wire::CloudHeartbeat + ',' + topic + "/write_variant," + topic + "/variant_data," + topic +
+             "/write_variant_reply" + wire::MqttTail;
         break;
     }
     }
@@ -56,7 +83,7 @@ QByteArray deviceIdCommand(const TProjectSettings &s)
 QByteArray serialCommand(const SettingsControls &c)
 {
     return "AT+UARTCFG@" + gbk::encode(c.baudText) + ',' + gbk::encode(c.dataBitsText) + ',' + dec(c.parityIndex) +
-           ',' + gbk::encode(c.stopBitsText) + ',' + truncated(c.replyWait) + ",1024,0," +
+           ',' + gbk::encode(c.stopBitsText) + ',' + truncated(c.replyWait) + wire::UartFixedFields +
            truncated(c.commandInterval) + CrLf;
 }
 
@@ -72,13 +99,17 @@ QByteArray variableCommand(const TVariableRecord &e)
         dec(qint64(e.DataType()) - 1) + ',' + name + ',' + dec(e.WordOrder()) + ',' + dec(e.DecimalPlaces());
     switch (e.RegisterType()) {
     case Reg0X:
-        return "AT+SET0X@" + station + ",1," + address + ",1,0," + name + CrLf;
+        return "AT+SET0X@" + station + ',' + wire::ReadCoils + ',' + address + ',' + wire::OneItem + ',' +
+               wire::BitTypeCode + ',' + name + CrLf;
     case Reg1X:
-        return "AT+SET1X@" + station + ",2," + address + ",1,0," + name + CrLf;
+        return "AT+SET1X@" + station + ',' + wire::ReadDiscreteInputs + ',' + address + ',' + wire::OneItem + ',' +
+               wire::BitTypeCode + ',' + name + CrLf;
     case Reg3X:
-        return "AT+SET3X@" + station + ",4," + address + ",1," + registerTail + CrLf;
+        return "AT+SET3X@" + station + ',' + wire::ReadInputRegisters + ',' + address + ',' + wire::OneItem + ',' +
+               registerTail + CrLf;
     case Reg4X:
-        return "AT+SET4X@" + station + ",3," + address + ",1," + registerTail + CrLf;
+        return "AT+SET4X@" + station + ',' + wire::ReadHoldingRegisters + ',' + address + ',' + wire::OneItem + ',' +
+               registerTail + CrLf;
     default:
         return {};
     }

@@ -1,25 +1,20 @@
 #include "CloudSheet.h"
 
 #include "Gbk.h"
+#include "Utf8.h"
 
 #include <algorithm>
 
 namespace cloudsheet {
 
-namespace {
-
-QString u(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
-QStringList header() {
+QStringList header()
+{
     return {u("变量名称"), u("变量单位"), u("数据类型"), u("读写类型"), u("启用安全配置"),
             u("存储方式"), u("采集周期"), u("波动上限"), u("波动下限"), u("条件表达式")};
 }
 
-QString dataTypeName(const TVariableRecord &entry) {
+QString dataTypeName(const TVariableRecord &entry)
+{
     // Any value with decimals is a float for the platform, whatever its register width.
     if (entry.DecimalPlaces() != 0)
         return QStringLiteral("float32");
@@ -42,7 +37,8 @@ QString dataTypeName(const TVariableRecord &entry) {
     }
 }
 
-QStringList row(const TVariableRecord &entry) {
+QStringList row(const TVariableRecord &entry)
+{
     const bool stored = entry.StoreMode != 0;
     return {
         gbk::decode(entry.VarName.text()),
@@ -58,7 +54,8 @@ QStringList row(const TVariableRecord &entry) {
     };
 }
 
-QList<QStringList> sheet(const VariableTable &table) {
+QList<QStringList> sheet(const VariableTable &table)
+{
     // Count comes from a project file as stored; never read past the storage.
     const int count = std::min<int>(table.Count, VariableTable::Capacity);
     QList<QStringList> rows;

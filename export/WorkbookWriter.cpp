@@ -1,4 +1,5 @@
 #include "WorkbookWriter.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,6 @@
 namespace workbookwriter {
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The cloud export's title when the caller names none.
 QString titleOr(const QString &failureTitle)

@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "ProjectFileFormat.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,15 @@ namespace projectfile {
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
+QString shown(const QString &fileName)
+{
+    return QDir::toNativeSeparators(fileName);
+}
 
-QString shown(const QString &fileName) { return QDir::toNativeSeparators(fileName); }
-
-Result fail(Error error, const QString &message) { return Result{error, message}; }
+Result fail(Error error, const QString &message)
+{
+    return Result{error, message};
+}
 
 // Reads up to n bytes, going on after short reads; returns the bytes read, or -1 when the device reports
 // an error.
@@ -105,11 +110,10 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     if (got < 0)
         return readFailed(device, fileName);
     if (got < SettingsSize)
-        return fail(Error::TruncatedSettings,
-                    u("文件 %1 不是完整的工程文件：它只有 %2 字节，不足开头的 %3 字节设置。")
-                        .arg(name)
-                        .arg(got)
-                        .arg(SettingsSize));
+        return fail(Error::TruncatedSettings, u("文件 %1 不是完整的工程文件：它只有 %2 字节，不足开头的 %3 字节设置。")
+                                                  .arg(name)
+                                                  .arg(got)
+                                                  .arg(SettingsSize));
     const quint16 protocol = qFromLittleEndian<quint16>(head + CloudProtocolOffset);
 
     const qint64 blockBytes = blockSize(protocol);
@@ -131,10 +135,8 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
         return fail(Error::TruncatedCount, u("文件 %1 已损坏：文件在变量个数之前结束。").arg(name));
     const quint16 count = qFromLittleEndian<quint16>(countBytes);
     if (count > MaxRecords)
-        return fail(Error::CountTooLarge, u("文件 %1 已损坏：变量个数 %2 超过了上限 %3。")
-                                              .arg(name)
-                                              .arg(count)
-                                              .arg(MaxRecords));
+        return fail(Error::CountTooLarge,
+                    u("文件 %1 已损坏：变量个数 %2 超过了上限 %3。").arg(name).arg(count).arg(MaxRecords));
 
     std::vector<TVariableRecord> records(count);
     const qint64 recordBytes = RecordSize * count;
@@ -182,17 +184,15 @@ Result readFile(const QString &path, TProjectSettings &settings, VariableTable &
 Result write(QIODevice *device, const QString &fileName, const TProjectSettings &settings, const VariableTable &table)
 {
     if (table.Count > MaxRecords)
-        return fail(Error::TableTooLarge, u("无法保存文件 %1：变量个数 %2 超过了上限 %3。")
-                                              .arg(shown(fileName))
-                                              .arg(table.Count)
-                                              .arg(MaxRecords));
+        return fail(
+            Error::TableTooLarge,
+            u("无法保存文件 %1：变量个数 %2 超过了上限 %3。").arg(shown(fileName)).arg(table.Count).arg(MaxRecords));
     const QByteArray bytes = toBytes(settings, table);
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 put = device->write(bytes.constData() + done, bytes.size() - done);
         if (put <= 0)
-            return fail(Error::WriteFailed,
-                        u("写入文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
+            return fail(Error::WriteFailed, u("写入文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
         done += put;
     }
     return {};

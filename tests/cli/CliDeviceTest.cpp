@@ -5,15 +5,11 @@
 
 #include "../e2e/SimProcess.h"
 #include "PortList.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 const char *const Entered = "成功进入配置模式！";
 

@@ -4,6 +4,7 @@
 
 #include "../export/WorkbookReader.h"
 #include "ProjectFile.h"
+#include "Utf8.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -17,11 +18,6 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QJsonObject parseJson(const QByteArray &bytes)
 {
     QJsonParseError error;
@@ -32,19 +28,10 @@ QJsonObject parseJson(const QByteArray &bytes)
     return doc.object();
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
+
+using testfiles::fileBytes;
+using testfiles::putFile;
 
 // ---------------------------------------------------------------------------------------------------------
 // Usage and help
@@ -245,7 +232,7 @@ TEST(CliShow, TextsWithTabsOrLineBreaksStayInTheirField)
     table->Count = 1;
     ASSERT_TRUE(table->Entries[0].VarName.setText("x\ny\rz"));
     const QString path = dir.filePath(QStringLiteral("odd.cloudv2"));
-    ASSERT_TRUE(writeBytes(path, projectfile::toBytes(*settings, *table)));
+    ASSERT_NO_FATAL_FAILURE(putFile(path, projectfile::toBytes(*settings, *table)));
 
     const CliRun text = runCli({QStringLiteral("show"), path, QStringLiteral("--reveal-secrets")});
     EXPECT_EQ(text.exitCode, 0) << text;
@@ -320,10 +307,10 @@ TEST(CliCommands, EmptySecretsAndLookalikeTextsAreNotMasked)
     ASSERT_TRUE(settings->MqttBlock.User.setText("same"));
     ASSERT_TRUE(settings->MqttBlock.ClientID.setText("id"));
     const QString empty = dir.filePath(QStringLiteral("empty.cloudv2"));
-    ASSERT_TRUE(writeBytes(empty, projectfile::toBytes(*settings, *table)));
+    ASSERT_NO_FATAL_FAILURE(putFile(empty, projectfile::toBytes(*settings, *table)));
     ASSERT_TRUE(settings->MqttBlock.Psw.setText("same"));
     const QString same = dir.filePath(QStringLiteral("same.cloudv2"));
-    ASSERT_TRUE(writeBytes(same, projectfile::toBytes(*settings, *table)));
+    ASSERT_NO_FATAL_FAILURE(putFile(same, projectfile::toBytes(*settings, *table)));
 
     const struct {
         QString path;
@@ -335,8 +322,8 @@ TEST(CliCommands, EmptySecretsAndLookalikeTextsAreNotMasked)
     for (const auto &c : cases) {
         const CliRun run = runCli({QStringLiteral("commands"), c.path});
         EXPECT_EQ(run.exitCode, 0) << run;
-        EXPECT_EQ(run.out, "AT+CLRVAR?\r\n" + c.server
-                               + "AT+DTUID@id\r\nAT+UARTCFG@9600,8,0,1,100,1024,0,200\r\nAT+HEARTIME@8\r\n")
+        EXPECT_EQ(run.out, "AT+CLRVAR?\r\n" + c.server +
+                               "AT+DTUID@id\r\nAT+UARTCFG@9600,8,0,1,100,1024,0,200\r\nAT+HEARTIME@8\r\n")
             << run;
     }
 }
@@ -351,7 +338,7 @@ TEST(CliCommands, ARefusedDownloadWritesNothingAndExitsTwo)
     ASSERT_TRUE(table->Entries[1].VarName.setText("bad"));
     table->Entries[1].setRegisterType(6);
     const QString badRegister = dir.filePath(QStringLiteral("register.cloudv2"));
-    ASSERT_TRUE(writeBytes(badRegister, projectfile::toBytes(*settings, *table)));
+    ASSERT_NO_FATAL_FAILURE(putFile(badRegister, projectfile::toBytes(*settings, *table)));
 
     const struct {
         QString path;
@@ -419,9 +406,9 @@ TEST(CliFiles, MissingAndDamagedFilesExitTwoWithTheReadersMessage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray tcp = readBytes(dataFile("tcp_three.cloudv2"));
+    const QByteArray tcp = fileBytes(dataFile("tcp_three.cloudv2"));
     ASSERT_EQ(tcp.size(), 457);
-    QByteArray tooMany = readBytes(dataFile("mqtt_empty.cloudv2"));
+    QByteArray tooMany = fileBytes(dataFile("mqtt_empty.cloudv2"));
     ASSERT_EQ(tooMany.size(), 682);
     tooMany[680] = char(0xE9); // Count 1001
     tooMany[681] = char(0x03);
@@ -442,7 +429,7 @@ TEST(CliFiles, MissingAndDamagedFilesExitTwoWithTheReadersMessage)
     for (const auto &c : cases) {
         const QString path = dir.filePath(QLatin1String(c.name));
         if (c.error != projectfile::Error::OpenFailed) {
-            ASSERT_TRUE(writeBytes(path, c.bytes));
+            ASSERT_NO_FATAL_FAILURE(putFile(path, c.bytes));
         }
         auto settings = std::make_unique<TProjectSettings>();
         auto table = std::make_unique<VariableTable>();

@@ -1,5 +1,7 @@
 #pragma once
 // Runs the built cloudcfg-cli as a process and collects what it wrote and how it ended.
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -29,10 +31,7 @@ inline QString cliProgram()
     return QStringLiteral(CLOUDCFG_BIN_DIR "/cloudcfg-cli");
 }
 
-inline QString dataFile(const char *name)
-{
-    return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);
-}
+using testfiles::dataFile;
 
 inline CliRun runCli(const QStringList &args)
 {

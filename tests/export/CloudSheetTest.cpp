@@ -1,5 +1,6 @@
 #include "CloudSheet.h"
 #include "TestEntries.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,8 @@
 
 namespace {
 
-QString u(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-QStringList texts(std::initializer_list<const char *> list) {
+QStringList texts(std::initializer_list<const char *> list)
+{
     QStringList out;
     for (const char *t : list)
         out << u(t);
@@ -20,7 +18,8 @@ QStringList texts(std::initializer_list<const char *> list) {
 
 } // namespace
 
-TEST(CloudSheet, HeaderHasTheTenTitles) {
+TEST(CloudSheet, HeaderHasTheTenTitles)
+{
     EXPECT_EQ(cloudsheet::header(), texts({"变量名称", "变量单位", "数据类型", "读写类型", "启用安全配置", "存储方式",
                                            "采集周期", "波动上限", "波动下限", "条件表达式"}));
 }
@@ -33,7 +32,8 @@ struct TypeCase {
 
 class CloudSheetType : public ::testing::TestWithParam<TypeCase> {};
 
-TEST_P(CloudSheetType, DecimalsComeBeforeTheDataType) {
+TEST_P(CloudSheetType, DecimalsComeBeforeTheDataType)
+{
     const TypeCase c = GetParam();
     const TVariableRecord entry = makeEntry({.dataType = c.dataType, .decimals = c.decimals});
     EXPECT_EQ(cloudsheet::dataTypeName(entry), u(c.expected));
@@ -59,7 +59,8 @@ struct SettingsCase {
 
 class CloudSheetSettings : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(CloudSheetSettings, AccessSafetyStorageAndPeriod) {
+TEST_P(CloudSheetSettings, AccessSafetyStorageAndPeriod)
+{
     const SettingsCase c = GetParam();
     const QStringList row = cloudsheet::row(makeEntry(
         {.readWrite = c.readWrite, .safeConfig = c.safeConfig, .storeMode = c.storeMode, .period = c.period}));
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloudSheetSettings,
                                            // any value other than 0 counts as set, as a damaged file may hold
                                            SettingsCase{2, 255, 7, "1", "可读可写", "启用", "存储", "1分钟"}));
 
-TEST(CloudSheet, NameAndUnitAreDecodedFromGbk) {
+TEST(CloudSheet, NameAndUnitAreDecodedFromGbk)
+{
     const TVariableRecord entry = makeEntry({.name = "温度A", .unit = "摄氏度"});
     ASSERT_EQ(entry.VarName.text(), QByteArray("\xCE\xC2\xB6\xC8"
                                                "A"));
@@ -90,7 +92,8 @@ TEST(CloudSheet, NameAndUnitAreDecodedFromGbk) {
     EXPECT_EQ(row.at(1), u("摄氏度"));
 }
 
-TEST(CloudSheet, SheetIsHeaderThenEntriesUpToCount) {
+TEST(CloudSheet, SheetIsHeaderThenEntriesUpToCount)
+{
     VariableTable table;
     EXPECT_EQ(cloudsheet::sheet(table), QList<QStringList>{cloudsheet::header()});
 
@@ -103,7 +106,8 @@ TEST(CloudSheet, SheetIsHeaderThenEntriesUpToCount) {
     EXPECT_EQ(sheet.at(2), texts({"B", "", "float32", "只读", "不启用", "存储", "10分钟", "", "", ""}));
 }
 
-TEST(CloudSheet, CountBeyondTheStorageStopsAtTheStorage) {
+TEST(CloudSheet, CountBeyondTheStorageStopsAtTheStorage)
+{
     auto table = std::make_unique<VariableTable>();
     table->Count = 65535; // as a damaged project file could claim
     EXPECT_EQ(cloudsheet::sheet(*table).size(), VariableTable::Capacity + 1);

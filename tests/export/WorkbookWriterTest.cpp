@@ -1,6 +1,8 @@
 #include "CloudExport.h"
 #include "CloudSheet.h"
 #include "TestEntries.h"
+#include "TestFiles.h"
+#include "Utf8.h"
 #include "WorkbookReader.h"
 
 #include <QDir>
@@ -14,30 +16,26 @@
 
 namespace {
 
-QString u(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-QStringList texts(std::initializer_list<const char *> list) {
+QStringList texts(std::initializer_list<const char *> list)
+{
     QStringList out;
     for (const char *t : list)
         out << u(t);
     return out;
 }
 
-QByteArray contents(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Everything in a folder, hidden files included: a failed export must leave no temporary file behind.
-QStringList folderEntries(const QString &folder) {
+QStringList folderEntries(const QString &folder)
+{
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
 
-TEST(WorkbookWriter, EmptyTableGivesTheHeaderOnly) {
+using testfiles::fileBytes;
+
+TEST(WorkbookWriter, EmptyTableGivesTheHeaderOnly)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("empty.xlsx"));
     const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
@@ -56,7 +54,8 @@ TEST(WorkbookWriter, EmptyTableGivesTheHeaderOnly) {
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("empty.xlsx")});
 }
 
-TEST(WorkbookWriter, FullTableFillsRows2To129InTableOrder) {
+TEST(WorkbookWriter, FullTableFillsRows2To129InTableOrder)
+{
     auto table = std::make_unique<VariableTable>();
     for (int i = 0; i < VariableTable::MaxVariables; ++i) {
         const QByteArray name = "V" + QByteArray::number(i);
@@ -90,7 +89,8 @@ TEST(WorkbookWriter, FullTableFillsRows2To129InTableOrder) {
     }
 }
 
-TEST(WorkbookWriter, EveryCaseReadsBackAsTextInItsColumn) {
+TEST(WorkbookWriter, EveryCaseReadsBackAsTextInItsColumn)
+{
     VariableTable table;
     append(table, {.name = "温度",
                    .unit = "摄氏度",
@@ -128,7 +128,8 @@ TEST(WorkbookWriter, EveryCaseReadsBackAsTextInItsColumn) {
     EXPECT_TRUE(book.blank(6, 3));
 }
 
-TEST(WorkbookWriter, ReplacesAnExistingFileAndKeepsItsPermissions) {
+TEST(WorkbookWriter, ReplacesAnExistingFileAndKeepsItsPermissions)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.xlsx"));
     {
@@ -161,7 +162,8 @@ struct FolderCase {
 
 class WorkbookWriterFolder : public ::testing::TestWithParam<FolderCase> {};
 
-TEST_P(WorkbookWriterFolder, UnwritableFolderSaysWhyAndWritesNothing) {
+TEST_P(WorkbookWriterFolder, UnwritableFolderSaysWhyAndWritesNothing)
+{
     const FolderCase c = GetParam();
     QTemporaryDir dir;
     {
@@ -183,13 +185,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkbookWriterFolder,
                                            FolderCase{"MissingFolders", "a/b/out.xlsx", "不存在"}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST(WorkbookWriter, FailedCellKeepsTheExistingWorkbookIntact) {
+TEST(WorkbookWriter, FailedCellKeepsTheExistingWorkbookIntact)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cloud.xlsx"));
     VariableTable table;
     append(table, {.name = "A"});
     ASSERT_TRUE(exportCloudWorkbook(table, path).ok);
-    const QByteArray before = contents(path);
+    const QByteArray before = fileBytes(path);
     ASSERT_FALSE(before.isEmpty());
 
     // A cell beyond the spreadsheet's 32767 characters fails after the temporary file has been made.
@@ -200,11 +203,12 @@ TEST(WorkbookWriter, FailedCellKeepsTheExistingWorkbookIntact) {
     EXPECT_TRUE(result.message.contains(QString::fromUtf8(lxw_strerror(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED))))
         << result.message.toStdString();
     EXPECT_TRUE(result.message.contains(QStringLiteral("B2"))) << result.message.toStdString();
-    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("cloud.xlsx")});
 }
 
-TEST(WorkbookWriter, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
+TEST(WorkbookWriter, FailedReplaceLeavesTheTargetAndNoTemporaryFile)
+{
     // The target name is taken by a folder with a file in it: the finished workbook cannot replace it.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("taken.xlsx"));
@@ -217,11 +221,12 @@ TEST(WorkbookWriter, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
     const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(path))) << result.message.toStdString();
-    EXPECT_EQ(contents(path + QStringLiteral("/keep")), QByteArray("kept"));
+    EXPECT_EQ(fileBytes(path + QStringLiteral("/keep")), QByteArray("kept"));
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("taken.xlsx")});
 }
 
-TEST(WorkbookWriter, NoFileNameIsRefused) {
+TEST(WorkbookWriter, NoFileNameIsRefused)
+{
     const WorkbookResult result = workbookwriter::write(QString(), {cloudsheet::header()});
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.isEmpty());

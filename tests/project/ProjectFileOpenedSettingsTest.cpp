@@ -1,13 +1,12 @@
 #include "Gbk.h"
 #include "OpenedSettings.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-QString u(const char *s) { return QString::fromUtf8(s); }
 
 // Controls as they might stand before Open, different from anything a file below holds.
 SettingsControls before()
@@ -35,15 +34,21 @@ TEST(OpenedSettings, SerialBoxesFromSerialWord)
         int baud, bits, parity, stop;
         const char *baudText, *bitsText, *stopText;
     } cases[] = {
-        {0x0810, 0, 1, 0, 0, "9600", "8", "1"},      {0x2419, 4, 1, 2, 1, "115200", "8", "2"},
-        {0x1000 | 0x04, 1, 0, 1, 0, "19200", "7", "1"}, {0x1404, 2, 0, 1, 0, "38400", "7", "1"},
+        {0x0810, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x2419, 4, 1, 2, 1, "115200", "8", "2"},
+        {0x1000 | 0x04, 1, 0, 1, 0, "19200", "7", "1"},
+        {0x1404, 2, 0, 1, 0, "38400", "7", "1"},
         {0x1C10, 3, 1, 0, 0, "57600", "8", "1"},
         // BaudCodes that name no rate select "9600", the box's initial item, never an empty box.
-        {0x0010, 0, 1, 0, 0, "9600", "8", "1"},      {0x0C10, 0, 1, 0, 0, "9600", "8", "1"},
-        {0xFC10, 0, 1, 0, 0, "9600", "8", "1"},      {0x2810, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x0010, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x0C10, 0, 1, 0, 0, "9600", "8", "1"},
+        {0xFC10, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x2810, 0, 1, 0, 0, "9600", "8", "1"},
         // Indexes beyond the items (data bits 2..3, parity 3, stop bits 2..3) select the initial item too.
-        {0x0830, 0, 1, 0, 0, "9600", "8", "1"},      {0x082C, 0, 1, 0, 0, "9600", "8", "1"},
-        {0x0803, 0, 0, 0, 0, "9600", "7", "1"}, {0x0812, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x0830, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x082C, 0, 1, 0, 0, "9600", "8", "1"},
+        {0x0803, 0, 0, 0, 0, "9600", "7", "1"},
+        {0x0812, 0, 1, 0, 0, "9600", "8", "1"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.word);

@@ -1,6 +1,7 @@
-#include "Gbk.h"
 #include "ProjectFile.h"
+#include "Gbk.h"
 #include "ProjectFileFormat.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,26 +14,10 @@
 
 namespace {
 
-QString dataFile(const char *name) { return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name); }
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-template <typename T> QByteArray bytesOf(const T &v)
-{
-    return QByteArray(reinterpret_cast<const char *>(&v), sizeof(T));
-}
+using testfiles::bytesOf;
+using testfiles::dataFile;
+using testfiles::fileBytes;
+using testfiles::putFile;
 
 // A model with something recognisable everywhere, so a test sees whatever a reader touches.
 struct Sentinel {
@@ -54,7 +39,10 @@ struct Sentinel {
     }
 };
 
-QString text(const QByteArray &field) { return gbk::decode(field); }
+QString text(const QByteArray &field)
+{
+    return gbk::decode(field);
+}
 
 } // namespace
 
@@ -185,8 +173,9 @@ TEST(ProjectFile, SizeFollowsProtocolAndCount)
         quint16 protocol;
         int count;
         qint64 size;
-    } cases[] = {{ProtocolMqtt, 0, 682}, {ProtocolTcp, 3, 457}, {ProtocolCloud, 0, 272},
-                 {ProtocolCloud, 2, 388}, {3, 0, 12},            {65535, 1, 70}};
+    } cases[] = {
+        {ProtocolMqtt, 0, 682}, {ProtocolTcp, 3, 457}, {ProtocolCloud, 0, 272}, {ProtocolCloud, 2, 388}, {3, 0, 12},
+        {65535, 1, 70}};
     for (const auto &c : cases) {
         TProjectSettings s;
         s.CloudProtocol = c.protocol;
@@ -418,7 +407,7 @@ TEST(ProjectFile, SaveReplacesAnExistingFileWhole)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("over.cloudv2"));
     putFile(path, QByteArray(5000, 'z')); // longer than what replaces it
-    TProjectSettings s; // MQTT, no variables
+    TProjectSettings s;                   // MQTT, no variables
     ASSERT_TRUE(projectfile::writeFile(path, s, VariableTable{}).ok());
     const QByteArray now = fileBytes(path);
     EXPECT_EQ(now.size(), 682);
