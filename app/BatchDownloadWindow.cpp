@@ -39,8 +39,7 @@ QString oneLine(const QByteArray &bytes)
 
 } // namespace
 
-BatchDownloadWindow::BatchDownloadWindow(const SettingsControls &controls, const VariableTable &table,
-                                         QWidget *parent)
+BatchDownloadWindow::BatchDownloadWindow(const SettingsControls &controls, const VariableTable &table, QWidget *parent)
     : QDialog(parent), m_controls(controls), m_table(std::make_unique<VariableTable>(table))
 {
     setObjectName(QStringLiteral("BatchDownloadWindow"));
@@ -205,7 +204,8 @@ void BatchDownloadWindow::start()
     m_rowsEnded = 0;
     // The rows report from their own threads; the table is changed on this one.
     m_batch = std::make_unique<BatchDownload>(targets, options, [this](int row, const BatchRowStatus &status) {
-        QMetaObject::invokeMethod(this, [this, row, status] { updateRow(row, status); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, row, status] { updateRow(row, status); }, Qt::QueuedConnection);
     });
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
@@ -257,9 +257,9 @@ void BatchDownloadWindow::showResults()
     const QList<BatchResult> results = m_batch->results();
     for (int row = 0; row < results.size(); ++row) {
         const BatchResult &r = results.at(row);
-        QString text = QStringLiteral("%1  %2  %3")
-                           .arg(batchStateText(r.state), tr("%1 秒").arg(double(r.elapsedMs) / 1000.0, 0, 'f', 1),
-                                r.message);
+        QString text =
+            QStringLiteral("%1  %2  %3")
+                .arg(batchStateText(r.state), tr("%1 秒").arg(double(r.elapsedMs) / 1000.0, 0, 'f', 1), r.message);
         if (!r.command.isEmpty())
             text += tr("  命令：%1  回答：%2")
                         .arg(oneLine(r.command), r.reply.isEmpty() ? tr("（无回答）") : oneLine(r.reply));

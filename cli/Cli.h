@@ -46,15 +46,18 @@ struct Syntax {
     QStringList flags;
     QStringList valueOptions;
     int positionalCount = 0;
-    QString help;                  // the text of --help
+    QString help; // the text of --help
+};
+// What a few commands accept beyond that.
+struct SyntaxExtras {
     QStringList repeatableOptions; // value options that may be given more than once
     bool morePositional = false;   // positionalCount is the least number of positional arguments
 };
-bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed);
+bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras = {});
 // The start of every command: parses args, and shows the help when asked. Returns GoOn when the command
 // should run, otherwise its exit status (Unusable for wrong usage, Done once the help is shown).
 constexpr int GoOn = -1;
-int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed);
+int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras = {});
 // Prints the usage problem and a pointer to --help; returns Unusable.
 int usageError(const QString &command, const QString &problem);
 

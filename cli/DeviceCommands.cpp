@@ -173,9 +173,10 @@ int runDownload(const QStringList &args)
         {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"), QStringLiteral("report")},
         1,
         QString::fromUtf8(DownloadHelp)};
-    syntax.repeatableOptions = {QStringLiteral("port")};
+    SyntaxExtras extras;
+    extras.repeatableOptions = {QStringLiteral("port")};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    if (const int early = prepare(syntax, args, a, extras); early != GoOn)
         return early;
     const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
                        a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));

@@ -79,10 +79,11 @@ int runNew(const QStringList &args)
 
 int runSet(const QStringList &args)
 {
-    Syntax syntax{QStringLiteral("set"), {}, {}, 2, QString::fromUtf8(SetHelp)};
-    syntax.morePositional = true;
+    const Syntax syntax{QStringLiteral("set"), {}, {}, 2, QString::fromUtf8(SetHelp)};
+    SyntaxExtras extras;
+    extras.morePositional = true;
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    if (const int early = prepare(syntax, args, a, extras); early != GoOn)
         return early;
     const QString path = a.positional.at(0);
     const std::unique_ptr<OpenedProject> project = openProject(path);

@@ -65,7 +65,7 @@ int usageError(const QString &command, const QString &problem)
     return Unusable;
 }
 
-bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
+bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras)
 {
     parsed = Arguments{};
     bool optionsEnded = false;
@@ -106,7 +106,7 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
                 }
                 value = args.at(++i);
             }
-            if (parsed.hasValue(name) && !syntax.repeatableOptions.contains(name)) {
+            if (parsed.hasValue(name) && !extras.repeatableOptions.contains(name)) {
                 usageError(syntax.command, QStringLiteral("--%1 given twice").arg(name));
                 return false;
             }
@@ -118,7 +118,7 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
     }
     if (parsed.has(QStringLiteral("help")))
         return true;
-    const bool countOk = syntax.morePositional ? parsed.positional.size() >= syntax.positionalCount
+    const bool countOk = extras.morePositional ? parsed.positional.size() >= syntax.positionalCount
                                                : parsed.positional.size() == syntax.positionalCount;
     if (!countOk) {
         usageError(syntax.command,
@@ -130,9 +130,9 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
     return true;
 }
 
-int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed)
+int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras)
 {
-    if (!parse(syntax, args, parsed))
+    if (!parse(syntax, args, parsed, extras))
         return Unusable;
     if (parsed.has(QStringLiteral("help")))
         return printOut(syntax.help) ? Done : Unusable;

@@ -5,6 +5,7 @@
 #include "PortList.h"
 #include "SerialPortDevice.h"
 #include "SettingsFields.h"
+#include "Utf8.h"
 #include "Waiters.h"
 
 #include <QCoreApplication>
@@ -18,11 +19,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("BatchDownload", text);
-}
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
 }
 
 void addOnce(QStringList *problems, const QString &problem)

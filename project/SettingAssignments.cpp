@@ -44,7 +44,7 @@ QString itemList(std::span<const char *const> items)
     QStringList texts;
     for (const char *item : items)
         texts << QString::fromLatin1(item);
-    return texts.join(QLatin1String("、"));
+    return texts.join(QString::fromUtf8("、"));
 }
 
 // A stored serial word names an item of each of the four boxes.

@@ -98,7 +98,7 @@ TEST(DevicesSheet, GbkFileWithProtocolSwitchPerRow)
     file.write(gbk::encode(u("PORT,CloudProtocol,CloudBlock.DeviceID,MqttBlock.ClientID\r\n"
                              "/dev/ok1,2,设备一,\r\n"))); // an empty cell is refused, so this row has one
     file.close();
-    DevicesSheet sheet = readDevicesSheet(path, mqtt());
+    DevicesSheet sheet = checkDevicesSheet(csv::readFile(path), path, mqtt(), present);
     ASSERT_EQ(sheet.problems.size(), 1);
     EXPECT_EQ(sheet.problems.first(), u("第 2 行：“MqttBlock.ClientID”为空"));
 
