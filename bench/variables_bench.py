@@ -54,7 +54,7 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     cli = os.path.join(bin_dir, "cloudcfg-cli")
     helper = os.path.join(HERE, "variables_openpyxl.py")
-    reader = os.path.join(HERE, "..", "tests", "export", "read_workbook.py")
+    reader = os.path.join(HERE, "..", "testsupport", "read_workbook.py")
     with tempfile.TemporaryDirectory() as out:
         project, work = os.path.join(out, "project.cloudv2"), os.path.join(out, "work.cloudv2")
         xlsx, csv = os.path.join(out, "variables.xlsx"), os.path.join(out, "variables.csv")

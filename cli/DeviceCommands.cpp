@@ -5,6 +5,7 @@
 #include "DownloadPlan.h"
 #include "Gbk.h"
 #include "PortList.h"
+#include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "Utf8.h"
 #include "Waiters.h"
@@ -222,7 +223,8 @@ int runDownload(const QStringList &args)
             // The same command of the plan built with the secrets masked; a device that echoes the
             // command has the echo masked as well.
             const MaskedFailure masked = maskFailure(
-                outcome, buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls));
+                outcome, buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls),
+                secretTexts(project->collected));
             command = masked.command;
             reply = masked.reply;
         }

@@ -103,6 +103,7 @@ QList<BatchTarget> prepareBatch(const SettingsControls &controls, const Variable
         target.identity = deviceIdentity(collected);
         target.plan = buildDownloadPlan(collected, table, c);
         target.maskedPlan = buildDownloadPlan(withSecretsMasked(collected), table, c);
+        target.secrets = secretTexts(collected);
         if (!target.plan.ok())
             addOnce(problems, target.plan.refusal);
         QString error;
@@ -265,7 +266,7 @@ void BatchDownload::runRow(int row)
         return;
     }
     if (!outcome.ok) {
-        const MaskedFailure masked = maskFailure(outcome, target.maskedPlan);
+        const MaskedFailure masked = maskFailure(outcome, target.maskedPlan, target.secrets);
         result.command = m_options.revealSecrets ? withoutLineEnd(outcome.failedCommand) : masked.command;
         result.reply = m_options.revealSecrets ? outcome.lastReply : masked.reply;
         finish(BatchState::Failed, device.isOpen() ? u(download::Failed) : u(download::Failed) + tr("（串口已断开）"));

@@ -23,11 +23,12 @@
 class QThread;
 
 struct BatchTarget {
-    QString port;            // as the user named it
-    QString identity;        // the ID the gateway is given (deviceIdentity)
-    SerialLine line;         // the PLC-side serial line of its settings
-    DownloadPlan plan;       // exactly what it is sent
-    DownloadPlan maskedPlan; // the same with the secrets masked, for messages
+    QString port;              // as the user named it
+    QString identity;          // the ID the gateway is given (deviceIdentity)
+    SerialLine line;           // the PLC-side serial line of its settings
+    DownloadPlan plan;         // exactly what it is sent
+    DownloadPlan maskedPlan;   // the same with the secrets masked, for messages
+    QList<QByteArray> secrets; // what the masking hides in the device's answers
 };
 
 // The ID a download gives the gateway: the MQTT client ID, the cloud device ID, for TCP the registration

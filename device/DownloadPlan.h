@@ -71,9 +71,13 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
 
 // The command that failed and the device's last answer with the secrets masked: the command as the plan
 // built from masked settings has it, and in the answer (a device may echo the command) the real command line
-// replaced by the masked one. Both without a closing CR LF.
+// replaced by the masked one, then every secret of secrets (and, in a reply cut at its cap, a beginning of one
+// at its end). Both without a closing CR LF.
 struct MaskedFailure {
     QByteArray command;
     QByteArray reply;
 };
-MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &maskedPlan);
+MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &maskedPlan,
+                          const QList<QByteArray> &secrets);
+// The secrets of the settings as the device receives them: the MQTT password and the device key.
+QList<QByteArray> secretTexts(const TProjectSettings &settings);

@@ -29,10 +29,10 @@ constexpr SettingsField number(const char *name, std::size_t offset, int minimum
 
 constexpr SettingsField text(const char *block, const char *name, int protocol, std::size_t offset, int width,
                              const char *initial, const char *objectName, const char *labelName, const char *label,
-                             QString SettingsControls::*control, bool secret = false)
+                             QString SettingsControls::*control, bool secret = false, bool commaAllowed = false)
 {
-    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName, labelName, label,
-            secret, offset, control,           nullptr};
+    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName,  labelName, label,
+            secret, offset, control,           nullptr,  0,     0,       commaAllowed};
 }
 
 #define FIELD_AT(Block, Field) offsetof(Block, Field), int(sizeof(Block::Field))
@@ -52,7 +52,7 @@ const SettingsField Fields[] = {
     text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", "MQTT密码：", &SettingsControls::pswMqtt, true),
     text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", "订阅消息主题：", &SettingsControls::getMesMqtt),
     text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", "发布消息主题：", &SettingsControls::sendMesMqtt),
-    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", "客户ID：", &SettingsControls::clientIdMqtt),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", "客户ID：", &SettingsControls::clientIdMqtt, false, true), // sent alone
     text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", "订阅消息回复：", &SettingsControls::getMesReqMqtt),
 
     text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", "心跳包：", &SettingsControls::hartTcp),
@@ -60,7 +60,7 @@ const SettingsField Fields[] = {
     text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", "域名：", &SettingsControls::addrTcp),
     text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", "端口号：", &SettingsControls::portTcp),
     {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", "注册包：", false,
-     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp, 0, 1},
+     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp, 0, 1, false},
     text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp),
 
     text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", "域名：", &SettingsControls::addrZty),
@@ -198,6 +198,13 @@ QString settingValueProblem(const SettingsField &f, const QString &text)
         if (value < f.minimum || value > f.maximum)
             return tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
         return {};
+    }
+    for (const QChar c : text) {
+        // A control character would end the command and start another; a comma would shift the fields after it.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return tr("%1：含有控制字符").arg(name);
+        if (c == QLatin1Char(',') && !f.commaAllowed)
+            return tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, text);
     }
     const int bytes = gbk::byteLength(text);
     if (bytes < 0)

@@ -44,6 +44,7 @@ struct SettingsField {
     bool SettingsControls::*flag;    // Flag: the control value that holds it
     int minimum = 0;                 // Number and Flag: the smallest value the window lets the user enter
     int maximum = 0;                 // Number and Flag: the largest
+    bool commaAllowed = false;       // Text: sent as a command of its own, not between commas
 
     // The most GBK bytes a Text holds (its width less the terminator).
     int maxBytes() const { return width - 1; }
@@ -69,8 +70,9 @@ QString settingText(const TProjectSettings &settings, const SettingsField &field
 bool setSettingText(TProjectSettings &settings, const SettingsField &field, const QString &text);
 
 // What is wrong with text as a value of the field, as the window's controls check it: a number or flag that
-// is no whole decimal number or lies outside minimum..maximum, a text GBK cannot hold or longer than
-// maxBytes() in GBK. Empty when the value is fine. The message names the field by its qualified name.
+// is no whole decimal number or lies outside minimum..maximum, a text GBK cannot hold, longer than
+// maxBytes() in GBK, or holding what would change the command it is sent in (a control character; a comma
+// unless commaAllowed). Empty when the value is fine. The message names the field by its qualified name.
 QString settingValueProblem(const SettingsField &field, const QString &text);
 
 // How a secret (the MQTT password, the device key) is shown wherever it is not needed in the clear.

@@ -113,4 +113,15 @@ TEST(SerialOpenError, MissingPortFromTheDevice)
     EXPECT_EQ(error, QString::fromUtf8("串行口:“/dev/cloudcfg-no-such-port”- 不能打开串行口（找不到该端口）"));
 }
 
+TEST(SerialOpenError, ANameLongerThanTheSystemAllowsIsNotFoundRatherThanInUse)
+{
+    for (const QString &port :
+         {QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), QString(256, QLatin1Char('y'))}) {
+        SerialPortDevice dev;
+        QString error;
+        EXPECT_FALSE(dev.open(lineFrom(port.toUtf8().constData(), "9600", "N", "8", "1"), &error));
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8("（找不到该端口）"))) << error.toStdString();
+    }
+}
+
 } // namespace

@@ -127,6 +127,27 @@ TEST(VariableWorkbookFile, AGbkFileWithSemicolonsReadsAsTheUtf8One)
     expectSameTable(imported(variableworkbookfile::read(path)), table);
 }
 
+TEST(VariableWorkbookFile, QuotedFieldsOfAUtf8File)
+{
+    // No byte-order mark, tabs; quoted fields: a line break, a comma and quotes in a column of the user's own,
+    // a tab inside the register cell, a comma and quotes in the unit.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("quoted.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(u("\"备注\"\t站地址\t本地数据类型\t变量地址\t小数位数\t32位寄存器顺序\t变量名称\t变量单位\t读写类型\t"
+                 "启用安全配置\t存储方式\t采集周期\n"
+                 "\"two\nlines, \"\"quoted\"\"\"\t12\t\"无符号16位\"\t\"3X (D)\t7\"\t1\tNULL\t\"Q1\"\t"
+                 "\"k,\"\"g\"\"\"\t读写\t启用\t存储\t\"2分钟\"\n")
+                   .toUtf8());
+    file.close();
+    const VariableTable table = imported(variableworkbookfile::read(path));
+    ASSERT_EQ(table.Count, 1);
+    EXPECT_EQ(variableworkbook::row(table.Entries[0]),
+              QStringList({u("12"), u("无符号16位"), u("3X(D)7"), u("1"), u("高位前低位后"), u("Q1"), u("k,\"g\""),
+                           u("读写"), u("启用"), u("存储"), u("2分钟")}));
+}
+
 TEST(VariableWorkbookFile, WorkbooksOfAnotherProgram)
 {
     // Numbers stored as numbers, dialog item texts, a gap row.
