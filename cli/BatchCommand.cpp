@@ -5,6 +5,7 @@
 #include "BatchDownload.h"
 #include "Csv.h"
 #include "Gbk.h"
+#include "PortList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -251,6 +252,15 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
 {
     QStringList problems;
     QStringList ports = a.allValues(QStringLiteral("port"));
+    // The same port given twice on the command line is wrong usage, told as such.
+    for (int i = 0; i < ports.size(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (portIdentity(ports.at(i)) == portIdentity(ports.at(j)))
+                return usageError(
+                    QStringLiteral("download"),
+                    ports.at(i) == ports.at(j)
+                        ? QStringLiteral("--port %1 given twice").arg(ports.at(i))
+                        : QStringLiteral("--port %1 and --port %2 are the same port").arg(ports.at(j), ports.at(i)));
     if (a.hasValue(QStringLiteral("ports-from")))
         readPortsFile(a.value(QStringLiteral("ports-from")), &ports, &problems);
     const QString reportPath = a.value(QStringLiteral("report"));

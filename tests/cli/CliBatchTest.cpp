@@ -3,9 +3,9 @@
 // the run before a byte is sent.
 #include "RunCli.h"
 
-#include "../e2e/SimProcess.h"
 #include "DownloadFixtures.h"
 #include "ProjectFile.h"
+#include "SimProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +185,8 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
     Sims sims;
     ASSERT_TRUE(sims.start({{}}));
     const QString port = sims.path(0);
+    const QString portsTwice = dir.filePath(QStringLiteral("ports.txt"));
+    ASSERT_TRUE(writeFile(portsTwice, port.toUtf8() + "\n"));
     const QString devices = dir.filePath(QStringLiteral("devices.csv"));
     ASSERT_TRUE(writeFile(devices, ("port,MqttBlock.ClientID,Colour\n" + port +
                                     ",gw-1,red\n/dev/cloudcfg-none,"
@@ -196,7 +198,6 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
         QStringList args;
         QStringList messages; // standard error, every line but the closing one
     } cases[] = {
-        {{"--port", port, "--port", port}, {u("串口“%1”被指定了不止一次").arg(port)}},
         {{"--port", port, "--port", "/dev/cloudcfg-none"}, {u("找不到串口“/dev/cloudcfg-none”")}},
         {{"--devices", devices},
          {u("第 1 行：未知的列“Colour”（可用：port, SerialWord, UploadPeriod, ReplyWait, CommandInterval, "
@@ -204,9 +205,12 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
             "MqttBlock.GetMes, MqttBlock.SendMes, MqttBlock.ClientID, MqttBlock.GetMesReq, TcpBlock.Hart, "
             "TcpBlock.HartStep, TcpBlock.Addr, TcpBlock.Port, TcpBlock.RegEnabled, TcpBlock.REGPag, CloudBlock.Addr, "
             "CloudBlock.Port, CloudBlock.DeviceID, CloudBlock.Psw, Baud, DataBits, Parity, StopBits）")}},
-        {{"--port", port, "--port", port, "--report", dir.filePath(QStringLiteral("no/such/dir/r.json"))},
+        {{"--port", port, "--port", "/dev/cloudcfg-none", "--report",
+          dir.filePath(QStringLiteral("no/such/dir/r.json"))},
          {u("报告“%1”所在的文件夹不存在").arg(dir.filePath(QStringLiteral("no/such/dir/r.json"))),
-          u("串口“%1”被指定了不止一次").arg(port)}},
+          u("找不到串口“/dev/cloudcfg-none”")}},
+        // Named twice in a list of ports.
+        {{"--port", port, "--ports-from", portsTwice}, {u("串口“%1”被指定了不止一次").arg(port)}},
     };
     for (const auto &c : cases) {
         const CliRun run = runCli(QStringList{QStringLiteral("download"), project} + c.args);
@@ -225,8 +229,12 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
                                "第 4 行：串口“%1”已在第 2 行\n没有发送任何命令。\n")
                                  .arg(port))
         << run;
-    const CliRun report = runCli({QStringLiteral("download"), project, QStringLiteral("--port"), port,
-                                  QStringLiteral("--report"), QStringLiteral("r.txt")});
-    EXPECT_EQ(report.exitCode, 2) << report;
+    // Wrong usage: a report that is neither .csv nor .json, one port given twice.
+    for (const QStringList &args :
+         {QStringList{"--port", port, "--report", "r.txt"}, QStringList{"--port", port, "--port", port}}) {
+        const CliRun usage = runCli(QStringList{QStringLiteral("download"), project} + args);
+        EXPECT_EQ(usage.exitCode, 2) << usage;
+        EXPECT_TRUE(usage.errText().contains(QStringLiteral("download --help"))) << usage;
+    }
     EXPECT_TRUE(sims.log(0).isEmpty());
 }

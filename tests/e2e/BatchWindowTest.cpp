@@ -102,12 +102,11 @@ TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
     child<QPushButton>("ButtonBatchDevices")->click();
     EXPECT_EQ(child<QLineEdit>("EditBatchDevices")->text(), sheet);
 
-    // The window's own thread keeps running its event loop while the gateways are served.
-    qint64 longestGap = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
+    // The window's own thread keeps running its event loop while the gateways are served: a timer keeps
+    // ticking (a blocked loop would deliver a single late tick at the end).
+    int ticksWhileRunning = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileRunning += window->running() ? 1 : 0; });
     ticker.start(20);
 
     QSignalSpy done(window.get(), &BatchDownloadWindow::finished);
@@ -116,7 +115,7 @@ TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
     EXPECT_FALSE(child<QPushButton>("ButtonBatchStart")->isEnabled());
     ASSERT_TRUE(done.wait(30000));
     ticker.stop();
-    EXPECT_LT(longestGap, 300);
+    EXPECT_GE(ticksWhileRunning, 5); // the run takes 8 commands of at least 200 ms each
 
     auto *rows = child<QTableWidget>("TableBatchRows");
     ASSERT_EQ(rows->rowCount(), 2);

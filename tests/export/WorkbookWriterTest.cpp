@@ -265,7 +265,7 @@ TEST(WorkbookWriter, AReadOnlyWorkbookIsRefusedAndKept)
     const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(u("只读"))) << result.message.toStdString();
-    EXPECT_EQ(contents(path), QByteArray("kept"));
+    EXPECT_EQ(fileBytes(path), QByteArray("kept"));
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("locked.xlsx")});
 }
 

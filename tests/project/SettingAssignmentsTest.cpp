@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"MqttBlock.Port=1234567890"}, "MqttBlock.Port：“1234567890”占 10 字节（GBK），最多 9 字节"},
         Refusal{{u("MqttBlock.Port=端口端口端")}, "MqttBlock.Port：“端口端口端”占 10 字节（GBK），最多 9 字节"},
         Refusal{{u("MqttBlock.ClientID=dev😀")}, "MqttBlock.ClientID：“dev😀”含有 GBK 无法表示的字符"},
+        // What would change the command the text is sent in.
+        Refusal{{"MqttBlock.GetMes=a,b"}, "MqttBlock.GetMes：“a,b”含有逗号（逗号是命令中字段的分隔符）"},
+        Refusal{{"MqttBlock.User=a\r\nAT+REBOOT"}, "MqttBlock.User：含有控制字符"},
         Refusal{{"TcpBlock.RegEnabled=2", "CloudProtocol=1"}, "TcpBlock.RegEnabled：2 超出范围 0 到 1"},
         Refusal{{"CloudBlock.DeviceID=D1"},
                 "CloudBlock.DeviceID：项目的协议是 CloudProtocol=0，这一项不会保存（需同时设置 CloudProtocol=2）"},
@@ -123,9 +126,11 @@ TEST(SettingAssignments, FollowTheWindowsRules)
     EXPECT_EQ(c.parityIndex, 2);
     EXPECT_EQ(c.stopBitsText, QStringLiteral("2"));
     EXPECT_EQ(c.uploadPeriodText, QStringLiteral("60"));
-    EXPECT_EQ(c.clientIdMqtt, QStringLiteral("gw-01"));
     EXPECT_EQ(c.pswMqtt, QStringLiteral("a=b")); // split at the first '='
-    EXPECT_EQ(c.portMqtt, u("端口端口1"));       // nine bytes fit
+    // The client ID is a command of its own: a comma in it changes no other field.
+    ASSERT_EQ(applyAssignments(c, parsed({"MqttBlock.ClientID=gw,01"})), QStringList());
+    EXPECT_EQ(c.clientIdMqtt, QStringLiteral("gw,01"));
+    EXPECT_EQ(c.portMqtt, u("端口端口1")); // nine bytes fit
 
     // An interval given with the wait is kept, whatever the order of the two.
     ASSERT_EQ(applyAssignments(c, parsed({"CommandInterval=250", "ReplyWait=100"})), QStringList());
