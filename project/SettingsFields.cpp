@@ -199,18 +199,20 @@ QString settingValueProblem(const SettingsField &f, const QString &text)
             return tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
         return {};
     }
+    // A secret is not repeated in a message: messages end up in scripts' logs.
+    const QString shown = f.secret ? QString::fromLatin1(MaskedSecretText) : text;
     for (const QChar c : text) {
         // A control character would end the command and start another; a comma would shift the fields after it.
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return tr("%1：含有控制字符").arg(name);
         if (c == QLatin1Char(',') && !f.commaAllowed)
-            return tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, text);
+            return tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, shown);
     }
     const int bytes = gbk::byteLength(text);
     if (bytes < 0)
-        return tr("%1：“%2”含有 GBK 无法表示的字符").arg(name, text);
+        return tr("%1：“%2”含有 GBK 无法表示的字符").arg(name, shown);
     if (bytes > f.maxBytes())
-        return tr("%1：“%2”占 %3 字节（GBK），最多 %4 字节").arg(name, text).arg(bytes).arg(f.maxBytes());
+        return tr("%1：“%2”占 %3 字节（GBK），最多 %4 字节").arg(name, shown).arg(bytes).arg(f.maxBytes());
     return {};
 }
 

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         // What would change the command the text is sent in.
         Refusal{{"MqttBlock.GetMes=a,b"}, "MqttBlock.GetMes：“a,b”含有逗号（逗号是命令中字段的分隔符）"},
         Refusal{{"MqttBlock.User=a\r\nAT+REBOOT"}, "MqttBlock.User：含有控制字符"},
+        // A secret is not repeated in the message.
+        Refusal{{"MqttBlock.Psw=pass,word"}, "MqttBlock.Psw：“******”含有逗号（逗号是命令中字段的分隔符）"},
         Refusal{{"TcpBlock.RegEnabled=2", "CloudProtocol=1"}, "TcpBlock.RegEnabled：2 超出范围 0 到 1"},
         Refusal{{"CloudBlock.DeviceID=D1"},
                 "CloudBlock.DeviceID：项目的协议是 CloudProtocol=0，这一项不会保存（需同时设置 CloudProtocol=2）"},
