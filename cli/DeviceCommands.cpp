@@ -124,12 +124,11 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
                      const std::function<int(SerialPortDevice &, Waiter &)> &run)
 {
     const Syntax syntax{
-        QLatin1String(command), {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what)};
+        QLatin1String(command),  {}, {QStringLiteral("port"), QStringLiteral("serial")}, 0, deviceHelp(command, what),
+        {QStringLiteral("port")}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
-    if (!a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
     const QStringList fields = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial)).split(QLatin1Char(','));
     if (fields.size() != 4)
         return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
@@ -152,11 +151,33 @@ int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int
     return reportReply(command, SendAtQuery(device, wait, command, waitMs));
 }
 
+// Says which command failed and what the device last answered; unless revealed, the secrets in both are
+// masked.
+void reportFailedDownload(const OpenedProject &project, const DownloadOutcome &outcome, bool revealSecrets)
+{
+    printErr(u(download::Failed));
+    QByteArray command = outcome.failedCommand;
+    QByteArray reply = outcome.lastReply;
+    if (command.endsWith("\r\n"))
+        command.chop(2);
+    if (!revealSecrets) {
+        // The same command of the plan built with the secrets masked; a device that echoes the command has
+        // the echo masked as well.
+        const MaskedFailure masked =
+            maskFailure(outcome, buildDownloadPlan(maskSecrets(project.collected), project.table, project.controls),
+                        secretTexts(project.collected));
+        command = masked.command;
+        reply = masked.reply;
+    }
+    printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
+    printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
+}
+
 } // namespace
 
 int runPorts(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp)};
+    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp), {}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
@@ -168,27 +189,25 @@ int runPorts(const QStringList &args)
 
 int runDownload(const QStringList &args)
 {
-    Syntax syntax{
+    const Syntax syntax{
         QStringLiteral("download"),
         {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
         {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"), QStringLiteral("report")},
         1,
-        QString::fromUtf8(DownloadHelp)};
+        QString::fromUtf8(DownloadHelp),
+        {}};
     SyntaxExtras extras;
     extras.repeatableOptions = {QStringLiteral("port")};
     Arguments a;
-    if (const int early = prepare(syntax, args, a, extras); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
         return early;
     const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
                        a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));
-    if (!batch && !a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     if (batch)
         return runBatchDownload(a, *project);
+    if (!a.hasValue(QStringLiteral("port")))
+        return usageError(syntax.command, QStringLiteral("--port is required"));
     const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
     if (!plan.ok()) {
         printErr(plan.refusal); // refused before the port is even opened: nothing is sent
@@ -214,22 +233,7 @@ int runDownload(const QStringList &args)
         shown = position;
     });
     if (!outcome.ok) {
-        printErr(u(download::Failed));
-        QByteArray command = outcome.failedCommand;
-        QByteArray reply = outcome.lastReply;
-        if (command.endsWith("\r\n"))
-            command.chop(2);
-        if (!a.has(QStringLiteral("reveal-secrets"))) {
-            // The same command of the plan built with the secrets masked; a device that echoes the
-            // command has the echo masked as well.
-            const MaskedFailure masked = maskFailure(
-                outcome, buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls),
-                secretTexts(project->collected));
-            command = masked.command;
-            reply = masked.reply;
-        }
-        printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
-        printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
+        reportFailedDownload(*project, outcome, a.has(QStringLiteral("reveal-secrets")));
         return DeviceFailed;
     }
     printErr(u(download::Succeeded));

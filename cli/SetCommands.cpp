@@ -79,7 +79,7 @@ int runNew(const QStringList &args)
 
 int runSet(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("set"), {}, {}, 2, QString::fromUtf8(SetHelp)};
+    const Syntax syntax{QStringLiteral("set"), {}, {}, 2, QString::fromUtf8(SetHelp), {}};
     SyntaxExtras extras;
     extras.morePositional = true;
     Arguments a;

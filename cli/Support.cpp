@@ -136,7 +136,20 @@ int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed, co
         return Unusable;
     if (parsed.has(QStringLiteral("help")))
         return printOut(syntax.help) ? Done : Unusable;
+    for (const QString &option : syntax.requiredValues) {
+        if (!parsed.hasValue(option))
+            return usageError(syntax.command, QStringLiteral("--%1 is required").arg(option));
+    }
     return GoOn;
+}
+
+int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
+                       std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras)
+{
+    if (const int early = prepare(syntax, args, parsed, extras); early != GoOn)
+        return early;
+    project = openProject(parsed.positional.at(0));
+    return project ? GoOn : Unusable;
 }
 
 std::unique_ptr<OpenedProject> openProject(const QString &path)

@@ -38,14 +38,11 @@ const char *const ImportVariablesHelp =
 
 int runExportVariables(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("export-variables"), {}, {}, 2, QString::fromUtf8(ExportVariablesHelp)};
+    const Syntax syntax{QStringLiteral("export-variables"), {}, {}, 2, QString::fromUtf8(ExportVariablesHelp), {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     const WorkbookResult result = variableworkbookfile::write(a.positional.at(1), project->table);
     if (!result.ok) {
         printErr(result.message);
@@ -57,16 +54,17 @@ int runExportVariables(const QStringList &args)
 
 int runImportVariables(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("import-variables"), {QStringLiteral("append")}, {}, 2, QString::fromUtf8(ImportVariablesHelp)};
+    const Syntax syntax{QStringLiteral("import-variables"),
+                        {QStringLiteral("append")},
+                        {},
+                        2,
+                        QString::fromUtf8(ImportVariablesHelp),
+                        {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
     const QString projectPath = a.positional.at(0);
-    const std::unique_ptr<OpenedProject> project = openProject(projectPath);
-    if (!project)
-        return Unusable;
     const SheetRead sheet = variableworkbookfile::read(a.positional.at(1));
     if (!sheet.ok()) {
         printErr(sheet.message);

@@ -1,5 +1,7 @@
 #include "XlsxReader.h"
 
+#include "FileName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -513,6 +515,8 @@ SheetRead readBytes(const QByteArray &archive, const QString &fileName, qint64 u
 
 SheetRead readFile(const QString &path, qint64 unpackLimit)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return {reason, {}};
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,5 +1,7 @@
 #include "Csv.h"
 
+#include "FileName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -148,6 +150,8 @@ SheetRead parseBytes(const QByteArray &bytes, const QString &fileName)
 
 SheetRead readFile(const QString &path)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return {reason, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {tr("无法打开文件“%1”：%2").arg(shown(path), file.errorString()), {}};
@@ -191,6 +195,8 @@ QByteArray toFileBytes(const QList<QStringList> &rows)
 
 QString writeFile(const QString &path, const QList<QStringList> &rows)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return reason;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return tr("无法创建文件“%1”：%2").arg(shown(path), file.errorString());

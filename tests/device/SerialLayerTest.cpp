@@ -119,7 +119,8 @@ TEST(SerialOpenError, ANameLongerThanTheSystemAllowsIsNotFoundRatherThanInUse)
          {QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), QString(256, QLatin1Char('y'))}) {
         SerialPortDevice dev;
         QString error;
-        EXPECT_FALSE(dev.open(lineFrom(port.toUtf8().constData(), "9600", "N", "8", "1"), &error));
+        const SerialLine line{port, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
+        EXPECT_FALSE(dev.open(line, &error));
         EXPECT_TRUE(error.endsWith(QString::fromUtf8("（找不到该端口）"))) << error.toStdString();
     }
 }
