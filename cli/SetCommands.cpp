@@ -46,8 +46,9 @@ const char *const ProtocolWords[] = {"mqtt", "tcp", "cloud"};
 
 int runNew(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("new"), {QStringLiteral("force")}, {QStringLiteral("protocol")}, 1, QString::fromUtf8(NewHelp)};
+    const Syntax syntax{QStringLiteral("new"),        {QStringLiteral("force")},
+                        {QStringLiteral("protocol")}, 1,
+                        QString::fromUtf8(NewHelp),   {}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
