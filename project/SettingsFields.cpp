@@ -2,8 +2,10 @@
 
 #include "Defaults.h"
 #include "Gbk.h"
+#include "OpenedSettings.h"
 #include "SettingsControls.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <algorithm>
@@ -15,30 +17,33 @@ constexpr std::size_t MqttAt = offsetof(TProjectSettings, MqttBlock);
 constexpr std::size_t TcpAt = offsetof(TProjectSettings, TcpBlock);
 constexpr std::size_t CloudAt = offsetof(TProjectSettings, CloudBlock);
 
-constexpr SettingsField number(const char *name, std::size_t offset, const char *initial, const char *objectName,
-                               const char *labelName, const char *label)
+constexpr SettingsField number(const char *name, std::size_t offset, int minimum, int maximum, const char *initial,
+                               const char *objectName, const char *labelName, const char *label)
 {
-    return {"",      name,   SettingKind::Number, -1, 2, initial, objectName, labelName, label, false, offset,
-            nullptr, nullptr};
+    return {"",         name,      SettingKind::Number,
+            -1,         2,         initial,
+            objectName, labelName, label,
+            false,      offset,    nullptr,
+            nullptr,    minimum,   maximum};
 }
 
 constexpr SettingsField text(const char *block, const char *name, int protocol, std::size_t offset, int width,
                              const char *initial, const char *objectName, const char *labelName, const char *label,
-                             QString SettingsControls::*control, bool secret = false)
+                             QString SettingsControls::*control, bool secret = false, bool commaAllowed = false)
 {
-    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName, labelName, label,
-            secret, offset, control,           nullptr};
+    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName,  labelName, label,
+            secret, offset, control,           nullptr,  0,     0,       commaAllowed};
 }
 
 #define FIELD_AT(Block, Field) offsetof(Block, Field), int(sizeof(Block::Field))
 
 // clang-format off
 const SettingsField Fields[] = {
-    number("SerialWord", offsetof(TProjectSettings, SerialWord), "2064", "", "", ""),
-    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), "8", "RzSpinEdit1", "Label7", "设备定时上传时间："),
-    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), "100", "RzSpinEditComInt", "Label27", "串口回复等待时间（毫秒）"),
-    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), "200", "RzSpinEditIInt", "Label28", "指令间隔时间（毫秒）"),
-    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), "0", "ComboBoxNetChOneNETProt", "lbl67", "协议："),
+    number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", "", "", ""),
+    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", "RzSpinEdit1", "Label7", "设备定时上传时间："),
+    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", "RzSpinEditComInt", "Label27", "串口回复等待时间（毫秒）"),
+    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", "RzSpinEditIInt", "Label28", "指令间隔时间（毫秒）"),
+    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", "ComboBoxNetChOneNETProt", "lbl67", "协议："),
 
     text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", "EditHartStepMQTT", "Label17", "心跳间隔：", &SettingsControls::hartStepMqtt),
     text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, "EditAddrMQTT", "Label19", "MQTT域名：", &SettingsControls::addrMqtt),
@@ -47,7 +52,7 @@ const SettingsField Fields[] = {
     text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", "MQTT密码：", &SettingsControls::pswMqtt, true),
     text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", "订阅消息主题：", &SettingsControls::getMesMqtt),
     text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", "发布消息主题：", &SettingsControls::sendMesMqtt),
-    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", "客户ID：", &SettingsControls::clientIdMqtt),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", "客户ID：", &SettingsControls::clientIdMqtt, false, true), // sent alone
     text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", "订阅消息回复：", &SettingsControls::getMesReqMqtt),
 
     text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", "心跳包：", &SettingsControls::hartTcp),
@@ -55,7 +60,7 @@ const SettingsField Fields[] = {
     text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", "域名：", &SettingsControls::addrTcp),
     text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", "端口号：", &SettingsControls::portTcp),
     {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", "注册包：", false,
-     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp},
+     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp, 0, 1, false},
     text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp),
 
     text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", "域名：", &SettingsControls::addrZty),
@@ -168,4 +173,63 @@ void setControlText(SettingsControls &c, const SettingsField &f, const QString &
         c.*f.text = text;
     else if (f.flag)
         c.*f.flag = !text.isEmpty() && text != QLatin1String("0");
+}
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SettingsFields", text);
+}
+
+} // namespace
+
+QString settingValueProblem(const SettingsField &f, const QString &text)
+{
+    const QString name = f.qualifiedName();
+    if (f.kind != SettingKind::Text) {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        // toInt takes a leading sign and surrounding blanks; a value is digits only.
+        const bool digitsOnly =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        if (!ok || !digitsOnly)
+            return tr("%1：“%2”不是整数").arg(name, text);
+        if (value < f.minimum || value > f.maximum)
+            return tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
+        return {};
+    }
+    // A secret is not repeated in a message: messages end up in scripts' logs.
+    const QString shown = f.secret ? QString::fromLatin1(MaskedSecretText) : text;
+    for (const QChar c : text) {
+        // A control character would end the command and start another; a comma would shift the fields after it.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return tr("%1：含有控制字符").arg(name);
+        if (c == QLatin1Char(',') && !f.commaAllowed)
+            return tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, shown);
+    }
+    const int bytes = gbk::byteLength(text);
+    if (bytes < 0)
+        return tr("%1：“%2”含有 GBK 无法表示的字符").arg(name, shown);
+    if (bytes > f.maxBytes())
+        return tr("%1：“%2”占 %3 字节（GBK），最多 %4 字节").arg(name, shown).arg(bytes).arg(f.maxBytes());
+    return {};
+}
+
+SettingsControls initialControls()
+{
+    SettingsControls c;
+    for (const SettingsField &f : Fields)
+        setControlText(c, f, QString::fromUtf8(f.initial));
+    return c;
+}
+
+TProjectSettings withSecretsMasked(const TProjectSettings &s)
+{
+    TProjectSettings masked = s;
+    for (const SettingsField &f : Fields) {
+        if (f.secret && !settingText(masked, f).isEmpty())
+            setSettingText(masked, f, QString::fromLatin1(MaskedSecretText));
+    }
+    return masked;
 }
