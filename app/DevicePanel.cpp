@@ -93,6 +93,8 @@ void DevicePanel::buildCommands()
     m_downloadButton = button(this, "ButtonDownload", "下载配置", 240, 454);
     m_downloadButton->setToolTip(u("下载配置"));
     m_restartButton = button(this, "Button2", "重启设备", 352, 454);
+    // Many gateways at once: the batch window runs the same download on every port it is given.
+    m_batchDownloadButton = button(this, "ButtonBatchDownload", "批量下载…", 352, 424);
     const struct {
         const char *name, *text;
         int x;
@@ -135,6 +137,7 @@ void DevicePanel::connectCommands()
     connect(m_readInfoButton, &QPushButton::clicked, this, &DevicePanel::onReadInfoClicked);
     connect(m_readSignalButton, &QPushButton::clicked, this, &DevicePanel::onReadSignalClicked);
     connect(m_downloadButton, &QPushButton::clicked, this, &DevicePanel::onDownloadClicked);
+    connect(m_batchDownloadButton, &QPushButton::clicked, this, &DevicePanel::batchDownloadRequested);
 }
 
 void DevicePanel::storeSettings()

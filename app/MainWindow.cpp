@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutText.h"
+#include "BatchDownloadWindow.h"
 #include "CloudExport.h"
 #include "DesignPlace.h"
 #include "DevicePanel.h"
@@ -91,6 +92,7 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
     connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::markModified);
+    connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
     addShortcuts();
     rememberPorts();
 
@@ -227,6 +229,14 @@ void MainWindow::onAbout()
 }
 
 // --- project files ---
+
+void MainWindow::openBatchDownload()
+{
+    // The batch window downloads the project as the controls show it now, like the download button.
+    auto *batch = new BatchDownloadWindow(m_settingsPage->values(), m_state.Table, this);
+    batch->setAttribute(Qt::WA_DeleteOnClose);
+    batch->show();
+}
 
 void MainWindow::markModified()
 {

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "AppSetup.h"
+#include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
 #include "Gbk.h"
 #include "ModalUi.h"
@@ -389,4 +390,17 @@ TEST_F(MainWindowTest, EnlargingTheWindowGrowsTheListAndTheReplyBoxOnly)
     w->resize(w->size() - QSize(200, 150));
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() == 819; }, 2000)) << list->width();
     EXPECT_EQ(placeOn(reply, settingsPage), QRect(472, 432, 233, 57));
+}
+
+TEST_F(MainWindowTest, BatchDownloadButtonOpensTheBatchWindowOnTheProject)
+{
+    QPushButton *batch = control<QPushButton>(w, "ButtonBatchDownload");
+    EXPECT_EQ(batch->text(), u("批量下载…"));
+    EXPECT_TRUE(w->findChildren<BatchDownloadWindow *>().isEmpty());
+    batch->click();
+    const QList<BatchDownloadWindow *> opened = w->findChildren<BatchDownloadWindow *>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first()->isVisible());
+    EXPECT_FALSE(opened.first()->running());
+    opened.first()->close();
 }
