@@ -6,8 +6,10 @@
 #include "DesignPlace.h"
 #include "DropDownComboBox.h"
 #include "GbkValidator.h"
+#include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
+#include "PendingEdits.h"
 #include "RowTexts.h"
 
 #include <QAction>
@@ -49,11 +51,12 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, in
     return c;
 }
 
-// An edit for one text field of width `fieldWidth` bytes: it takes at most fieldWidth - 1 GBK bytes.
-QLineEdit *fieldEdit(QWidget *parent, const char *name, const QString &text, int fieldWidth)
+// An edit for one text field of width `fieldWidth` bytes: it takes at most fieldWidth - 1 GBK bytes, and
+// none of the characters that would change the command the field is sent in.
+QLineEdit *fieldEdit(QWidget *parent, const char *name, const QString &text, int fieldWidth, bool commaSeparated = true)
 {
     auto *e = named(new QLineEdit(text, parent), name);
-    limitToGbk(e, fieldWidth - 1);
+    limitToSentField(e, fieldWidth - 1, commaSeparated);
     return e;
 }
 
@@ -149,7 +152,7 @@ void TFormMain::buildVariablePage()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSortingEnabled(false);
     ListView1->setAllColumnsShowFocus(true);
-    ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }")); // grid lines
+    ListView1->setItemDelegate(new GridLineDelegate(ListView1)); // grid lines that keep the selection visible
     const QStringList captions = variableColumnCaptions();
     ListView1->setColumnCount(int(captions.size()));
     ListView1->setHeaderLabels(captions);
@@ -246,7 +249,8 @@ void TFormMain::buildSettingsPage()
         EditSendMesMQTT = fieldEdit(PanelMQTT, "EditSendMesMQTT", QStringLiteral("pub"), decltype(b->SendMes)::width);
         place(EditSendMesMQTT, 136, 152, 409, 21);
         Label25 = label(PanelMQTT, "Label25", "客户ID：", 16, 176, 113);
-        EditClientIDMQTT = fieldEdit(PanelMQTT, "EditClientIDMQTT", QString(), decltype(b->ClientID)::width);
+        EditClientIDMQTT =
+            fieldEdit(PanelMQTT, "EditClientIDMQTT", QString(), decltype(b->ClientID)::width, false); // sent alone
         place(EditClientIDMQTT, 136, 176, 409, 21);
         Label26 = label(PanelMQTT, "Label26", "订阅消息回复：", 16, 200, 113);
         EditGetMesReqMQTT =
@@ -332,6 +336,8 @@ void TFormMain::buildSettingsPage()
     ProgressBar1 = named(new QProgressBar(page), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    // A successful download ends short of the maximum: a percentage would read "83%" at success.
+    ProgressBar1->setTextVisible(false);
     place(ProgressBar1, 136, 504, 561, 17);
     ProgressBar1->hide();
 }
@@ -420,6 +426,7 @@ void TFormMain::NExitClick() { close(); }
 
 SettingsControls TFormMain::readSettingsControls() const
 {
+    commitPendingEdits(PageControl1);
     SettingsControls c;
     c.baudIndex = selectedIndex(ComboBoxBaud);
     c.dataBitsIndex = selectedIndex(ComboBoxBits);

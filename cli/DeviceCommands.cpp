@@ -5,6 +5,7 @@
 #include "DownloadPlan.h"
 #include "Gbk.h"
 #include "PortList.h"
+#include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "Utf8.h"
 #include "Waiters.h"
@@ -206,6 +207,10 @@ int runDownload(const QStringList &args)
             const QByteArray maskedLine = maskedCommand.chopped(maskedCommand.endsWith("\r\n") ? 2 : 0);
             if (!realLine.isEmpty() && realLine != maskedLine)
                 reply.replace(realLine, maskedLine);
+            // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
+            reply = maskSecretTexts(reply,
+                                    {project->collected.MqttBlock.Psw.text(), project->collected.CloudBlock.Psw.text()},
+                                    SecretMask, reply.size() >= at::ReplyBytes);
             command = maskedCommand;
         }
         if (command.endsWith("\r\n"))

@@ -42,14 +42,17 @@ int runCommands(const QStringList &args)
     const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
     if (!project)
         return Unusable;
-    // The secrets are masked in the settings the plan is built from, never searched for in its bytes.
-    const TProjectSettings settings =
-        a.has(QStringLiteral("reveal-secrets")) ? project->collected : maskSecrets(project->collected);
-    const DownloadPlan plan = buildDownloadPlan(settings, project->table, project->controls);
-    if (!plan.ok()) {
-        printErr(plan.refusal);
+    // Whether the project can be sent at all is judged on its real texts (a comma in a secret refuses it).
+    const DownloadPlan real = buildDownloadPlan(project->collected, project->table, project->controls);
+    if (!real.ok()) {
+        printErr(real.refusal);
         return Unusable;
     }
+    // The secrets are masked in the settings the plan is built from, never searched for in its bytes.
+    const DownloadPlan plan =
+        a.has(QStringLiteral("reveal-secrets"))
+            ? real
+            : buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls);
     return writeOut(plan.bytes()) ? Done : Unusable;
 }
 

@@ -7,18 +7,66 @@ namespace {
 
 // Clamps what a Read reports to what was asked for, so a misbehaving device layer cannot make us read
 // or write past our buffers.
-qint64 readInto(SerialIo &io, char *buffer, qint64 limit) {
+qint64 readInto(SerialIo &io, char *buffer, qint64 limit)
+{
     const qint64 n = io.Read(buffer, limit);
     return std::clamp<qint64>(n, 0, limit);
+}
+
+struct Markers {
+    const QByteArray &success;
+    const QByteArray &error;
+};
+
+// The end of the first answer in reply at or after from, -1 when there is none. *success tells which.
+qsizetype nextAnswerEnd(const QByteArray &reply, qsizetype from, const Markers &m, bool *success)
+{
+    const qsizetype s = m.success.isEmpty() ? -1 : reply.indexOf(m.success, from);
+    const qsizetype e = m.error.isEmpty() ? -1 : reply.indexOf(m.error, from);
+    if (s < 0 && e < 0)
+        return -1;
+    *success = s >= 0 && (e < 0 || s < e);
+    return *success ? s + m.success.size() : e + m.error.size();
+}
+
+// Passes over the answers owed to earlier sends in reply from *consumed on; returns true once none is owed.
+bool skipOwedAnswers(const QByteArray &reply, qsizetype *consumed, int *owed, const Markers &m)
+{
+    bool success = false;
+    for (qsizetype end; *owed > 0 && (end = nextAnswerEnd(reply, *consumed, m, &success)) >= 0; --*owed)
+        *consumed = end;
+    return *owed == 0;
+}
+
+// Before the purge throws away what has arrived, counts the late answers in it as received, so a purge
+// does not leave them owed for ever.
+void drainOwedAnswers(SerialIo &io, int *owed, const Markers &m)
+{
+    char chunk[at::ChunkBytes];
+    QByteArray received;
+    for (int i = 0; i < 64 && *owed > 0; ++i) {
+        const qint64 n = readInto(io, chunk, at::ChunkBytes);
+        if (n == 0)
+            break;
+        received.append(chunk, qsizetype(n));
+        qsizetype consumed = 0;
+        skipOwedAnswers(received, &consumed, owed, m);
+        // Keep only what may be the beginning of a marker split between two reads.
+        received = received.mid(std::max(consumed, received.size() - 64));
+    }
 }
 
 } // namespace
 
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
-                   const QByteArray &errorMarker, AtExchangeResult *result) {
+                   const QByteArray &errorMarker, AtExchangeResult *result, int *unansweredSends)
+{
     AtExchangeResult local;
     AtExchangeResult &r = result ? *result : local;
     r = AtExchangeResult{};
+    int localOwed = 0;
+    int &owed = unansweredSends ? *unansweredSends : localOwed;
+    const Markers markers{successMarker, errorMarker};
 
     if (!io.isOpen())
         return false;
@@ -28,9 +76,13 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
     char chunk[at::ChunkBytes + 1];
 
     for (int attempt = 0; attempt < at::Attempts; ++attempt) {
+        if (owed > 0)
+            drainOwedAnswers(io, &owed, markers);
         // Nothing received before this send (a late answer, an earlier attempt's answer) may count.
         io.discardInput();
         reply.clear();
+        qsizetype consumed = 0; // the reply up to here holds answers to earlier sends
+        bool answered = false;
         io.Write(command.constData(), command.size());
         ++r.writes;
 
@@ -51,20 +103,27 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
             // Whatever would not fit into the reply is dropped.
             reply.append(text, std::min<qsizetype>(length, at::ReplyBytes - reply.size()));
 
-            if (n != 0 && reply.contains(successMarker)) {
+            if (n == 0 || !skipOwedAnswers(reply, &consumed, &owed, markers))
+                continue;
+            if (reply.indexOf(successMarker, consumed) >= 0) {
                 r.ok = true;
                 r.lastReply = reply;
                 return true;
             }
-            if (n != 0 && !errorMarker.isEmpty() && reply.contains(errorMarker))
+            if (!errorMarker.isEmpty() && reply.indexOf(errorMarker, consumed) >= 0) {
+                answered = true;
                 break;
+            }
         }
+        if (!answered)
+            ++owed; // its answer may still come, during a later send
         r.lastReply = reply;
     }
     return false;
 }
 
-QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs) {
+QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs)
+{
     if (!io.isOpen())
         return {};
     io.discardInput();

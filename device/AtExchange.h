@@ -38,8 +38,13 @@ struct AtExchangeResult {
 // Sends command up to three times and polls ten times every 200 ms after each send. Returns true as soon
 // as the reply of the current attempt holds successMarker (case-sensitive, anywhere); an attempt ends early
 // when errorMarker (if given) turns up. Returns false at once when the port closes while it runs.
+// An answer (a success or error marker) only counts for the send it answers: a send that got none in its
+// attempt is owed one, and the answers owed to earlier sends are passed over before one counts for the
+// current send. *unansweredSends carries what is owed from one call to the next (a sequence of commands);
+// without it, only the attempts of this call are tracked.
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
-                   const QByteArray &errorMarker = {}, AtExchangeResult *result = nullptr);
+                   const QByteArray &errorMarker = {}, AtExchangeResult *result = nullptr,
+                   int *unansweredSends = nullptr);
 
 // Purges, sends command, waits waitMs, reads once up to 1000 bytes and returns them up to the first zero
 // byte. Sends nothing and returns nothing while the port is closed.

@@ -3,6 +3,8 @@
 
 #include "Gbk.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -87,6 +89,96 @@ QByteArray serialCommand(const SettingsControls &c)
            truncated(c.commandInterval) + CrLf;
 }
 
+// A text the download sends: where it goes and whether it travels between commas.
+struct SentText {
+    const char *label; // the caption of its control
+    QByteArray bytes;
+    bool commaSeparated;
+};
+
+QList<SentText> sentTexts(const TProjectSettings &s, const SettingsControls &c)
+{
+    QList<SentText> texts;
+    switch (s.CloudProtocol) {
+    case ProtocolMqtt: {
+        const TMqttBlock &m = s.MqttBlock;
+        texts = {{"MQTT域名", m.Addr.text(), true},        {"MQTT端口号", m.Port.text(), true},
+                 {"MQTT用户名", m.User.text(), true},      {"MQTT密码", m.Psw.text(), true},
+                 {"心跳间隔", m.HartStep.text(), true},    {"订阅消息主题", m.GetMes.text(), true},
+                 {"发布消息主题", m.SendMes.text(), true}, {"订阅消息回复", m.GetMesReq.text(), true},
+                 {"客户ID", m.ClientID.text(), false}};
+        break;
+    }
+    case ProtocolTcp: {
+        const TTcpBlock &t = s.TcpBlock;
+        texts = {{"域名", t.Addr.text(), true},
+                 {"端口号", t.Port.text(), true},
+                 {"注册包", t.REGPag.text(), true},
+                 {"心跳包", t.Hart.text(), true},
+                 {"心跳间隔", t.HartStep.text(), true}};
+        break;
+    }
+    default: {
+        const TCloudBlock &z = s.CloudBlock;
+        texts = {{"域名", z.Addr.text(), true},
+                 {"端口号", z.Port.text(), true},
+                 {"设备ID", z.DeviceID.text(), true},
+                 {"设备密钥", z.Psw.text(), true}};
+        break;
+    }
+    }
+    texts += {{"波特率", gbk::encode(c.baudText), true},
+              {"数据位", gbk::encode(c.dataBitsText), true},
+              {"停止位", gbk::encode(c.stopBitsText), true},
+              {"设备定时上传时间", gbk::encode(c.uploadPeriodText), false}};
+    return texts;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DownloadPlan", text);
+}
+
+// Why bytes cannot be sent as one field (a control character would end the command early and start another,
+// a comma would shift every field after it), empty when they can. GBK trail bytes are never below 0x40.
+QString fieldProblem(const QByteArray &bytes, bool commaSeparated)
+{
+    for (const char ch : bytes) {
+        const auto b = quint8(ch);
+        if (b < 0x20 || b == 0x7F)
+            return tr("含有控制字符");
+        if (commaSeparated && ch == ',')
+            return tr("含有逗号（逗号是命令中字段的分隔符）");
+    }
+    return {};
+}
+
+// text with its control characters shown as "?", so a message cannot be broken by them.
+QString printable(QString text)
+{
+    for (QChar &ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+            ch = QLatin1Char('?');
+    return text;
+}
+
+// The first sent text that would change what the device receives, as a refusal; empty when there is none.
+QString textRefusal(const TProjectSettings &s, const VariableTable &table, const SettingsControls &c)
+{
+    for (const SentText &text : sentTexts(s, c))
+        if (const QString problem = fieldProblem(text.bytes, text.commaSeparated); !problem.isEmpty())
+            return tr("“%1”%2，请修改后再下载配置！").arg(tr(text.label), problem);
+    for (int i = 0; i < table.Count; ++i) {
+        const QByteArray name = table.Entries[size_t(i)].VarName.text();
+        if (const QString problem = fieldProblem(name, true); !problem.isEmpty())
+            return tr("第%1个变量“%2”的名称%3，请修改后再下载配置！")
+                .arg(i + 1)
+                .arg(printable(gbk::decode(name)))
+                .arg(problem);
+    }
+    return {};
+}
+
 } // namespace
 
 QByteArray variableCommand(const TVariableRecord &e)
@@ -146,6 +238,10 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
         }
     }
 
+    plan.refusal = textRefusal(settings, table, controls);
+    if (!plan.ok())
+        return plan;
+
     plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1});
     if (settings.CloudProtocol == ProtocolTcp) {
         // No device ID for TCP; its step is still added.
@@ -168,6 +264,7 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
     if (!plan.ok())
         return outcome;
     int accumulator = 0;
+    int unanswered = 0; // answers the device still owes to sends that timed out
     auto addSteps = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             accumulator += plan.step;
@@ -179,7 +276,7 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
         const DownloadCommand &command = plan.commands.at(i);
         addSteps(command.stepsBefore);
         AtExchangeResult result;
-        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result)) {
+        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered)) {
             outcome.failedIndex = i;
             outcome.failedCommand = command.bytes;
             outcome.lastReply = result.lastReply;

@@ -68,6 +68,9 @@ bool SerialPortDevice::open(const SerialLine &line, QString *error)
                                                                          : QStringLiteral("/dev/") + portName);
             failure.deviceAccessible = !device.exists() || (device.isReadable() && device.isWritable());
             failure.deviceGroup = device.group();
+            // No device file (a name too long for the system, say): the port cannot be in use by anyone.
+            if (!device.exists() && failure.error == QSerialPort::PermissionError)
+                failure.error = QSerialPort::DeviceNotFoundError;
 #endif
             *error = serialOpenErrorText(failure);
         }

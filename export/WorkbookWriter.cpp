@@ -1,13 +1,18 @@
 #include "WorkbookWriter.h"
 #include "Utf8.h"
 
+#include "FileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -58,15 +63,33 @@ struct WorkbookGuard {
 
 } // namespace
 
+QString closeFailureReason(int lxwError, int savedErrno)
+{
+    if (savedErrno == ENOSPC || savedErrno == EDQUOT)
+        return u("磁盘已满（%1）。").arg(QString::fromLocal8Bit(std::strerror(savedErrno)));
+    return lxwReason(lxw_error(lxwError));
+}
+
 WorkbookResult write(const QString &path, const QList<QStringList> &rows)
 {
     if (path.isEmpty())
         return {false, u("云文件导出失败：没有指定文件名。")};
-    const QFileInfo target(path);
-    const QString targetPath = target.absoluteFilePath();
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return {false, u("云文件导出失败：%1").arg(reason)};
+    const QString targetPath = QFileInfo(path).absoluteFilePath(); // as the user named it, for messages
+    // A symbolic link is written through, as the project save does: the link stays and its target changes.
+    QFileInfo target(targetPath);
+    for (int hops = 0; hops < 32 && target.isSymLink(); ++hops)
+        target = QFileInfo(target.symLinkTarget());
+    const QString writePath = target.absoluteFilePath();
+    // A workbook marked read-only is kept, as the project save keeps a read-only project.
+    if (target.exists() && !target.isDir() &&
+        (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+        return failure(targetPath, u("文件是只读的。"));
 
-    // Reserve a unique name beside the target: the final rename then stays within one file system.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    // Reserve a unique name beside the target: the final rename then stays within one file system. The name
+    // is short, so a target name at the system's length limit still leaves room for it.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.cloudcfg-XXXXXX.tmp"));
     if (!temp.open()) {
         const QFileInfo folder(target.absolutePath());
         if (!folder.exists())
@@ -103,20 +126,28 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows)
     }
 
     // workbook_close writes the file and frees the workbook whatever it returns.
+    errno = 0;
     const lxw_error closed = workbook_close(guard.release());
+    int closeErrno = errno;
+    // The library may lose the system's error number on its way out; a folder without room tells the same.
+    if (closed != LXW_NO_ERROR && closeErrno == 0) {
+        const QStorageInfo storage(target.absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() < 4096)
+            closeErrno = ENOSPC;
+    }
     if (closed != LXW_NO_ERROR)
-        return failure(targetPath, lxwReason(closed)); // the temporary file goes with `temp`
+        return failure(targetPath, closeFailureReason(closed, closeErrno)); // the temporary file goes with `temp`
 
     // The temporary file was created private; the workbook gets the permissions of the file it replaces,
     // or those of an ordinary new document.
-    if (QFileInfo::exists(targetPath) && !QFileInfo(targetPath).isDir())
-        QFile::setPermissions(tempPath, QFile::permissions(targetPath));
+    if (QFileInfo::exists(writePath) && !QFileInfo(writePath).isDir())
+        QFile::setPermissions(tempPath, QFile::permissions(writePath));
     else
         QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                             QFile::ReadGroup | QFile::ReadOther);
 
     std::error_code ec;
-    std::filesystem::rename(fsPath(tempPath), fsPath(targetPath), ec);
+    std::filesystem::rename(fsPath(tempPath), fsPath(writePath), ec);
     if (ec)
         return failure(targetPath,
                        u("写好的临时文件不能改名为目标文件（%1）。").arg(QString::fromLocal8Bit(ec.message())));

@@ -20,6 +20,11 @@ inline constexpr const char *SheetName = "Sheet1";
 // Writes rows into the worksheet "Sheet1" of a new workbook at path: rows[0] is row 1, and text j of a row
 // is column j + 1. Every cell is a string cell (a text such as "123" stays text); an empty text leaves its
 // cell blank, which is how a spreadsheet holds an empty text. An existing file at path is replaced.
+// A symbolic link at path is written through (the link stays); a read-only workbook is refused and kept.
 WorkbookResult write(const QString &path, const QList<QStringList> &rows);
+
+// The reason given when the workbook could not be written out: the disk being full (from the system's
+// error number savedErrno), or else libxlsxwriter's own wording of lxwError.
+QString closeFailureReason(int lxwError, int savedErrno);
 
 } // namespace workbookwriter

@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "FileName.h"
 #include "ProjectFileFormat.h"
 #include "Utf8.h"
 
@@ -61,8 +62,10 @@ QString protocolName(quint16 protocol)
         return u("MQTT协议");
     case ProtocolTcp:
         return u("TCP协议");
-    default:
+    case ProtocolCloud:
         return u("组态云协议");
+    default:
+        return u("协议值 %1").arg(protocol);
     }
 }
 
@@ -143,12 +146,28 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     got = readUpTo(device, reinterpret_cast<char *>(records.data()), recordBytes);
     if (got < 0)
         return readFailed(device, fileName);
+    const qint64 expected = fileSize(protocol, count);
     if (got < recordBytes)
-        return fail(Error::TruncatedRecords, u("文件 %1 已损坏：变量个数为 %2，但文件中只有 %3 个完整的变量记录。")
-                                                 .arg(name)
-                                                 .arg(count)
-                                                 .arg(got / RecordSize));
-    // Bytes after the last record are not part of the project and are ignored.
+        return fail(Error::TruncatedRecords,
+                    u("文件 %1 已损坏：按%2和变量个数 %3，文件应有 %4 字节，实际只有 %5 字节。")
+                        .arg(name, protocolName(protocol))
+                        .arg(count)
+                        .arg(expected)
+                        .arg(expected - recordBytes + got));
+    // A file goes on past its records only when it is damaged (a flipped protocol or count) or no project.
+    char extra;
+    got = readUpTo(device, &extra, 1);
+    if (got < 0)
+        return readFailed(device, fileName);
+    if (got > 0) {
+        const QString actual = device->isSequential() || device->size() <= expected ? u("多于 %1").arg(expected)
+                                                                                    : QString::number(device->size());
+        return fail(Error::TooLong, u("文件 %1 已损坏：按%2和变量个数 %3，文件应有 %4 字节，实际有 %5 字节。")
+                                        .arg(name, protocolName(protocol))
+                                        .arg(count)
+                                        .arg(expected)
+                                        .arg(actual));
+    }
 
     settings.SerialWord = qFromLittleEndian<quint16>(head + SerialWordOffset);
     settings.UploadPeriod = qFromLittleEndian<quint16>(head + UploadPeriodOffset);
@@ -175,6 +194,8 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
 
 Result readFile(const QString &path, TProjectSettings &settings, VariableTable &table)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return fail(Error::UnusableName, reason);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(Error::OpenFailed, u("无法打开文件 %1：%2").arg(shown(path), file.errorString()));
@@ -200,6 +221,8 @@ Result write(QIODevice *device, const QString &fileName, const TProjectSettings 
 
 Result writeFile(const QString &path, const TProjectSettings &settings, const VariableTable &table)
 {
+    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
+        return fail(Error::UnusableName, reason);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(Error::CreateFailed, u("无法创建文件 %1：%2").arg(shown(path), file.errorString()));

@@ -4,8 +4,9 @@
 //
 // The reader checks the whole file before it changes anything: on any failure the settings and the table
 // passed in are left exactly as they were. On success it fills the five 16-bit settings, the block of the
-// stored protocol only (the other two blocks keep their content), Count and entries 0..Count-1. Bytes after
-// the last record are ignored.
+// stored protocol only (the other two blocks keep their content), Count and entries 0..Count-1. The size of
+// a project file is fixed by its protocol and count; a file with more bytes than that is refused as well,
+// and no more than one byte past that size is read (a huge or endless file costs nothing).
 //
 // The file-name writer goes through QSaveFile: the file is written to a temporary name beside the target
 // and renamed over it only when everything was written, so a failed save never destroys the previous file.
@@ -28,10 +29,12 @@ enum class Error {
     TruncatedCount,     // ends before the variable count
     CountTooLarge,      // announces more records than the table holds (1000)
     TruncatedRecords,   // ends before the records its count announces
+    TooLong,            // goes on after the records its count announces
     TableTooLarge,      // (writing) the table in memory holds more than 1000 entries
     CreateFailed,       // the file cannot be created
     WriteFailed,        // the system reported an error while writing
     CommitFailed,       // the written file could not replace the previous one
+    UnusableName,       // the name holds characters the system's file names cannot (a name from another system)
 };
 
 struct Result {

@@ -21,4 +21,14 @@ QValidator::State GbkValidator::validate(QString &input, int &) const
     return Acceptable;
 }
 
-void limitToGbk(QLineEdit *edit, int maxBytes) { edit->setValidator(new GbkValidator(maxBytes, edit)); }
+void limitToGbk(QLineEdit *edit, int maxBytes)
+{
+    edit->setValidator(new GbkValidator(maxBytes, edit));
+}
+
+void limitToSentField(QLineEdit *edit, int maxBytes, bool commaSeparated)
+{
+    const QRegularExpression pattern(commaSeparated ? QStringLiteral("\\A[^\\x00-\\x1F\\x7F,]*\\z")
+                                                    : QStringLiteral("\\A[^\\x00-\\x1F\\x7F]*\\z"));
+    edit->setValidator(new GbkValidator(maxBytes, pattern, edit));
+}

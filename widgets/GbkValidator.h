@@ -23,3 +23,6 @@ private:
 class QLineEdit;
 // Installs a GbkValidator on edit, owned by it.
 void limitToGbk(QLineEdit *edit, int maxBytes);
+// Installs a GbkValidator for a text the download sends to the device: control characters are refused (they
+// would end the command and start another), and so are commas where the field travels between commas.
+void limitToSentField(QLineEdit *edit, int maxBytes, bool commaSeparated);

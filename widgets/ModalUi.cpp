@@ -1,7 +1,9 @@
 #include "ModalUi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -20,6 +22,22 @@ SeamState &seam()
 {
     static SeamState s;
     return s;
+}
+
+// A file dialog given a folder that does not exist opens somewhere else with the folder's name as the file
+// name: start in the nearest folder that exists instead (the home folder at worst).
+QString existingFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return folder; // the dialog's own choice
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).path();
+        if (up == path)
+            return QDir::homePath();
+        path = up;
+    }
+    return path;
 }
 
 QMessageBox::Icon toQt(ModalUi::Icon icon)
@@ -87,8 +105,9 @@ ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QStrin
     return answer == QMessageBox::Yes ? Button::Yes : Button::No;
 }
 
-QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
+QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &wantedFolder, const QString &filter)
 {
+    const QString folder = existingFolder(wantedFolder);
     if (seam().testMode) {
         seam().dialogRuns.append({title, folder, filter, QString()});
         return takeFileName(title);
@@ -101,9 +120,10 @@ QString ModalUi::openFileName(QWidget *parent, const QString &title, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
-QString ModalUi::saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
+QString ModalUi::saveFileName(QWidget *parent, const QString &title, const QString &wantedFolder, const QString &filter,
                               const QString &defaultSuffix, bool confirmOverwrite)
 {
+    const QString folder = existingFolder(wantedFolder);
     if (seam().testMode) {
         seam().dialogRuns.append({title, folder, filter, defaultSuffix});
         return takeFileName(title);

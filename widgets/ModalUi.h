@@ -27,6 +27,7 @@ public:
     // A Yes/No question; returns Yes or No.
     static Button ask(QWidget *parent, const QString &title, const QString &text);
 
+    // The file dialogs start in folder, or in its nearest parent that exists (the home folder at worst).
     // An open dialog for an existing file; empty when cancelled.
     static QString openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
     // A save dialog; defaultSuffix is added to a name typed without one; empty when cancelled.

@@ -54,11 +54,16 @@ void TRzNumericEdit::clearRange() { m_hasRange = false; }
 
 void TRzNumericEdit::focusOutEvent(QFocusEvent *event)
 {
+    commit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void TRzNumericEdit::commit()
+{
     double v = value();
     if (m_hasRange)
         v = std::clamp(v, m_min, m_max);
     const QString shown = format(static_cast<long long>(std::trunc(v)));
     if (shown != text())
         setText(shown);
-    QLineEdit::focusOutEvent(event);
 }

@@ -14,6 +14,9 @@ public:
     // Shows v in the display format; the text change runs the change handlers.
     void setValue(double v);
 
+    // Brings the text to the display format and the range, as losing the focus does.
+    void commit();
+
     void setRange(double min, double max);
     void clearRange();
 

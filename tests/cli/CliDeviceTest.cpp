@@ -89,6 +89,27 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.reveal ? "revealed" : "masked");
     });
 
+// A device that answers every command 2.1 s late (after its attempt has timed out) and refuses an entry:
+// a late answer must not confirm the next send, so the download fails on the first command and says so.
+TEST(CliDevice, ADeviceTooSlowToAnswerInTimeFailsTheDownloadNamingTheCommand)
+{
+    SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--latency"), QStringLiteral("2100"),
+                    QStringLiteral("--error-on"), QStringLiteral("SET0X")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+    const CliRun run =
+        runCli({QStringLiteral("download"), dataFile("tcp_three.cloudv2"), QStringLiteral("--port"), sim.devicePath()});
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.exitCode, 1) << run;
+    const QStringList messages = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(messages.size(), 3) << run;
+    EXPECT_FALSE(messages.contains(u("下载成功！"))) << run;
+    EXPECT_EQ(messages.at(messages.size() - 3), u("下载失败！")) << run;
+    EXPECT_EQ(messages.at(messages.size() - 2), QStringLiteral("failed command: AT+CLRVAR?")) << run;
+    EXPECT_EQ(sim.log(), "AT+CLRVAR?\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\n");
+}
+
 TEST(CliDevice, NoConfigurationModeMeansNoDownload)
 {
     // A device that never confirms the escape: the download is not attempted.

@@ -340,19 +340,35 @@ TEST(CliCommands, ARefusedDownloadWritesNothingAndExitsTwo)
     const QString badRegister = dir.filePath(QStringLiteral("register.cloudv2"));
     ASSERT_NO_FATAL_FAILURE(putFile(badRegister, projectfile::toBytes(*settings, *table)));
 
+    // A text that would inject a command or shift the fields after it: the secret is judged unmasked.
+    table->Entries[1].setRegisterType(Reg4X);
+    ASSERT_TRUE(table->Entries[0].VarName.setText("A\r\nAT+REBOOT"));
+    const QString injected = dir.filePath(QStringLiteral("injected.cloudv2"));
+    ASSERT_TRUE(writeBytes(injected, projectfile::toBytes(*settings, *table)));
+    table->Count = 0;
+    ASSERT_TRUE(settings->MqttBlock.Psw.setText("pa,ss"));
+    const QString comma = dir.filePath(QStringLiteral("comma.cloudv2"));
+    ASSERT_TRUE(writeBytes(comma, projectfile::toBytes(*settings, *table)));
+
     const struct {
         QString path;
         QString message;
     } cases[] = {
         {dataFile("no_block.cloudv2"), u("云平台协议无效（65535），请先选择协议，再下载配置！")},
         {badRegister, u("第2个变量“bad”的寄存器类型无效（6），请修改后再下载配置！")},
+        {injected, u("第1个变量“A??AT+REBOOT”的名称含有控制字符，请修改后再下载配置！")},
+        {comma, u("“MQTT密码”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！")},
     };
     for (const auto &c : cases) {
-        const CliRun run = runCli({QStringLiteral("commands"), c.path});
-        ASSERT_TRUE(run.finished) << run;
-        EXPECT_EQ(run.exitCode, 2) << run;
-        EXPECT_TRUE(run.out.isEmpty()) << run;
-        EXPECT_EQ(run.errText().trimmed(), c.message) << run;
+        for (const QStringList &args : {QStringList{QStringLiteral("commands"), c.path},
+                                        QStringList{QStringLiteral("download"), c.path, QStringLiteral("--port"),
+                                                    dir.filePath(QStringLiteral("no-such-port"))}}) {
+            const CliRun run = runCli(args);
+            ASSERT_TRUE(run.finished) << run;
+            EXPECT_EQ(run.exitCode, 2) << run;
+            EXPECT_TRUE(run.out.isEmpty()) << run;
+            EXPECT_EQ(run.errText().trimmed(), c.message) << run;
+        }
     }
 }
 

@@ -90,17 +90,18 @@ TEST(DownloadPlan, ServerAndDeviceIdCommandsOfEachProtocol)
          "AT+DSCADDRV2@mqtt,cloud.example.net,1883,D1,key,20,sys/device/D1/write_variant,"
          "sys/device/D1/variant_data,sys/device/D1/write_variant_reply,2,100\r\n",
          "AT+DTUID@D1\r\n"},
-        {"tcp, texts with commas and GBK sent unchanged",
+        // (A comma in a field is refused: see TextsThatWouldChangeTheCommandsAreRefusedNamingTheField.)
+        {"tcp, texts with dots, spaces and GBK sent unchanged",
          [](TProjectSettings &s) {
              s.CloudProtocol = ProtocolTcp;
-             fixture::setText(s.TcpBlock.Addr, "a,b");
+             fixture::setText(s.TcpBlock.Addr, "a.b");
              fixture::setText(s.TcpBlock.Port, "80");
              fixture::setText(s.TcpBlock.REGPag, "注册");
              fixture::setText(s.TcpBlock.Hart, " hb ");
              fixture::setText(s.TcpBlock.HartStep, "60");
              s.TcpBlock.RegEnabled = 1;
          },
-         "AT+DSCADDRV2@tcp,a,b,80," + gbk::encode(QString::fromUtf8("注册")) + ", hb ,60,2\r\n",
+         "AT+DSCADDRV2@tcp,a.b,80," + gbk::encode(QString::fromUtf8("注册")) + ", hb ,60,2\r\n",
          {}},
     };
     for (const Case &c : cases) {
@@ -223,6 +224,69 @@ TEST(DownloadPlan, ProjectsWithoutACommandFormAreRefusedBeforeAnythingIsSent)
     }
 }
 
+struct InjectionCase {
+    const char *name;
+    quint16 protocol;
+    std::function<void(TProjectSettings &, VariableTable &, SettingsControls &)> change;
+    const char *refusal;
+};
+
+// A text with a line break would make the device receive a command of its own; a comma in a field between
+// commas would shift every field after it. Nothing is sent then.
+TEST(DownloadPlan, TextsThatWouldChangeTheCommandsAreRefusedNamingTheField)
+{
+    using S = TProjectSettings;
+    using T = VariableTable;
+    using C = SettingsControls;
+    const InjectionCase cases[] = {
+        {"cr_lf_in_name", ProtocolMqtt,
+         [](S &, T &t, C &) { fixture::setText(t.Entries[1].VarName, "A\r\nAT+REBOOT"); },
+         "第2个变量“A??AT+REBOOT”的名称含有控制字符，请修改后再下载配置！"},
+        {"lf_in_mqtt_address", ProtocolMqtt, [](S &s, T &, C &) { fixture::setText(s.MqttBlock.Addr, "a\nb"); },
+         "“MQTT域名”含有控制字符，请修改后再下载配置！"},
+        {"nul_in_upload_time", ProtocolMqtt,
+         [](S &, T &, C &c) { c.uploadPeriodText = QString::fromLatin1("8\0x", 3); },
+         "“设备定时上传时间”含有控制字符，请修改后再下载配置！"},
+        {"tab_in_client_id", ProtocolMqtt, [](S &s, T &, C &) { fixture::setText(s.MqttBlock.ClientID, "a\tb"); },
+         "“客户ID”含有控制字符，请修改后再下载配置！"},
+        {"comma_in_mqtt_password", ProtocolMqtt, [](S &s, T &, C &) { fixture::setText(s.MqttBlock.Psw, "pa,ss"); },
+         "“MQTT密码”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+        {"comma_in_subscribe_reply", ProtocolMqtt,
+         [](S &s, T &, C &) { fixture::setText(s.MqttBlock.GetMesReq, "a,b"); },
+         "“订阅消息回复”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+        {"comma_in_heartbeat_packet", ProtocolTcp, [](S &s, T &, C &) { fixture::setText(s.TcpBlock.Hart, "hi,"); },
+         "“心跳包”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+        {"comma_in_registration_packet", ProtocolTcp,
+         [](S &s, T &, C &) { fixture::setText(s.TcpBlock.REGPag, ",00"); },
+         "“注册包”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+        {"comma_in_device_id", ProtocolCloud, [](S &s, T &, C &) { fixture::setText(s.CloudBlock.DeviceID, "d,1"); },
+         "“设备ID”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+        {"comma_in_device_key", ProtocolCloud, [](S &s, T &, C &) { fixture::setText(s.CloudBlock.Psw, "k,"); },
+         "“设备密钥”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+        {"comma_in_last_name", ProtocolTcp, [](S &, T &t, C &) { fixture::setText(t.Entries[2].VarName, "V,3"); },
+         "第3个变量“V,3”的名称含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
+    };
+    for (const InjectionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TProjectSettings s;
+        VariableTable t;
+        fixture::mqttProject(s, t, 3);
+        s.CloudProtocol = c.protocol;
+        SettingsControls controls;
+        ASSERT_TRUE(buildDownloadPlan(s, t, controls).ok());
+        c.change(s, t, controls);
+        const DownloadPlan plan = buildDownloadPlan(s, t, controls);
+        EXPECT_EQ(plan.refusal, QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(plan.commands.isEmpty());
+    }
+    // A client ID is sent alone, so a comma in it changes no other field; a NUL ends a stored text.
+    TProjectSettings s;
+    VariableTable t;
+    fixture::mqttProject(s, t, 1);
+    fixture::setText(s.MqttBlock.ClientID, "id,1");
+    EXPECT_TRUE(buildDownloadPlan(s, t, SettingsControls{}).ok());
+}
+
 TEST(DownloadRunner, AFailureOnTheThirdEntryEndsTheDownloadThere)
 {
     TProjectSettings s;
@@ -259,6 +323,56 @@ TEST(DownloadRunner, APortThatGoesAwayFailsTheDownload)
     EXPECT_FALSE(outcome.ok);
     EXPECT_GE(outcome.failedIndex, 0);
     EXPECT_LT(d.count(ScriptedDevice::Call::Write), plan.commands.size());
+}
+
+// The device answers every send after answerDelay(write index) ms: "ERROR" to the worked example's
+// SET0X entry, "OK" to the rest.
+DownloadOutcome downloadWithDelays(const std::function<qint64(int)> &answerDelay, ScriptedDevice &d)
+{
+    TProjectSettings s;
+    VariableTable t;
+    fixture::workedExample(s, t);
+    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    d.onWrite = [answerDelay](ScriptedDevice &dev, int index, const QByteArray &bytes) {
+        dev.arrive(answerDelay(index), bytes.startsWith("AT+SET0X@") ? QByteArray("ERROR\r\n") : QByteArray("OK\r\n"));
+    };
+    return runDownload(d, d, plan);
+}
+
+TEST(DownloadRunner, ALateAnswerCountsOnlyForTheSendItAnswers)
+{
+    // The first answer comes after its attempt timed out, during the resend; every later one in time.
+    ScriptedDevice d;
+    const DownloadOutcome outcome = downloadWithDelays([](int index) { return index == 0 ? 2100 : 300; }, d);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(show(outcome.failedCommand), "AT+SET0X@1,1,0,1,0,M0\r\n");
+    EXPECT_EQ(show(outcome.lastReply), "ERROR\r\n");
+    EXPECT_EQ(outcome.commandsSucceeded, 4);
+    // The refused entry is sent three times, the first command twice.
+    const QList<QByteArray> w = writes(d);
+    EXPECT_EQ(w.count("AT+SET0X@1,1,0,1,0,M0\r\n"), 3);
+    EXPECT_EQ(w.count("AT+CLRVAR?\r\n"), 2);
+}
+
+TEST(DownloadRunner, ADeviceTooSlowForEveryAttemptFailsOnTheFirstCommand)
+{
+    ScriptedDevice d;
+    const DownloadOutcome outcome = downloadWithDelays([](int) { return 2100; }, d);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failedIndex, 0);
+    EXPECT_EQ(show(outcome.failedCommand), "AT+CLRVAR?\r\n");
+    EXPECT_EQ(outcome.commandsSucceeded, 0);
+    EXPECT_EQ(d.count(ScriptedDevice::Call::Write), 3);
+}
+
+TEST(DownloadRunner, AnswersInTimeKeepTheirTiming)
+{
+    // Drained reads happen only while an answer is owed: a device in time sees the same calls as ever.
+    ScriptedDevice d;
+    const DownloadOutcome outcome = downloadWithDelays([](int) { return 50; }, d);
+    EXPECT_EQ(outcome.failedIndex, 4);
+    EXPECT_EQ(d.count(ScriptedDevice::Call::Read), d.count(ScriptedDevice::Call::Sleep));
+    EXPECT_EQ(d.now, 4 * 200 + 3 * 200);
 }
 
 } // namespace

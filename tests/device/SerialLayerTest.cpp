@@ -113,4 +113,18 @@ TEST(SerialOpenError, MissingPortFromTheDevice)
     EXPECT_EQ(error, QString::fromUtf8("串行口:“/dev/cloudcfg-no-such-port”- 不能打开串行口（找不到该端口）"));
 }
 
+TEST(SerialOpenError, ANameLongerThanTheSystemAllowsIsNotFoundRatherThanInUse)
+{
+    for (const QString &port :
+         {QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), QString(256, QLatin1Char('y'))}) {
+        SerialPortDevice dev;
+        QString error;
+        const auto line = serialLineFromTexts(port, QStringLiteral("9600"), QStringLiteral("N"), QStringLiteral("8"),
+                                              QStringLiteral("1"));
+        ASSERT_TRUE(line.has_value());
+        EXPECT_FALSE(dev.open(*line, &error));
+        EXPECT_TRUE(error.endsWith(QString::fromUtf8("（找不到该端口）"))) << error.toStdString();
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -230,4 +231,66 @@ TEST(WorkbookWriter, NoFileNameIsRefused)
     const WorkbookResult result = workbookwriter::write(QString(), {cloudsheet::header()});
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.isEmpty());
+}
+
+// The names and targets an export may meet: each either ends with the workbook where the user meant it, or
+// is refused with a message and changes nothing.
+TEST(WorkbookWriter, ASymbolicLinkIsWrittenThroughAndStays)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.xlsx"));
+    const QString link = dir.filePath(QStringLiteral("link.xlsx"));
+    ASSERT_TRUE(QFile::link(real, link)); // dangling first: the export creates the file it names
+    VariableTable table;
+    append(table, {.name = "A"});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(exportCloudWorkbook(table, link).ok);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(readWorkbook(real).text(2, 1), u("A"));
+    }
+    EXPECT_EQ(folderEntries(dir.path()), QStringList({QStringLiteral("link.xlsx"), QStringLiteral("real.xlsx")}));
+}
+
+TEST(WorkbookWriter, AReadOnlyWorkbookIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("locked.xlsx"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
+    const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(u("只读"))) << result.message.toStdString();
+    EXPECT_EQ(fileBytes(path), QByteArray("kept"));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("locked.xlsx")});
+}
+
+TEST(WorkbookWriter, ATargetNameAtTheSystemsLengthLimitIsWritten)
+{
+    QTemporaryDir dir;
+    const QString name = QString(250, QLatin1Char('n')) + QStringLiteral(".xlsx"); // 255 bytes
+    ASSERT_TRUE(exportCloudWorkbook(VariableTable{}, dir.filePath(name)).ok);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{name});
+}
+
+TEST(WorkbookWriter, ANameThatIsNoTextInTheSystemsEncodingIsRefused)
+{
+    QTemporaryDir dir;
+    // "你好.xlsx" in GBK: no UTF-8 text, so Qt sees replacement characters in its place.
+    const QString path = QFile::decodeName(QFile::encodeName(dir.path()) + "/\xC4\xE3\xBA\xC3.xlsx");
+    const WorkbookResult result = exportCloudWorkbook(VariableTable{}, path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(u("无法识别"))) << result.message.toStdString();
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
+}
+
+TEST(WorkbookWriter, AFullDiskIsSaidSo)
+{
+    EXPECT_TRUE(workbookwriter::closeFailureReason(LXW_ERROR_ZIP_FILE_OPERATION, ENOSPC).startsWith(u("磁盘已满")));
+    EXPECT_EQ(workbookwriter::closeFailureReason(LXW_ERROR_ZIP_FILE_OPERATION, 0),
+              QString::fromUtf8(lxw_strerror(LXW_ERROR_ZIP_FILE_OPERATION)));
 }

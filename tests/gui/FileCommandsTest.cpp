@@ -4,6 +4,7 @@
 #include "RowTexts.h"
 #include "TFormMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,6 +266,41 @@ TEST_F(FileCommands, SaveOpenSaveIsStable)
     EXPECT_EQ(other.RzSpinEditIInt->text(), u("900"));
 }
 
+quint16 u16At(const QByteArray &bytes, int offset)
+{
+    return quint16(quint8(bytes.at(offset)) | quint8(bytes.at(offset + 1)) << 8);
+}
+
+// A menu-bar item takes no focus: what is typed into the focused control has not been taken when the
+// save runs, and must be saved all the same, also by a second save to the same path.
+TEST_F(FileCommands, SaveFromTheMenuBarTakesTheTextStillBeingTyped)
+{
+    struct Case {
+        QWidget *control;
+        const char *typed;
+        int offset;
+        quint16 stored;
+    };
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QString file = path("typed.cloudv2");
+    ModalUi::setNextFileName(file);
+    for (const Case &c : {Case{w->RzSpinEdit1, "120", 2, 120}, Case{w->RzSpinEdit1, "99", 2, 99},
+                          Case{w->RzSpinEditComInt, "5000", 4, 1000}, Case{w->RzSpinEditComInt, "300", 6, 600}}) {
+        SCOPED_TRACE(c.typed);
+        c.control->setFocus();
+        QTest::keyClick(c.control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.control, u(c.typed));
+        ASSERT_EQ(QApplication::focusWidget(), c.control);
+        w->N3->trigger();
+        const QByteArray bytes = fileBytes(file);
+        ASSERT_GE(bytes.size(), 10);
+        EXPECT_EQ(u16At(bytes, c.offset), c.stored);
+    }
+    EXPECT_EQ(w->RzSpinEdit1->text(), u("99"));
+    EXPECT_EQ(w->RzSpinEditComInt->text(), u("300"));
+}
+
 TEST_F(FileCommands, EmptyMqttProjectIs682Bytes)
 {
     const QString file = path("empty.cloudv2");
@@ -342,8 +379,48 @@ TEST_F(FileCommands, DialogsCarryTitlesFiltersAndExtension)
         // Names typed without an extension get the one the open dialog lists.
         EXPECT_EQ(runs[i].defaultSuffix, i == 1 ? QString() : u("cloudv2"));
     }
-    // The product's project folder does not exist here: the open dialog starts in the documents folder.
-    EXPECT_EQ(runs[1].folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // The product's project folder does not exist here: the open dialog starts in the documents folder, or
+    // in the home folder where there is none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(runs[1].folder, QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
+// A dialog given a folder that does not exist would open elsewhere with "Documents" as the file name.
+TEST_F(FileCommands, FileDialogsStartInAFolderThatExists)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments);
+        if (withDocuments) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        }
+        ModalUi::clearShown();
+        state->ProjectPath.clear();
+        ModalUi::setNextFileName(QString());
+        w->NNewClick();
+        ModalUi::setNextFileName(QString());
+        w->NSaveClick();
+        ModalUi::setNextFileName(QString());
+        w->NSaveasClick();
+        // A project whose folder has gone since: the save dialog starts in its nearest existing parent.
+        state->ProjectPath = home.filePath(QStringLiteral("gone/deeper/p.cloudv2"));
+        ModalUi::setNextFileName(QString());
+        w->NSaveasClick();
+        const auto &runs = ModalUi::fileDialogRuns();
+        ASSERT_EQ(runs.size(), 4);
+        const QString expected = withDocuments ? home.filePath(QStringLiteral("Documents")) : home.path();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(runs[i].folder, expected) << i;
+        EXPECT_EQ(runs[3].folder, home.path());
+    }
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isNull())
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(FileCommands, CancelChangesNothing)

@@ -9,16 +9,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -112,6 +116,53 @@ protected:
 };
 
 } // namespace
+
+// Relative luminance of a colour (sRGB), as contrast ratios are defined.
+double luminance(QRgb rgb)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The engineer must see which row "删除变量" will delete: the selected row's text stands out from its
+// background as the platform's selection does (contrast of at least 3 to 1).
+TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
+{
+    addEntries({QStringLiteral("WWWWWWWW"), QStringLiteral("Second")});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ListView1->setFocus();
+    QTreeWidgetItem *row = window->ListView1->topLevelItem(0);
+    window->ListView1->setCurrentItem(row);
+    ASSERT_TRUE(row->isSelected());
+
+    const QImage image = window->ListView1->viewport()->grab().toImage();
+    // The name column, inside its grid lines.
+    const QRect cell = window->ListView1->visualItemRect(row).intersected(
+        QRect(window->ListView1->columnViewportPosition(5), 0, window->ListView1->columnWidth(5), image.height()));
+    ASSERT_FALSE(cell.isEmpty());
+    std::map<QRgb, int> counts;
+    for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+        for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+            ++counts[image.pixel(x, y) & 0xFFFFFF];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto &[rgb, count] : counts)
+        if (count >= 3)
+            best = std::max(best, contrast(rgb, background));
+    EXPECT_GE(best, 3.0) << "background " << std::hex << background;
+    EXPECT_NE(background, QColor(Qt::white).rgb() & 0xFFFFFF); // the row is highlighted at all
+}
 
 TEST_F(ListCommandsTest, ListHasElevenColumnsInOrder)
 {

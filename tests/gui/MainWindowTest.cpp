@@ -91,6 +91,7 @@ TEST_F(MainWindow, InitialState)
     EXPECT_TRUE(w->RichEdit1->isReadOnly());
     EXPECT_TRUE(w->ProgressBar1->isHidden());
     EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+    EXPECT_FALSE(w->ProgressBar1->isTextVisible()); // no "83%" beside "下载成功！"
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 100);
 
@@ -170,6 +171,31 @@ TEST_F(MainWindow, TabFromTheProtocolBoxGoesIntoTheShownPanel)
     w->ComboBoxNetChOneNETProt->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w->EditHartTCP);
+}
+
+// What would change the command a text is sent in cannot be typed: a control character anywhere, a comma
+// where the field travels between commas (all but the client ID, which is sent alone).
+TEST_F(MainWindow, SettingsEditsRefuseWhatWouldChangeTheCommandsSent)
+{
+    const struct {
+        QLineEdit *edit;
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {w->EditPswMQTT, "pa,ss", "pass"},     {w->EditHartTCP, "hi,there", "hithere"},
+        {w->EditDeviceIDZTY, "d,1", "d1"},     {w->EditAddrMQTT, "a,b", "ab"},
+        {w->EditClientIDMQTT, "id,1", "id,1"}, {w->EditGetMesReqMQTT, "re,ply", "reply"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        c.edit->clear();
+        QTest::keyClicks(c.edit, u(c.typed));
+        EXPECT_EQ(c.edit->text(), u(c.kept));
+        // A paste goes through the same check: the whole text is refused.
+        c.edit->clear();
+        c.edit->insert(u("x\r\nAT+REBOOT"));
+        EXPECT_EQ(c.edit->text(), QString());
+    }
 }
 
 TEST_F(MainWindow, RegistrationPacketSwitch)

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -211,7 +213,7 @@ TEST(ProjectFile, RecordSurvivesRoundTripInAll58Bytes)
     EXPECT_EQ(bytesOf(back.table->Entries[0]), bytesOf(r));
 }
 
-TEST(ProjectFile, LoadsUpTo1000RecordsAndIgnoresTrailingBytes)
+TEST(ProjectFile, LoadsUpTo1000RecordsAndRefusesTrailingBytes)
 {
     TProjectSettings s;
     s.CloudProtocol = ProtocolTcp;
@@ -220,15 +222,31 @@ TEST(ProjectFile, LoadsUpTo1000RecordsAndIgnoresTrailingBytes)
     for (int i = 0; i < 1000; ++i)
         table->Entries[size_t(i)].setRegisterAddress(quint16(i));
     QByteArray bytes = projectfile::toBytes(s, *table);
-    bytes.append("trailing bytes are no part of the project");
-
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Sentinel m;
+        const auto r = projectfile::read(&buffer, QStringLiteral("big"), m.settings, *m.table);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(m.table->Count, 1000);
+        EXPECT_EQ(m.table->Entries[999].RegisterAddress(), 999);
+    }
+    bytes.append("trailing bytes");
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     Sentinel m;
     const auto r = projectfile::read(&buffer, QStringLiteral("big"), m.settings, *m.table);
-    ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_EQ(m.table->Count, 1000);
-    EXPECT_EQ(m.table->Entries[999].RegisterAddress(), 999);
+    EXPECT_EQ(r.error, projectfile::Error::TooLong);
+    EXPECT_EQ(m.table->Count, 42);
+}
+
+TEST(ProjectFile, AnEndlessFileIsRefusedAfterOneByteTooMany)
+{
+    Sentinel m;
+    const auto r = projectfile::readFile(QStringLiteral("/dev/zero"), m.settings, *m.table);
+    EXPECT_EQ(r.error, projectfile::Error::TooLong);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("682"))) << r.message.toStdString();
+    EXPECT_EQ(m.table->Count, 42);
 }
 
 namespace {
@@ -254,7 +272,19 @@ std::vector<DamagedCase> damagedCases()
     const QByteArray noBlock = fileBytes(dataFile("no_block.cloudv2"));
     // A file that really holds 1001 records: still refused, the table has room for 1000.
     const QByteArray full1001 = withCount(noBlock, 10, 1001) + QByteArray(58 * 1000, '\x01');
+    // An MQTT project of five variables (972 bytes) with one bit flipped.
+    TProjectSettings s;
+    s.CloudProtocol = ProtocolMqtt;
+    auto five = std::make_unique<VariableTable>();
+    five->Count = 5;
+    const QByteArray mqtt5 = projectfile::toBytes(s, *five);
+    QByteArray cloudFlip = mqtt5;
+    cloudFlip[8] = char(cloudFlip[8] ^ 0x02);
     return {
+        {"long_by_one", tcp + 'x', Error::TooLong},
+        {"protocol_bit_flipped", cloudFlip, Error::TooLong},
+        {"count_bit_flipped_down", withCount(mqtt5, 680, 4), Error::TooLong},
+        {"count_bit_flipped_up", withCount(mqtt5, 680, 7), Error::TruncatedRecords},
         {"empty", QByteArray(), Error::TruncatedSettings},
         {"nine_bytes", mqtt.left(9), Error::TruncatedSettings},
         {"settings_only", mqtt.left(10), Error::TruncatedBlock},
@@ -309,9 +339,34 @@ TEST(ProjectFile, EachFaultHasItsOwnMessage)
         }
         messages << message;
     }
-    // Empty/9 bytes share their fault; the MQTT and TCP cut blocks differ by protocol; the rest all differ.
+    // The cut blocks differ by protocol, the cut records by the sizes named; every message differs.
     messages.removeDuplicates();
-    EXPECT_EQ(messages.size(), int(damagedCases().size()) - 1);
+    EXPECT_EQ(messages.size(), int(damagedCases().size()));
+}
+
+TEST(ProjectFile, ANameThatIsNoTextInTheSystemsEncodingIsRefusedNotReportedMissing)
+{
+    QTemporaryDir dir;
+    // "你好.cloudv2" in GBK, as copied from another system: Qt sees replacement characters in its place.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\xC4\xE3\xBA\xC3.cloudv2";
+    {
+        FILE *f = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        const QByteArray bytes = fileBytes(dataFile("tcp_three.cloudv2"));
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    }
+    const QString path = QFile::decodeName(raw);
+    Sentinel m;
+    const auto read = projectfile::readFile(path, m.settings, *m.table);
+    EXPECT_EQ(read.error, projectfile::Error::UnusableName);
+    EXPECT_TRUE(read.message.contains(QString::fromUtf8("无法识别"))) << read.message.toStdString();
+    EXPECT_EQ(m.table->Count, 42);
+    const auto written = projectfile::writeFile(path, m.settings, *m.table);
+    EXPECT_EQ(written.error, projectfile::Error::UnusableName);
+    // Only the file from the other system: no file of another name was made.
+    const auto entries = std::filesystem::directory_iterator(QFile::encodeName(dir.path()).toStdString());
+    EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
 TEST(ProjectFile, MissingFileIsRefusedWithTheSystemsReason)

@@ -1,0 +1,15 @@
+#include "PendingEdits.h"
+
+#include "NumericEdit.h"
+
+#include <QAbstractSpinBox>
+#include <QWidget>
+
+void commitPendingEdits(QWidget *root)
+{
+    // interpretText() takes the text as the value, or shows the value again where the text is none.
+    for (QAbstractSpinBox *box : root->findChildren<QAbstractSpinBox *>())
+        box->interpretText();
+    for (TRzNumericEdit *edit : root->findChildren<TRzNumericEdit *>())
+        edit->commit();
+}
