@@ -344,11 +344,11 @@ TEST(CliCommands, ARefusedDownloadWritesNothingAndExitsTwo)
     table->Entries[1].setRegisterType(Reg4X);
     ASSERT_TRUE(table->Entries[0].VarName.setText("A\r\nAT+REBOOT"));
     const QString injected = dir.filePath(QStringLiteral("injected.cloudv2"));
-    ASSERT_TRUE(writeBytes(injected, projectfile::toBytes(*settings, *table)));
+    ASSERT_NO_FATAL_FAILURE(putFile(injected, projectfile::toBytes(*settings, *table)));
     table->Count = 0;
     ASSERT_TRUE(settings->MqttBlock.Psw.setText("pa,ss"));
     const QString comma = dir.filePath(QStringLiteral("comma.cloudv2"));
-    ASSERT_TRUE(writeBytes(comma, projectfile::toBytes(*settings, *table)));
+    ASSERT_NO_FATAL_FAILURE(putFile(comma, projectfile::toBytes(*settings, *table)));
 
     const struct {
         QString path;

@@ -336,7 +336,7 @@ DownloadOutcome downloadWithDelays(const std::function<qint64(int)> &answerDelay
     d.onWrite = [answerDelay](ScriptedDevice &dev, int index, const QByteArray &bytes) {
         dev.arrive(answerDelay(index), bytes.startsWith("AT+SET0X@") ? QByteArray("ERROR\r\n") : QByteArray("OK\r\n"));
     };
-    return runDownload(d, d, plan);
+    return sendDownloadPlan(d, d, plan);
 }
 
 TEST(DownloadRunner, ALateAnswerCountsOnlyForTheSendItAnswers)

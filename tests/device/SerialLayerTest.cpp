@@ -120,7 +120,7 @@ TEST(SerialOpenError, ANameLongerThanTheSystemAllowsIsNotFoundRatherThanInUse)
         SerialPortDevice dev;
         QString error;
         const auto line = serialLineFromTexts(port, QStringLiteral("9600"), QStringLiteral("N"), QStringLiteral("8"),
-                                              QStringLiteral("1"));
+                                              QStringLiteral("1"), nullptr);
         ASSERT_TRUE(line.has_value());
         EXPECT_FALSE(dev.open(*line, &error));
         EXPECT_TRUE(error.endsWith(QString::fromUtf8("（找不到该端口）"))) << error.toStdString();
