@@ -78,6 +78,7 @@ int runExport(const QStringList &args);
 int runPorts(const QStringList &args);
 int runDownload(const QStringList &args);
 int runEnterConfig(const QStringList &args);
+int runAt(const QStringList &args);
 int runReboot(const QStringList &args);
 int runInfo(const QStringList &args);
 int runSignal(const QStringList &args);

@@ -1,6 +1,8 @@
 // Output, argument parsing and the opened project shared by the commands.
 #include "Cli.h"
 
+#include "SecretMask.h"
+
 #include "OpenedSettings.h"
 #include "ProjectFile.h"
 #include "SettingsFields.h"
@@ -74,6 +76,12 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
             parsed.flags << QStringLiteral("help");
             continue;
         }
+        // -v is the short form of --verbose, for the commands that have it.
+        if (arg == QLatin1String("-v") && syntax.flags.contains(QStringLiteral("verbose"))) {
+            if (!parsed.flags.contains(QStringLiteral("verbose")))
+                parsed.flags << QStringLiteral("verbose");
+            continue;
+        }
         if (!arg.startsWith(QLatin1String("--"))) {
             usageError(syntax.command, QStringLiteral("unknown option %1").arg(arg));
             return false;
@@ -144,12 +152,7 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
 
 TProjectSettings maskSecrets(const TProjectSettings &s)
 {
-    TProjectSettings masked = s;
-    for (const SettingsField &f : settingsFields()) {
-        if (f.secret && !settingText(masked, f).isEmpty())
-            setSettingText(masked, f, QString::fromLatin1(SecretMask));
-    }
-    return masked;
+    return withSecretsMasked(s);
 }
 
 QString escapeField(const QString &text)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace download {
@@ -21,6 +22,8 @@ struct DownloadCommand {
     QByteArray bytes;    // the whole command as sent, CR LF included
     int stepsBefore = 0; // progress steps added just before it is sent
     int stepsAfter = 0;  // progress steps added once it has succeeded
+    QByteArray shown;    // the command as logs and messages show it: the secrets it carries masked
+    QString source;      // the entry or the settings its values come from, for messages (translated)
 };
 
 struct DownloadPlan {
@@ -28,6 +31,7 @@ struct DownloadPlan {
     QString refusal;
     int step = 0; // 1000 / (count + 5)
     QList<DownloadCommand> commands;
+    QList<QByteArray> secrets; // the MQTT password and the device key as sent, for masking what comes back
 
     bool ok() const { return refusal.isEmpty(); }
     // Every command, concatenated: the byte stream the device receives from a successful download.
@@ -46,14 +50,30 @@ QByteArray variableCommand(const TVariableRecord &entry);
 
 struct DownloadOutcome {
     bool ok = false;
+    bool stopped = false; // stopped on request before all commands were sent (ok is false then)
     int commandsSucceeded = 0;
     int failedIndex = -1; // index into the plan's commands of the one that failed
     QByteArray failedCommand;
-    QByteArray lastReply; // what the device last answered to it (may be empty)
+    QByteArray lastReply;     // what the device last answered to it (may be empty)
+    AtExchangeResult failure; // the failed command's exchange: attempts, refusal, a lost port
+};
+
+// How a download runs beyond its plan; the window, cloudcfg-cli and the batch download fill what they use.
+struct DownloadRunOptions {
+    // Called with the bar's new position every time a step is added.
+    std::function<void(int position)> progress;
+    // Looked at before each command: once it is set, the command in flight is the last one sent.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at
-// the first that fails. progress(position) is called with the bar's new position every time a step is
-// added. The plan must be ok().
+// the first that fails. The plan must be ok(). A port with a traffic log gets the plan's secrets masked in
+// it and every command shown as the plan shows it.
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
-                            const std::function<void(int position)> &progress = {});
+                                 const DownloadRunOptions &options);
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+                                 const std::function<void(int position)> &progress = {});
+
+// The message that closes a download, in the program's words: "下载成功！"; "下载失败！" followed by the
+// failed step, the device's last answer and the likely cause; or how far a stopped download got.
+QString downloadOutcomeText(const DownloadPlan &plan, const DownloadOutcome &outcome);
