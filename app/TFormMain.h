@@ -39,7 +39,7 @@ extern const char *const MainWindowCaption;
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(ProjectState &state = project(), QWidget *parent = nullptr);
+    explicit TFormMain(ProjectState &state, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     ProjectState &State;

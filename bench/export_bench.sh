@@ -34,7 +34,7 @@ time_runs() {
 
 "$bin_dir/export_bench" "$out/cloudcfg.xlsx"
 "$python" "$here/export_openpyxl.py" "$out/openpyxl.xlsx"
-reader="$here/../tests/export/read_workbook.py"
+reader="$here/../testsupport/read_workbook.py"
 if [ "$("$python" "$reader" "$out/cloudcfg.xlsx")" != "$("$python" "$reader" "$out/openpyxl.xlsx")" ]; then
     echo "the two workbooks differ" >&2
     exit 1

@@ -43,11 +43,13 @@ struct Syntax {
     QStringList flags;
     QStringList valueOptions;
     int positionalCount = 0;
-    QString help; // the text of --help
+    QString help;               // the text of --help
+    QStringList requiredValues; // value options that must be given
 };
 bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed);
-// The start of every command: parses args, and shows the help when asked. Returns GoOn when the command
-// should run, otherwise its exit status (Unusable for wrong usage, Done once the help is shown).
+// The start of every command: parses args, shows the help when asked and checks that the required options
+// are given. Returns GoOn when the command should run, otherwise its exit status (Unusable for wrong usage,
+// Done once the help is shown).
 constexpr int GoOn = -1;
 int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed);
 // Prints the usage problem and a pointer to --help; returns Unusable.
@@ -62,6 +64,10 @@ struct OpenedProject {
 };
 // Reads path; on failure prints the reader's message and returns null.
 std::unique_ptr<OpenedProject> openProject(const QString &path);
+// The start of every command that reads a project file: prepare(), then the file named by the first
+// positional argument is opened into project. Returns GoOn or the exit status, as prepare() does.
+int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
+                       std::unique_ptr<OpenedProject> &project);
 
 // The masked form of a secret: the MQTT password and the device key.
 inline const char *const SecretMask = "******";

@@ -193,16 +193,11 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
                      const std::function<int(SerialPortDevice &, Waiter &, const Arguments &)> &run,
                      int positionalCount = 0, const char *operand = "")
 {
-    const Syntax syntax{QLatin1String(command),
-                        {QStringLiteral("verbose")},
-                        LogOptions,
-                        positionalCount,
-                        deviceHelp(command, what, operand)};
+    const Syntax syntax{QLatin1String(command), {QStringLiteral("verbose")},        LogOptions,
+                        positionalCount,        deviceHelp(command, what, operand), {QStringLiteral("port")}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
-    if (!a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
     const QStringList fields = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial)).split(QLatin1Char(','));
     if (fields.size() != 4)
         return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
@@ -271,7 +266,7 @@ int downloadOnOpenPort(SerialPortDevice &device, const DownloadPlan &plan, const
 
 int runPorts(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp)};
+    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp), {}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
@@ -288,16 +283,12 @@ int runDownload(const QStringList &args)
                          QStringLiteral("verbose")},
                         {QStringLiteral("port"), QStringLiteral("log")},
                         1,
-                        QString::fromUtf8(DownloadHelp)};
+                        QString::fromUtf8(DownloadHelp),
+                        {QStringLiteral("port")}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-    if (!a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
     if (!plan.ok()) {
         printErr(plan.refusal); // refused before the port is even opened: nothing is sent

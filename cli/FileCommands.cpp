@@ -34,14 +34,11 @@ const char *const ExportHelp =
 int runCommands(const QStringList &args)
 {
     const Syntax syntax{
-        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp)};
+        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp), {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     // Whether the project can be sent at all is judged on its real texts (a comma in a secret refuses it).
     const DownloadPlan real = buildDownloadPlan(project->collected, project->table, project->controls);
     if (!real.ok()) {
@@ -58,14 +55,11 @@ int runCommands(const QStringList &args)
 
 int runExport(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp)};
+    const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp), {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     const WorkbookResult result = exportCloudWorkbook(project->table, a.positional.at(1));
     if (!result.ok) {
         printErr(result.message);

@@ -134,14 +134,12 @@ int runShow(const QStringList &args)
                         {QStringLiteral("json"), QStringLiteral("reveal-secrets")},
                         {},
                         1,
-                        QString::fromUtf8(ShowHelp)};
+                        QString::fromUtf8(ShowHelp),
+                        {}};
     Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-
-    const std::unique_ptr<OpenedProject> project = openProject(a.positional.at(0));
-    if (!project)
-        return Unusable;
     const TProjectSettings shown =
         a.has(QStringLiteral("reveal-secrets")) ? project->stored : maskSecrets(project->stored);
     const QByteArray out =

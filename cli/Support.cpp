@@ -133,7 +133,20 @@ int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed)
         return Unusable;
     if (parsed.has(QStringLiteral("help")))
         return printOut(syntax.help) ? Done : Unusable;
+    for (const QString &option : syntax.requiredValues) {
+        if (!parsed.hasValue(option))
+            return usageError(syntax.command, QStringLiteral("--%1 is required").arg(option));
+    }
     return GoOn;
+}
+
+int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
+                       std::unique_ptr<OpenedProject> &project)
+{
+    if (const int early = prepare(syntax, args, parsed); early != GoOn)
+        return early;
+    project = openProject(parsed.positional.at(0));
+    return project ? GoOn : Unusable;
 }
 
 std::unique_ptr<OpenedProject> openProject(const QString &path)

@@ -61,6 +61,27 @@ struct WorkbookGuard {
     }
 };
 
+// Writes the non-empty texts into their cells; the first refused cell's reason, or empty.
+QString writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows)
+{
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList &texts = rows.at(r);
+        for (qsizetype c = 0; c < texts.size(); ++c) {
+            if (texts.at(c).isEmpty())
+                continue;
+            const QByteArray utf8 = texts.at(c).toUtf8();
+            const lxw_error error =
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
+            if (error != LXW_NO_ERROR) {
+                char cell[LXW_MAX_CELL_NAME_LENGTH] = {};
+                lxw_rowcol_to_cell(cell, lxw_row_t(r), lxw_col_t(c));
+                return u("%1（单元格 %2）").arg(lxwReason(error), QString::fromLatin1(cell));
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString closeFailureReason(int lxwError, int savedErrno)
@@ -109,21 +130,8 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows)
     if (!sheet)
         return failure(targetPath, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const QStringList &texts = rows.at(r);
-        for (qsizetype c = 0; c < texts.size(); ++c) {
-            if (texts.at(c).isEmpty())
-                continue;
-            const QByteArray utf8 = texts.at(c).toUtf8();
-            const lxw_error error =
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
-            if (error != LXW_NO_ERROR) {
-                char cell[LXW_MAX_CELL_NAME_LENGTH] = {};
-                lxw_rowcol_to_cell(cell, lxw_row_t(r), lxw_col_t(c));
-                return failure(targetPath, u("%1（单元格 %2）").arg(lxwReason(error), QString::fromLatin1(cell)));
-            }
-        }
-    }
+    if (const QString problem = writeRows(sheet, rows); !problem.isEmpty())
+        return failure(targetPath, problem);
 
     // workbook_close writes the file and frees the workbook whatever it returns.
     errno = 0;

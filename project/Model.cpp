@@ -30,9 +30,3 @@ QString parityLetter(quint16 w)
 }
 
 } // namespace serialword
-
-ProjectState &project()
-{
-    static ProjectState state;
-    return state;
-}

@@ -147,14 +147,13 @@ inline unsigned baudCode(quint16 w) { return w >> 10; }
 QString parityLetter(quint16 w);
 } // namespace serialword
 
-// The whole project and the process-wide state that goes with it. The program holds one instance
-// (project()); tests and the command-line tool make their own.
+// The whole project. main() owns the program's one instance and hands it down; tests and the command-line
+// tool make their own.
 struct ProjectState {
     VariableTable Table;
     TProjectSettings Settings;
     QString ProjectPath;
+    // Left for the variable dialogs until they return the edited record themselves; nothing new uses them.
     qint16 EditIndex = -1;
     bool EditAccepted = false;
 };
-
-ProjectState &project();

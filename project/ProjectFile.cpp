@@ -103,6 +103,38 @@ QByteArray toBytes(const TProjectSettings &s, const VariableTable &table)
     return out;
 }
 
+namespace {
+
+// A file found sound becomes the model: the settings' head, the stored block (the other blocks keep their
+// content) and the records.
+void takeOver(const char *head, const QByteArray &block, const std::vector<TVariableRecord> &records,
+              TProjectSettings &settings, VariableTable &table)
+{
+    const quint16 protocol = qFromLittleEndian<quint16>(head + CloudProtocolOffset);
+    settings.SerialWord = qFromLittleEndian<quint16>(head + SerialWordOffset);
+    settings.UploadPeriod = qFromLittleEndian<quint16>(head + UploadPeriodOffset);
+    settings.ReplyWait = qFromLittleEndian<quint16>(head + ReplyWaitOffset);
+    settings.CommandInterval = qFromLittleEndian<quint16>(head + CommandIntervalOffset);
+    settings.CloudProtocol = protocol;
+    switch (protocol) {
+    case ProtocolMqtt:
+        copyBlock(settings.MqttBlock, block);
+        break;
+    case ProtocolTcp:
+        copyBlock(settings.TcpBlock, block);
+        break;
+    case ProtocolCloud:
+        copyBlock(settings.CloudBlock, block);
+        break;
+    default:
+        break; // no block stored: all three blocks keep their content
+    }
+    std::copy(records.begin(), records.end(), table.Entries.begin());
+    table.Count = quint16(records.size());
+}
+
+} // namespace
+
 Result read(QIODevice *device, const QString &fileName, TProjectSettings &settings, VariableTable &table)
 {
     const QString name = shown(fileName);
@@ -169,26 +201,7 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
                                         .arg(actual));
     }
 
-    settings.SerialWord = qFromLittleEndian<quint16>(head + SerialWordOffset);
-    settings.UploadPeriod = qFromLittleEndian<quint16>(head + UploadPeriodOffset);
-    settings.ReplyWait = qFromLittleEndian<quint16>(head + ReplyWaitOffset);
-    settings.CommandInterval = qFromLittleEndian<quint16>(head + CommandIntervalOffset);
-    settings.CloudProtocol = protocol;
-    switch (protocol) {
-    case ProtocolMqtt:
-        copyBlock(settings.MqttBlock, block);
-        break;
-    case ProtocolTcp:
-        copyBlock(settings.TcpBlock, block);
-        break;
-    case ProtocolCloud:
-        copyBlock(settings.CloudBlock, block);
-        break;
-    default:
-        break; // no block stored: all three blocks keep their content
-    }
-    std::copy(records.begin(), records.end(), table.Entries.begin());
-    table.Count = count;
+    takeOver(head, block, records, settings, table);
     return {};
 }
 

@@ -11,11 +11,13 @@ const QByteArray SignalReply = QByteArrayLiteral("+CSQ: 24,99\r\nOK\r\n");
 // A line longer than this is not a command of the tool; the rest of it is not kept.
 constexpr qsizetype MaxLine = 4096;
 
-int fieldCount(const QByteArray &text) {
+int fieldCount(const QByteArray &text)
+{
     return int(text.count(',')) + 1;
 }
 
-bool isNumber(const QByteArray &text) {
+bool isNumber(const QByteArray &text)
+{
     if (text.isEmpty())
         return false;
     for (char c : text)
@@ -28,11 +30,13 @@ bool isNumber(const QByteArray &text) {
 
 Gateway::Gateway(const GatewayOptions &options) : m_options(options), m_config(options.configMode) {}
 
-bool Gateway::matches(const QRegularExpression &re, const QByteArray &line) const {
+bool Gateway::matches(const QRegularExpression &re, const QByteArray &line) const
+{
     return !re.pattern().isEmpty() && re.isValid() && re.match(QString::fromLatin1(line)).hasMatch();
 }
 
-bool Gateway::isValidConfigLine(const QByteArray &line) {
+bool Gateway::isValidConfigLine(const QByteArray &line)
+{
     auto after = [&line](const char *prefix) { return line.mid(qsizetype(qstrlen(prefix))); };
     if (line == "AT+CLRVAR?")
         return true;
@@ -57,7 +61,8 @@ bool Gateway::isValidConfigLine(const QByteArray &line) {
     return false;
 }
 
-QByteArray Gateway::answerLine(const QByteArray &line) {
+QByteArray Gateway::answerLine(const QByteArray &line)
+{
     if (matches(m_options.silentOn, line))
         return {};
     if (matches(m_options.errorOn, line))
@@ -75,7 +80,8 @@ QByteArray Gateway::answerLine(const QByteArray &line) {
     return isValidConfigLine(line) ? Ok : Error;
 }
 
-QList<QByteArray> Gateway::receive(const QByteArray &bytes) {
+QList<QByteArray> Gateway::receive(const QByteArray &bytes)
+{
     QList<QByteArray> answers;
     for (char c : bytes) {
         if (!m_config) {

@@ -3,8 +3,8 @@
 #include "ExpectedStreams.h"
 #include "RunCli.h"
 
-#include "../e2e/SimProcess.h"
 #include "PortList.h"
+#include "SimProcess.h"
 #include "Utf8.h"
 
 #include <gtest/gtest.h>

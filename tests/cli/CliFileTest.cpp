@@ -2,7 +2,7 @@
 #include "ExpectedStreams.h"
 #include "RunCli.h"
 
-#include "../export/WorkbookReader.h"
+#include "WorkbookReader.h"
 #include "ProjectFile.h"
 #include "Utf8.h"
 

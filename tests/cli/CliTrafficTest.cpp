@@ -2,7 +2,7 @@
 #include "ExpectedStreams.h"
 #include "RunCli.h"
 
-#include "../e2e/SimProcess.h"
+#include "SimProcess.h"
 #include "Gbk.h"
 #include "Utf8.h"
 

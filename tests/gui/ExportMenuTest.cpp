@@ -1,7 +1,7 @@
 // The export command from the main window's menus, answered through the modal seam and read back with
 // openpyxl.
-#include "../export/TestEntries.h"
-#include "../export/WorkbookReader.h"
+#include "TestEntries.h"
+#include "WorkbookReader.h"
 #include "ModalUi.h"
 #include "TFormMain.h"
 

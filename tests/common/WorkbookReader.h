@@ -1,5 +1,5 @@
 #pragma once
-// Reads a written workbook back through openpyxl (tests/export/read_workbook.py run by the system's
+// Reads a written workbook back through openpyxl (testsupport/read_workbook.py run by the system's
 // /usr/bin/python3), so the tests check the file with a reader that shares no code with the writer.
 #include <QDir>
 #include <QJsonArray>
@@ -38,7 +38,7 @@ inline ReadWorkbook readWorkbook(const QString &path) {
     ReadWorkbook book;
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QDir::cleanPath(QStringLiteral(CLOUDCFG_TEST_DATA "/../export/read_workbook.py")), path});
+                 {QDir::cleanPath(QStringLiteral(CLOUDCFG_TEST_DATA "/../../testsupport/read_workbook.py")), path});
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         book.error = QStringLiteral("openpyxl could not read %1: %2 %3")
                          .arg(path, python.errorString(), QString::fromUtf8(python.readAllStandardError()));

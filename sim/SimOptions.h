@@ -1,0 +1,22 @@
+#pragma once
+// cloudcfg-sim's command line: what it takes, its help text, and the values it gives.
+#include "Gateway.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+struct SimOptions {
+    std::optional<QString> linkPath; // --link
+    std::optional<QString> logPath;  // --log
+    GatewayOptions gateway;
+    int latencyMs = 0;       // before each reply
+    bool byteByByte = false; // replies one byte at a time
+    int byteGapMs = 5;       // between those bytes
+    int leadingNuls = 0;     // zero bytes before each reply
+};
+
+// Reads the command line (--help prints the help and ends the program). On a bad value prints why on
+// standard error and returns false: the simulator then ends with status 2.
+bool parseSimOptions(const QCoreApplication &app, SimOptions &options);
