@@ -111,7 +111,7 @@ public:
     }
 
 private:
-    TrafficLog m_log{std::numeric_limits<int>::max()};
+    TrafficLog m_log; // the file takes every record through the sink; the log itself keeps the last ones
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_lines;
 };

@@ -110,14 +110,16 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
     char chunk[at::ChunkBytes + 1];
 
     for (int attempt = 0; attempt < at::Attempts; ++attempt) {
-        if (owed > 0)
+        if (owed > 0) {
+            const int before = owed;
             drainOwedAnswers(io, &owed, markers);
+            r.lateAnswerSeen = r.lateAnswerSeen || owed < before;
+        }
         // Nothing received before this send (a late answer, an earlier attempt's answer) may count.
         discardLogged(io);
         reply.clear();
         qsizetype consumed = 0; // the reply up to here holds answers to earlier sends
         bool answered = false;
-        r.lateAnswerSeen = false;
         const qint64 sentAt = writeLogged(io, command, shownCommand, attempt + 1);
         ++r.writes;
         TrafficLog *log = io.trafficLog();

@@ -35,7 +35,7 @@ struct AtExchangeResult {
     QByteArray lastReply;  // the reply of the last attempt, at most at::ReplyBytes bytes
     bool refused = false;  // the last attempt ended with the error marker
     bool portLost = false; // the port closed while the command waited for its answer
-    // The last attempt's reply held an answer that was passed over as owed to an earlier send: the device
+    // An answer that arrived during this call was passed over as owed to an earlier send: the device
     // answers, but too late for the send it answers.
     bool lateAnswerSeen = false;
 };

@@ -29,13 +29,13 @@ QString likelyCause(const FailedExchange &f)
             return tr("设备拒绝了这条命令。");
         return tr("设备拒绝了这个值，请检查%1。").arg(f.source);
     }
+    if (r.lateAnswerSeen)
+        return tr("设备应答太慢：应答在约2秒的等待之后才到，只能算作前一次发送的应答。");
     if (r.lastReply.isEmpty()) {
         if (f.firstCommand || f.kind != ExchangeKind::DownloadStep)
             return tr("设备没有应答：可能设备没有进入配置模式，或串口、波特率选择错误，或连接线没有接好。");
         return tr("设备在前面的命令之后停止了应答：可能设备断电、重启或退出了配置模式。");
     }
-    if (r.lateAnswerSeen)
-        return tr("设备应答太慢：应答在约2秒的等待之后才到，只能算作前一次发送的应答。");
     if (f.kind == ExchangeKind::EnterConfig && r.lastReply.contains(at::OkMarker))
         return tr("设备只回答了“OK”：设备可能已经在配置模式中，可以直接下载配置。");
     return tr("设备的应答中没有“OK”：可能串口参数（波特率、校验位）与设备不一致，或设备不认识这条命令。");

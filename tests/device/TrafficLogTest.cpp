@@ -201,6 +201,18 @@ TEST(DownloadDiagnosis, SilenceFromTheStartAndSilenceLaterHaveTheirOwnCauses)
     EXPECT_TRUE(text.contains(u("MQTT参数"))) << text.toStdString();
 }
 
+TEST(DownloadDiagnosis, ADeviceThatAnswersTooLateIsCalledSlowNotSilent)
+{
+    Download dl(1);
+    dl.x.d.onWrite = [](ScriptedDevice &dev, int, const QByteArray &) { dev.arrive(2100, "OK\r\n"); };
+    const DownloadOutcome outcome = sendDownloadPlan(dl.x.d, dl.x.d, dl.plan);
+    ASSERT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failedIndex, 0);
+    const QStringList lines = downloadOutcomeText(dl.plan, outcome).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[4], u("可能的原因：设备应答太慢：应答在约2秒的等待之后才到，只能算作前一次发送的应答。"));
+}
+
 TEST(DownloadStop, AStopDuringTheFifthCommandEndsAfterItAndSaysHowManyWereReceived)
 {
     Download dl(4);
