@@ -81,6 +81,8 @@ QString escapeField(const QString &text);
 int runShow(const QStringList &args);
 int runCommands(const QStringList &args);
 int runExport(const QStringList &args);
+int runExportVariables(const QStringList &args);
+int runImportVariables(const QStringList &args);
 int runPorts(const QStringList &args);
 int runDownload(const QStringList &args);
 int runEnterConfig(const QStringList &args);

@@ -21,6 +21,9 @@ const char *const ToolHelp =
     "  show FILE [--json] [--reveal-secrets]  the settings and the variables of a project file\n"
     "  commands FILE [--reveal-secrets]       the exact bytes a download of FILE sends\n"
     "  export FILE OUT.xlsx                   the cloud variable workbook\n"
+    "  export-variables FILE OUT.xlsx|OUT.csv the variable table as a spreadsheet\n"
+    "  import-variables FILE IN.xlsx|IN.csv [--append]\n"
+    "                                         replaces (or adds to) the variable table of FILE\n"
     "  ports                                  the serial ports present\n"
     "  download FILE --port PORT [--enter-config] [--reboot]\n"
     "                                         downloads FILE's configuration to the gateway on PORT\n"
@@ -48,9 +51,17 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"show", cli::runShow},     {"commands", cli::runCommands}, {"export", cli::runExport},
-    {"ports", cli::runPorts},   {"download", cli::runDownload}, {"enter-config", cli::runEnterConfig},
-    {"reboot", cli::runReboot}, {"info", cli::runInfo},         {"csq", cli::runSignal},
+    {"show", cli::runShow},
+    {"commands", cli::runCommands},
+    {"export", cli::runExport},
+    {"export-variables", cli::runExportVariables},
+    {"import-variables", cli::runImportVariables},
+    {"ports", cli::runPorts},
+    {"download", cli::runDownload},
+    {"enter-config", cli::runEnterConfig},
+    {"reboot", cli::runReboot},
+    {"info", cli::runInfo},
+    {"csq", cli::runSignal},
     {"at", cli::runAt},
 };
 

@@ -1,7 +1,7 @@
 #include "WorkbookWriter.h"
-#include "Utf8.h"
 
 #include "FileName.h"
+#include "Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +20,15 @@ namespace workbookwriter {
 
 namespace {
 
-WorkbookResult failure(const QString &path, const QString &reason)
+// The cloud export's title when the caller names none.
+QString titleOr(const QString &failureTitle)
 {
-    return {false, u("云文件导出失败：无法写入文件“%1”。\n原因：%2").arg(QDir::toNativeSeparators(path), reason)};
+    return failureTitle.isEmpty() ? u("云文件导出失败") : failureTitle;
+}
+
+WorkbookResult failureWith(const QString &title, const QString &path, const QString &reason)
+{
+    return {false, u("%1：无法写入文件“%2”。\n原因：%3").arg(title, QDir::toNativeSeparators(path), reason)};
 }
 
 QString lxwReason(lxw_error error)
@@ -91,12 +97,16 @@ QString closeFailureReason(int lxwError, int savedErrno)
     return lxwReason(lxw_error(lxwError));
 }
 
-WorkbookResult write(const QString &path, const QList<QStringList> &rows)
+WorkbookResult write(const QString &path, const QList<QStringList> &rows, const QString &failureTitle)
 {
+    const QString title = titleOr(failureTitle);
+    const auto failure = [&title](const QString &target, const QString &reason) {
+        return failureWith(title, target, reason);
+    };
     if (path.isEmpty())
-        return {false, u("云文件导出失败：没有指定文件名。")};
+        return {false, u("%1：没有指定文件名。").arg(title)};
     if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
-        return {false, u("云文件导出失败：%1").arg(reason)};
+        return {false, u("%1：%2").arg(title, reason)};
     const QString targetPath = QFileInfo(path).absoluteFilePath(); // as the user named it, for messages
     // A symbolic link is written through, as the project save does: the link stays and its target changes.
     QFileInfo target(targetPath);

@@ -21,7 +21,8 @@ inline constexpr const char *SheetName = "Sheet1";
 // is column j + 1. Every cell is a string cell (a text such as "123" stays text); an empty text leaves its
 // cell blank, which is how a spreadsheet holds an empty text. An existing file at path is replaced.
 // A symbolic link at path is written through (the link stays); a read-only workbook is refused and kept.
-WorkbookResult write(const QString &path, const QList<QStringList> &rows);
+// A failure's message starts with failureTitle (by default the cloud export's).
+WorkbookResult write(const QString &path, const QList<QStringList> &rows, const QString &failureTitle = {});
 
 // The reason given when the workbook could not be written out: the disk being full (from the system's
 // error number savedErrno), or else libxlsxwriter's own wording of lxwError.

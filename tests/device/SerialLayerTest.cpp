@@ -119,10 +119,8 @@ TEST(SerialOpenError, ANameLongerThanTheSystemAllowsIsNotFoundRatherThanInUse)
          {QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), QString(256, QLatin1Char('y'))}) {
         SerialPortDevice dev;
         QString error;
-        const auto line = serialLineFromTexts(port, QStringLiteral("9600"), QStringLiteral("N"), QStringLiteral("8"),
-                                              QStringLiteral("1"), nullptr);
-        ASSERT_TRUE(line.has_value());
-        EXPECT_FALSE(dev.open(*line, &error));
+        const SerialLine line{port, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
+        EXPECT_FALSE(dev.open(line, &error));
         EXPECT_TRUE(error.endsWith(QString::fromUtf8("（找不到该端口）"))) << error.toStdString();
     }
 }

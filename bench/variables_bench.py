@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Whole-process times of the variable workbook with 128 variables: `cloudcfg-cli import-variables` against
+openpyxl reading the same workbook, and `cloudcfg-cli export-variables` against openpyxl writing the same
+rows (bench/variables_openpyxl.py). The two sides run in turn (A B A B ...) after a warm-up, so drift of a
+shared machine hits both; each run's wall time and its processor time (user + system, from the kernel's
+accounting of the finished process) are taken. Prints medians and both ratios, openpyxl over cloudcfg.
+Goals: import at least 5 times faster, export at least 10 times. Run it on a release build.
+
+Usage: bench/variables_bench.py [BIN_DIR] [RUNS]    (BIN_DIR defaults to build/bin; RUNS to 20)"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+
+
+def run_once(command):
+    """Wall seconds and processor seconds of one run of command, its output thrown away."""
+    start = time.perf_counter()
+    with open(os.devnull, "wb") as null:
+        process = subprocess.Popen(command, stdout=null, stderr=null)
+        _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit(f"{command[0]} failed with {process.returncode}: {' '.join(command)}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def compare(label, cloudcfg, openpyxl, runs, goal):
+    run_once(cloudcfg)
+    run_once(openpyxl)
+    a, b = [], []
+    for _ in range(runs):
+        a.append(run_once(cloudcfg))
+        b.append(run_once(openpyxl))
+    for side, times in (("cloudcfg-cli", a), ("openpyxl", b)):
+        walls = [t[0] * 1000 for t in times]
+        cpus = [t[1] * 1000 for t in times]
+        print(f"{label} {side:12}  wall median {statistics.median(walls):7.1f} ms  best {min(walls):7.1f} ms"
+              f"   cpu median {statistics.median(cpus):7.1f} ms  ({runs} runs)")
+    wall_ratio = statistics.median(y[0] / x[0] for x, y in zip(a, b))
+    cpu_ratio = statistics.median(y[1] / max(x[1], 1e-4) for x, y in zip(a, b))
+    print(f"{label} ratio openpyxl / cloudcfg: wall {wall_ratio:.1f}, cpu {cpu_ratio:.1f} (goal >= {goal})")
+
+
+def main():
+    bin_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "bin")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    cli = os.path.join(bin_dir, "cloudcfg-cli")
+    helper = os.path.join(HERE, "variables_openpyxl.py")
+    reader = os.path.join(HERE, "..", "testsupport", "read_workbook.py")
+    with tempfile.TemporaryDirectory() as out:
+        project, work = os.path.join(out, "project.cloudv2"), os.path.join(out, "work.cloudv2")
+        xlsx, csv = os.path.join(out, "variables.xlsx"), os.path.join(out, "variables.csv")
+        theirs = os.path.join(out, "openpyxl.xlsx")
+        subprocess.run([os.path.join(bin_dir, "variables_project"), project], check=True)
+        subprocess.run([cli, "export-variables", project, xlsx], check=True, stderr=subprocess.DEVNULL)
+        subprocess.run([cli, "export-variables", project, csv], check=True, stderr=subprocess.DEVNULL)
+        subprocess.run([PYTHON, helper, "write", csv, theirs], check=True)
+        # Both writers give the same cells, and the import takes the table back unchanged.
+        if subprocess.run([PYTHON, reader, xlsx], capture_output=True).stdout != \
+                subprocess.run([PYTHON, reader, theirs], capture_output=True).stdout:
+            sys.exit("the two workbooks differ")
+        shutil.copy(project, work)
+        subprocess.run([cli, "import-variables", work, theirs], check=True, stderr=subprocess.DEVNULL)
+        with open(project, "rb") as f1, open(work, "rb") as f2:
+            if f1.read() != f2.read():
+                sys.exit("the import changed the table")
+
+        print("128 variables, whole process:")
+        compare("import", [cli, "import-variables", work, xlsx], [PYTHON, helper, "read", xlsx], runs, 5)
+        compare("export", [cli, "export-variables", project, os.path.join(out, "a.xlsx")],
+                [PYTHON, helper, "write", csv, os.path.join(out, "b.xlsx")], runs, 10)
+
+
+if __name__ == "__main__":
+    main()

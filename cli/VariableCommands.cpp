@@ -1,0 +1,93 @@
+// export-variables and import-variables: the variable table of a project file as a spreadsheet.
+#include "Cli.h"
+
+#include "ProjectFile.h"
+#include "VariableWorkbook.h"
+#include "VariableWorkbookFile.h"
+
+namespace cli {
+
+namespace {
+
+const char *const ExportVariablesHelp =
+    "Usage: cloudcfg-cli export-variables FILE OUT.xlsx|OUT.csv\n"
+    "\n"
+    "Writes the variable table of the project file FILE as a spreadsheet: row 1 holds the eleven column\n"
+    "captions of the variable list, each further row one variable with the list's texts (the word order\n"
+    "always written out, the period whenever it is set). .csv files are UTF-8 with a byte-order mark.\n"
+    "An existing OUT is replaced.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  Show this help.\n";
+
+const char *const ImportVariablesHelp =
+    "Usage: cloudcfg-cli import-variables FILE IN.xlsx|IN.csv [--append]\n"
+    "\n"
+    "Replaces the variable table of the project file FILE with the variables of a spreadsheet (the first\n"
+    "worksheet of an .xlsx file, or a .csv file in UTF-8 or GBK with comma, semicolon or tab separators).\n"
+    "Columns are found by their captions in any order; other columns are ignored; empty rows are skipped.\n"
+    "Every row is checked by the rules of the variable dialogs. On any problem nothing is changed: every\n"
+    "problem goes to standard error, one a line (row, column, what is wrong), and the exit status is 2.\n"
+    "Otherwise FILE is rewritten through a temporary file, with its settings as they were.\n"
+    "\n"
+    "Options:\n"
+    "  --append    Add the variables after those of FILE instead of replacing them.\n"
+    "  -h, --help  Show this help.\n";
+
+} // namespace
+
+int runExportVariables(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("export-variables"), {}, {}, 2, QString::fromUtf8(ExportVariablesHelp), {}};
+    Arguments a;
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+        return early;
+    const WorkbookResult result = variableworkbookfile::write(a.positional.at(1), project->table);
+    if (!result.ok) {
+        printErr(result.message);
+        return Unusable;
+    }
+    printErr(QString::fromUtf8("已导出 %1 个变量。").arg(project->table.Count));
+    return Done;
+}
+
+int runImportVariables(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("import-variables"),
+                        {QStringLiteral("append")},
+                        {},
+                        2,
+                        QString::fromUtf8(ImportVariablesHelp),
+                        {}};
+    Arguments a;
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+        return early;
+    const QString projectPath = a.positional.at(0);
+    const SheetRead sheet = variableworkbookfile::read(a.positional.at(1));
+    if (!sheet.ok()) {
+        printErr(sheet.message);
+        return Unusable;
+    }
+    const auto mode =
+        a.has(QStringLiteral("append")) ? variableworkbook::Mode::Append : variableworkbook::Mode::Replace;
+    const variableworkbook::Import import = variableworkbook::read(sheet.rows, project->table, mode);
+    for (const QString &problem : import.problems)
+        printErr(problem);
+    if (!import.ok())
+        return Unusable;
+
+    variableworkbook::apply(import, project->table, mode);
+    // The settings go back exactly as they were read; only the table changes.
+    const projectfile::Result written = projectfile::writeFile(projectPath, project->stored, project->table);
+    if (!written.ok()) {
+        printErr(written.message);
+        return Unusable;
+    }
+    printErr(
+        QString::fromUtf8("已导入 %1 个变量，变量表共 %2 个。").arg(import.entries.size()).arg(project->table.Count));
+    return Done;
+}
+
+} // namespace cli

@@ -1,0 +1,61 @@
+#include "VariableWorkbookFile.h"
+
+#include "Csv.h"
+#include "VariableWorkbook.h"
+#include "XlsxReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace variableworkbookfile {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VariableWorkbookFile", text);
+}
+
+bool isXlsx(const QString &path)
+{
+    return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+bool isCsv(const QString &path)
+{
+    return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+}
+
+QString notASheetName(const QString &path)
+{
+    return tr("文件“%1”不是 .xlsx 或 .csv 文件。").arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+bool isSheetFile(const QString &path)
+{
+    return isXlsx(path) || isCsv(path);
+}
+
+SheetRead read(const QString &path)
+{
+    if (isXlsx(path))
+        return xlsxreader::readFile(path);
+    if (isCsv(path))
+        return csv::readFile(path);
+    return {notASheetName(path), {}};
+}
+
+WorkbookResult write(const QString &path, const VariableTable &table)
+{
+    const QString failureTitle = tr("变量表导出失败");
+    if (isXlsx(path))
+        return workbookwriter::write(path, variableworkbook::sheet(table), failureTitle);
+    if (isCsv(path)) {
+        const QString problem = csv::writeFile(path, variableworkbook::sheet(table));
+        return {problem.isEmpty(), problem.isEmpty() ? problem : failureTitle + tr("：") + problem};
+    }
+    return {false, failureTitle + tr("：") + notASheetName(path)};
+}
+
+} // namespace variableworkbookfile

@@ -1,0 +1,426 @@
+#include "VariableWorkbook.h"
+
+#include "Gbk.h"
+#include "RowTexts.h"
+#include "Utf8.h"
+#include "VariableRules.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace variableworkbook {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VariableWorkbook", text);
+}
+
+// The columns in the list's order.
+enum Column { Station, DataType, Register, Decimals, WordOrder, Name, Unit, Access, Safety, Storage, Period, Count };
+
+const char *const Minutes = "分钟";
+
+// One choice of a list column: the texts that mean it (the one messages name first) and its item index in
+// the dialog's box.
+struct Choice {
+    std::initializer_list<const char *> texts;
+    int item;
+};
+
+const std::initializer_list<Choice> DataTypeChoices = {
+    {{"位变量"}, DataBit},
+    {{"有符号16位", "有符号16位整数"}, DataInt16},
+    {{"无符号16位", "无符号16位整数"}, DataUInt16},
+    {{"有符号32位", "有符号32位整数"}, DataInt32},
+    {{"无符号32位", "无符号32位整数"}, DataUInt32},
+    {{"10进制浮点数"}, DataFloat},
+};
+const std::initializer_list<Choice> DecimalChoices = {
+    {{"无小数", "0"}, 0}, {{"1位小数", "1"}, 1}, {{"2位小数", "2"}, 2}, {{"3位小数", "3"}, 3}, {{"4位小数", "4"}, 4},
+};
+const std::initializer_list<Choice> WordOrderChoices = {
+    {{"高位前低位后", "NULL"}, 0},
+    {{"低位前高位后"}, 1},
+};
+const std::initializer_list<Choice> AccessChoices = {{{"只读"}, 0}, {{"读写"}, 1}};
+const std::initializer_list<Choice> SafetyChoices = {{{"不启用"}, 0}, {{"启用"}, 1}};
+const std::initializer_list<Choice> StorageChoices = {{{"不存储"}, 0}, {{"存储"}, 1}};
+
+// The list texts of a column's choices, for the message that names them.
+QString choiceList(std::initializer_list<Choice> choices)
+{
+    QStringList texts;
+    for (const Choice &c : choices)
+        texts << u(*c.texts.begin());
+    return texts.join(u("、"));
+}
+
+// A whole number as a spreadsheet may hold it ("7", "+7", "7.0"), as the dialog's edit would hold it ("7");
+// empty for anything else. Numbers past the range of the edit's conversion come back at its bounds, so the
+// range checks refuse them.
+std::optional<QString> wholeNumberText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A\\s*([+-]?[0-9]+)(?:\\.0*)?\\s*\\z"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    qint64 v = m.captured(1).toLongLong(&ok);
+    if (!ok)
+        v = m.captured(1).startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint64>::max();
+    return QString::number(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The column of the sheet that shows a draft field.
+Column columnOf(DraftField field)
+{
+    switch (field) {
+    case DraftField::Address:
+        return Register;
+    case DraftField::Name:
+        return Name;
+    case DraftField::Station:
+        return Station;
+    case DraftField::Unit:
+        return Unit;
+    case DraftField::Period:
+        return Period;
+    }
+    return Name;
+}
+
+// A stand-in that passes the rules, for a field whose problem is already reported: the row's other fields
+// are then still checked.
+void standIn(VariableDraft &draft, DraftField field)
+{
+    switch (field) {
+    case DraftField::Address:
+        draft.address = QStringLiteral("0");
+        break;
+    case DraftField::Name:
+        draft.name = QStringLiteral("\x01"); // no entry has it: typed names are letters and digits
+        break;
+    case DraftField::Station:
+        draft.station = QStringLiteral("1");
+        break;
+    case DraftField::Unit:
+        draft.unit.clear();
+        break;
+    case DraftField::Period:
+        draft.period.clear();
+        break;
+    }
+}
+
+struct Columns {
+    std::array<int, Count> at{}; // the sheet column of each of the list's columns
+};
+
+// Turns the cells of one row into what the dialog would hold, checking what the dialog's boxes and edits
+// allow (the item texts, letters and digits in names, the typing limits); the variable rules then check the
+// draft. Problems are collected by column.
+class RowReader {
+public:
+    RowReader(const SheetRow &row, const Columns &columns) : row(row), columns(columns) {}
+
+    VariableDraft draft();
+    void problem(Column column, const QString &what) { found.append({column, what}); }
+    // The row's problems, one line each, in column order.
+    QStringList problems() const;
+    int number() const { return row.number; }
+
+private:
+    QString cell(Column column) const { return row.cell(columns.at[column]); }
+    std::optional<int> choice(Column column, std::initializer_list<Choice> choices, const QString &what);
+    QString number(Column column, const QString &text, const QString &standIn);
+    QString limitedText(Column column, const QString &value, int limit, const QString &what);
+    bool readRegister(VariableDraft &d);
+    void readName(VariableDraft &d);
+
+    const SheetRow &row;
+    const Columns &columns;
+    QList<QPair<int, QString>> found;
+};
+
+std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice> choices, const QString &what)
+{
+    const QString value = cell(column).trimmed();
+    if (value.isEmpty()) {
+        problem(column, tr("没有填写。"));
+        return std::nullopt;
+    }
+    const std::optional<QString> n = wholeNumberText(value); // a number stored as a number: 2.0 is 2
+    for (const Choice &c : choices)
+        for (const char *t : c.texts)
+            if (value == u(t) || (n && *n == u(t)))
+                return c.item;
+    problem(column, tr("“%1”不是可选的%2（%3）。").arg(value, what, choiceList(choices)));
+    return std::nullopt;
+}
+
+// The cell as the dialog's number edit would hold it; standIn after a reported problem.
+QString RowReader::number(Column column, const QString &text, const QString &standIn)
+{
+    if (text.trimmed().isEmpty()) {
+        problem(column, tr("没有填写。"));
+        return standIn;
+    }
+    const std::optional<QString> n = wholeNumberText(text);
+    if (!n) {
+        problem(column, tr("“%1”不是整数。").arg(text.trimmed()));
+        return standIn;
+    }
+    return *n;
+}
+
+// What the dialog's edit lets through: no control characters, at most `limit` GBK bytes. A character GBK
+// cannot hold is left to the variable rules.
+QString RowReader::limitedText(Column column, const QString &value, int limit, const QString &what)
+{
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1F\\x7F]"));
+    if (value.contains(control)) {
+        problem(column, tr("%1含有控制字符，请修改！").arg(what));
+        return QString();
+    }
+    const int bytes = gbk::byteLength(value);
+    if (bytes > limit) {
+        problem(column, tr("%1超过 %2 个字节（一个汉字占 2 个字节），请修改！").arg(what).arg(limit));
+        return QString();
+    }
+    return value;
+}
+
+// "4X(D)100" as the list shows it, "4X (D)100" as the dialog's item reads, with any blanks between.
+bool RowReader::readRegister(VariableDraft &d)
+{
+    const QString value = cell(Register).trimmed();
+    if (value.isEmpty()) {
+        problem(Register, tr("没有填写。"));
+        return false;
+    }
+    static const QRegularExpression pattern(QStringLiteral("\\A([0-9])\\s*X\\s*\\(\\s*([A-Z])\\s*\\)\\s*(.*)\\z"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const char *const kinds[] = {"0M", "1M", "3D", "4D"};
+    const QRegularExpressionMatch m = pattern.match(value);
+    const QString kind = m.captured(1) + m.captured(2).toUpper();
+    const auto found = std::find_if(std::begin(kinds), std::end(kinds), [&](const char *k) { return kind == u(k); });
+    if (!m.hasMatch() || found == std::end(kinds)) {
+        problem(Register,
+                tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。").arg(value));
+        return false;
+    }
+    d.registerType = int(found - std::begin(kinds));
+    d.address = number(Register, m.captured(3), QStringLiteral("0"));
+    return true;
+}
+
+// The dialog's name edit takes letters and digits only, up to its limit.
+void RowReader::readName(VariableDraft &d)
+{
+    static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
+    d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
+    if (!lettersAndDigits.match(d.name).hasMatch()) {
+        problem(Name, tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(d.name));
+        standIn(d, DraftField::Name);
+    } else if (d.name.size() > variablelimits::Name) {
+        problem(Name, tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
+        standIn(d, DraftField::Name);
+    }
+}
+
+VariableDraft RowReader::draft()
+{
+    VariableDraft d;
+    d.station = number(Station, cell(Station), QStringLiteral("1"));
+    const std::optional<int> dataType = choice(DataType, DataTypeChoices, tr("数据类型"));
+    const bool registerRead = readRegister(d);
+    if (dataType)
+        d.dataType = *dataType;
+    if (dataType && registerRead) {
+        // As the dialog's boxes allow: a bit register holds bits only, a word register no bit.
+        if (d.registerType <= int(Reg1X) && *dataType != int(DataBit))
+            problem(DataType, tr("0X、1X 寄存器只能是位变量。"));
+        else if (d.registerType >= int(Reg3X) && *dataType == int(DataBit))
+            problem(DataType, tr("3X、4X 寄存器不能是位变量。"));
+    }
+    d.decimalPlaces = choice(Decimals, DecimalChoices, tr("小数位数")).value_or(0);
+    d.wordOrder = choice(WordOrder, WordOrderChoices, tr("寄存器顺序")).value_or(0);
+    readName(d);
+    d.unit = limitedText(Unit, cell(Unit), variablelimits::Unit, tr("变量单位"));
+    d.readWrite = choice(Access, AccessChoices, tr("读写类型")).value_or(0);
+    d.safeConfig = choice(Safety, SafetyChoices, tr("安全配置")).value_or(0);
+    d.storeMode = choice(Storage, StorageChoices, tr("存储方式")).value_or(0);
+    QString period = cell(Period);
+    if (period.endsWith(u(Minutes)))
+        period.chop(u(Minutes).size());
+    d.period = limitedText(Period, period, variablelimits::Period, tr("采集周期"));
+    return d;
+}
+
+QStringList RowReader::problems() const
+{
+    QList<QPair<int, QString>> sorted = found;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList lines;
+    for (const auto &[column, what] : sorted)
+        lines << tr("第 %1 行，“%2”：%3").arg(row.number).arg(header().at(column), what);
+    return lines;
+}
+
+// Checks a draft by the variable rules against the entries so far (the table's, when appending, and the rows
+// before), reporting every rule the draft breaks: after each problem its field gets a stand-in and the
+// check runs again.
+std::optional<TVariableRecord> checkDraft(VariableDraft draft, const VariableTable &names, RowReader &reader,
+                                          const QHash<QByteArray, int> &nameRows)
+{
+    bool good = true;
+    for (;;) {
+        const VariableCheck check = checkVariableDraft(draft, names, -1, TVariableRecord{});
+        if (check.ok())
+            return good ? check.record : std::nullopt;
+        good = false;
+        const DraftProblem &p = *check.problem;
+        QString text = p.text;
+        const QByteArray name = draft.name.toLatin1();
+        if (p.field == DraftField::Name && nameRows.contains(name) && !draft.name.isEmpty())
+            text += tr("（第 %1 行已有此名称）").arg(nameRows.value(name));
+        reader.problem(columnOf(p.field), text);
+        standIn(draft, p.field);
+    }
+}
+
+// The sheet column of each caption in the header row; every missing or repeated caption is a problem.
+Columns findColumns(const SheetRow &headerRow, QStringList &problems)
+{
+    Columns columns;
+    columns.at.fill(-1);
+    const QStringList captions = header();
+    for (int i = 0; i < headerRow.cells.size(); ++i) {
+        const int k = int(captions.indexOf(headerRow.cells.at(i).trimmed()));
+        if (k < 0)
+            continue; // a column of the user's own
+        if (columns.at[size_t(k)] >= 0)
+            problems << tr("第 %1 行：列“%2”出现了不止一次。").arg(headerRow.number).arg(captions.at(k));
+        else
+            columns.at[size_t(k)] = i;
+    }
+    for (int k = 0; k < Count; ++k)
+        if (columns.at[size_t(k)] < 0)
+            problems << tr("第 %1 行：缺少列“%2”。").arg(headerRow.number).arg(captions.at(k));
+    return columns;
+}
+
+QString tooManyText(Mode mode, int existing, int read)
+{
+    const int max = VariableTable::MaxVariables;
+    if (mode == Mode::Append)
+        return tr("变量表已有 %1 个变量，再加 %2 个共 %3 个，超过最多 %4 个。")
+            .arg(existing)
+            .arg(read)
+            .arg(existing + read)
+            .arg(max);
+    return tr("表中有 %1 个变量，超过最多 %2 个。").arg(read).arg(max);
+}
+
+} // namespace
+
+QStringList header()
+{
+    return variableColumnCaptions();
+}
+
+QStringList row(const TVariableRecord &entry)
+{
+    QStringList texts = variableRowTexts(entry);
+    // Nothing the file stores or the device receives may be lost: the word order of every entry, and the
+    // period whenever there is one.
+    texts[WordOrder] = u(entry.WordOrder() ? "低位前高位后" : "高位前低位后");
+    const QString period = gbk::decode(entry.Period.text());
+    texts[Period] = period.isEmpty() ? period : period + u(Minutes);
+    return texts;
+}
+
+QList<QStringList> sheet(const VariableTable &table)
+{
+    QList<QStringList> rows{header()};
+    const int count = std::min<int>(table.Count, VariableTable::Capacity);
+    for (int i = 0; i < count; ++i)
+        rows << row(table.Entries[size_t(i)]);
+    return rows;
+}
+
+Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
+{
+    Import result;
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const SheetRow &r) { return !r.isEmpty(); });
+    if (first == rows.end()) {
+        result.problems << tr("表中没有内容：第 1 行应是列标题（%1）。").arg(header().join(u("、")));
+        return result;
+    }
+    const Columns columns = findColumns(*first, result.problems);
+    if (!result.problems.isEmpty())
+        return result;
+
+    // The entries so far, for the name rule: the table's when appending, then each row that passes.
+    auto names = std::make_unique<VariableTable>();
+    if (mode == Mode::Append)
+        *names = table;
+    const int existing = mode == Mode::Append ? std::min<int>(table.Count, VariableTable::Capacity) : 0;
+    names->Count = quint16(existing);
+    QHash<QByteArray, int> nameRows; // name -> the row that has it
+    int rowsRead = 0;
+    for (auto it = first + 1; it != rows.end(); ++it) {
+        if (it->isEmpty())
+            continue;
+        ++rowsRead;
+        RowReader reader(*it, columns);
+        const VariableDraft draft = reader.draft();
+        const std::optional<TVariableRecord> entry = checkDraft(draft, *names, reader, nameRows);
+        const QStringList problems = reader.problems();
+        if (problems.isEmpty() && entry) {
+            result.entries << *entry;
+            appendVariable(*names, *entry); // past the storage only in a sheet refused for its size anyway
+            nameRows.insert(entry->VarName.text(), it->number);
+        }
+        result.problems << problems;
+    }
+    if (existing + rowsRead > VariableTable::MaxVariables)
+        result.problems.prepend(tooManyText(mode, existing, rowsRead));
+    if (!result.problems.isEmpty())
+        result.entries.clear();
+    return result;
+}
+
+Import readPasted(const SheetRows &rows, const VariableTable &table)
+{
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const SheetRow &r) { return !r.isEmpty(); });
+    const QStringList captions = header();
+    const bool hasHeader =
+        first != rows.end() && std::any_of(first->cells.begin(), first->cells.end(),
+                                           [&](const QString &c) { return captions.contains(c.trimmed()); });
+    if (hasHeader)
+        return read(rows, table, Mode::Append);
+    SheetRows withHeader{SheetRow{0, captions}};
+    withHeader << rows;
+    return read(withHeader, table, Mode::Append);
+}
+
+void apply(const Import &import, VariableTable &table, Mode mode)
+{
+    if (mode == Mode::Replace)
+        table.Count = 0;
+    for (const TVariableRecord &entry : import.entries)
+        appendVariable(table, entry);
+}
+
+} // namespace variableworkbook
