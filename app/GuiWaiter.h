@@ -21,7 +21,8 @@ public:
 class DeviceBusyScope {
 public:
     explicit DeviceBusyScope(bool &busy) : m_busy(busy), m_entered(!busy) { m_busy = true; }
-    ~DeviceBusyScope() {
+    ~DeviceBusyScope()
+    {
         if (m_entered)
             m_busy = false;
     }

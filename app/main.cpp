@@ -1,6 +1,6 @@
 #include "AppSetup.h"
 #include "Application.h"
-#include "TFormMain.h"
+#include "MainWindow.h"
 
 #include <memory>
 
@@ -8,10 +8,9 @@ int main(int argc, char *argv[])
 {
     Application app(argc, argv);
     setupApplication(app);
-    // The program's one project: the window and its dialogs work on it.
+    // The program's one project: the window and its pages work on it.
     auto state = std::make_unique<ProjectState>();
-    TFormMain window(*state);
-    createEditorDialogs(window);
+    MainWindow window(*state);
     window.show();
     return app.exec();
 }

@@ -153,7 +153,4 @@ struct ProjectState {
     VariableTable Table;
     TProjectSettings Settings;
     QString ProjectPath;
-    // Left for the variable dialogs until they return the edited record themselves; nothing new uses them.
-    qint16 EditIndex = -1;
-    bool EditAccepted = false;
 };

@@ -1,11 +1,11 @@
 #include "NumericEdit.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cmath>
 
-TRzNumericEdit::TRzNumericEdit(QWidget *parent) : QLineEdit(parent)
+NumericEdit::NumericEdit(QWidget *parent) : QLineEdit(parent)
 {
     // Whole numbers only: digits with separators, optionally negative as "-" or in parentheses.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(\(?-?[0-9,]{0,12}\)?)")), this));
@@ -13,7 +13,7 @@ TRzNumericEdit::TRzNumericEdit(QWidget *parent) : QLineEdit(parent)
     setText(format(0));
 }
 
-double TRzNumericEdit::parse(const QString &text)
+double NumericEdit::parse(const QString &text)
 {
     QString t = text.trimmed();
     bool negative = false;
@@ -30,7 +30,7 @@ double TRzNumericEdit::parse(const QString &text)
     return negative ? -v : v;
 }
 
-QString TRzNumericEdit::format(long long v)
+QString NumericEdit::format(long long v)
 {
     const bool negative = v < 0;
     QString digits = QString::number(negative ? -v : v);
@@ -39,26 +39,35 @@ QString TRzNumericEdit::format(long long v)
     return negative ? QStringLiteral("(%1)").arg(digits) : digits;
 }
 
-double TRzNumericEdit::value() const { return parse(text()); }
+double NumericEdit::value() const
+{
+    return parse(text());
+}
 
-void TRzNumericEdit::setValue(double v) { setText(format(static_cast<long long>(std::trunc(v)))); }
+void NumericEdit::setValue(double v)
+{
+    setText(format(static_cast<long long>(std::trunc(v))));
+}
 
-void TRzNumericEdit::setRange(double min, double max)
+void NumericEdit::setRange(double min, double max)
 {
     m_hasRange = true;
     m_min = min;
     m_max = max;
 }
 
-void TRzNumericEdit::clearRange() { m_hasRange = false; }
+void NumericEdit::clearRange()
+{
+    m_hasRange = false;
+}
 
-void TRzNumericEdit::focusOutEvent(QFocusEvent *event)
+void NumericEdit::focusOutEvent(QFocusEvent *event)
 {
     commit();
     QLineEdit::focusOutEvent(event);
 }
 
-void TRzNumericEdit::commit()
+void NumericEdit::commit()
 {
     double v = value();
     if (m_hasRange)

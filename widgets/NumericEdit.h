@@ -4,10 +4,10 @@
 // one, is applied only when the edit loses the focus, by bringing the value to the nearer bound.
 #include <QLineEdit>
 
-class TRzNumericEdit : public QLineEdit {
+class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TRzNumericEdit(QWidget *parent = nullptr);
+    explicit NumericEdit(QWidget *parent = nullptr);
 
     // The value the text holds right now, before any bound: "1,000" -> 1000, "(5)" -> -5, "" -> 0.
     double value() const;

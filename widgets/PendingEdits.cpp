@@ -10,6 +10,6 @@ void commitPendingEdits(QWidget *root)
     // interpretText() takes the text as the value, or shows the value again where the text is none.
     for (QAbstractSpinBox *box : root->findChildren<QAbstractSpinBox *>())
         box->interpretText();
-    for (TRzNumericEdit *edit : root->findChildren<TRzNumericEdit *>())
+    for (NumericEdit *edit : root->findChildren<NumericEdit *>())
         edit->commit();
 }

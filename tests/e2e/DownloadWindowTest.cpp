@@ -1,25 +1,25 @@
 // The window's configuration download against cloudcfg-sim, in real time.
+#include "ControlLookup.h"
+#include "DevicePanel.h"
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
+#include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
-#include "SimProcess.h"
-#include "TFormMain.h"
 #include "SerialPortDevice.h"
+#include "SettingsPage.h"
+#include "SimProcess.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList messages()
 {
@@ -41,9 +41,9 @@ protected:
     // Puts a project into the window the way opening its file does.
     void load(const TProjectSettings &s, const VariableTable &t)
     {
-        SettingsControls c = window.readSettingsControls();
+        SettingsControls c = control<SettingsPage>(&window, "TabSheet3")->values();
         applyOpenedSettings(s, c);
-        window.writeSettingsControls(c);
+        control<SettingsPage>(&window, "TabSheet3")->setValues(c);
         state.Table = t;
     }
 
@@ -60,9 +60,9 @@ protected:
 
     bool openPort(const SimProcess &sim)
     {
-        window.ComboBoxDownCom->setEditText(sim.devicePath());
-        window.ButtonOpenClick();
-        return window.YbCommDevice1->isOpen();
+        portBox()->setEditText(sim.devicePath());
+        openButton()->click();
+        return device()->isOpen();
     }
 
     // Runs the download while sampling the bar every 20 ms.
@@ -70,15 +70,20 @@ protected:
     {
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [this] {
-            if (window.ProgressBar1->isVisible())
-                samples.append(window.ProgressBar1->value());
+            if (downloadBar()->isVisible())
+                samples.append(downloadBar()->value());
         });
         sampler.start(20);
-        window.ButtonDownloadClick();
+        control<QPushButton>(&window, "ButtonDownload")->click();
     }
 
+    QPushButton *openButton() const { return control<QPushButton>(&window, "ButtonOpen"); }
+    SerialPortDevice *device() const { return control<SerialPortDevice>(&window, "YbCommDevice1"); }
+    QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
+    QProgressBar *downloadBar() const { return control<QProgressBar>(&window, "ProgressBar1"); }
+
     ProjectState state;
-    TFormMain window{state};
+    MainWindow window{state};
     QList<int> samples; // bar positions seen while it was visible
 };
 
@@ -91,15 +96,15 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
     download();
 
     EXPECT_EQ(messages(), QStringList{u("下载成功！")});
-    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    EXPECT_FALSE(downloadBar()->isVisible());
     EXPECT_EQ(sim.log().toStdString(), fixture::WorkedExampleBytes.toStdString());
     // The bar repainted on its way: several positions were seen, never going back, ending at 88.
     ASSERT_FALSE(samples.isEmpty());
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
     EXPECT_GE(QSet<int>(samples.begin(), samples.end()).size(), 4) << samples.size();
     EXPECT_LE(samples.last(), 88);
-    EXPECT_TRUE(window.YbCommDevice1->isOpen()); // the port stays open
-    EXPECT_FALSE(window.DeviceBusy);
+    EXPECT_TRUE(device()->isOpen()); // the port stays open
+    EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
 }
 
 TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
@@ -112,7 +117,7 @@ TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
     download();
 
     EXPECT_EQ(messages(), QStringList{u("下载失败！")});
-    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    EXPECT_FALSE(downloadBar()->isVisible());
     const QByteArray third = "AT+SET3X@2,4,100,1,1,AI1,1,1\r\n";
     const qsizetype upTo = fixture::WorkedExampleBytes.indexOf(third);
     ASSERT_GT(upTo, 0);
@@ -133,7 +138,7 @@ TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandFo
     // The protocol box without a selected item (as after typing into it).
     ASSERT_TRUE(openPort(sim));
     ModalUi::clearShown();
-    window.ComboBoxNetChOneNETProt->setCurrentIndex(-1);
+    control<QComboBox>(&window, "ComboBoxNetChOneNETProt")->setCurrentIndex(-1);
     download();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages().first(), u("云平台协议无效（65535），请先选择协议，再下载配置！"));
@@ -141,12 +146,12 @@ TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandFo
 
     // A damaged entry.
     ModalUi::clearShown();
-    window.ComboBoxNetChOneNETProt->setCurrentIndex(1);
+    control<QComboBox>(&window, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
     state.Table.Entries[3].setRegisterType(5);
     download();
     EXPECT_EQ(messages(), QStringList{u("第4个变量“Temp”的寄存器类型无效（5），请修改后再下载配置！")});
     EXPECT_TRUE(samples.isEmpty());
-    EXPECT_FALSE(window.ProgressBar1->isVisible());
+    EXPECT_FALSE(downloadBar()->isVisible());
 
     QApplication::processEvents();
     EXPECT_EQ(sim.log(), QByteArray());

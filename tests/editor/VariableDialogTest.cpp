@@ -1,8 +1,11 @@
 // The New Variable and Edit Variable dialogs on their own, offscreen, with message boxes recorded.
+#include "ControlLookup.h"
+#include "EditVariableDialog.h"
 #include "Gbk.h"
 #include "ModalUi.h"
-#include "Unitmodify.h"
-#include "Unitnew.h"
+#include "NewVariableDialog.h"
+#include "TestRecords.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,20 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
-
-// An entry filled with a marker byte, so any byte the dialog writes (or does not) shows.
-TVariableRecord markedEntry()
-{
-    TVariableRecord e;
-    std::memset(&e, 0xEE, sizeof e);
-    return e;
-}
-
-bool sameBytes(const TVariableRecord &a, const TVariableRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using testrecords::markedEntry;
+using testrecords::sameBytes;
 
 TVariableRecord makeEntry(const char *name, unsigned reg, unsigned type, unsigned station = 1, quint16 address = 0)
 {
@@ -54,7 +49,8 @@ void typeKey(QWidget *w, int key, const QString &text)
 void typeText(QWidget *w, const QString &text)
 {
     for (const QChar c : text)
-        typeKey(w, c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown), QString(c));
+        typeKey(w, c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown),
+                QString(c));
 }
 
 class DialogTest : public ::testing::Test {
@@ -62,9 +58,19 @@ protected:
     void SetUp() override { ModalUi::clearShown(); }
 
     // The last message shown, or an empty record.
-    static ModalUi::Shown lastShown() { return ModalUi::shown().isEmpty() ? ModalUi::Shown{} : ModalUi::shown().last(); }
+    static ModalUi::Shown lastShown()
+    {
+        return ModalUi::shown().isEmpty() ? ModalUi::Shown{} : ModalUi::shown().last();
+    }
 
     void addEntry(const TVariableRecord &e) { state.Table.Entries[state.Table.Count++] = e; }
+
+    // Stores what OK accepts where the list command does, at entry target().
+    void storeAccepted(VariableDialog &d, std::function<int()> target)
+    {
+        QObject::connect(&d, &QDialog::accepted,
+                         [this, &d, target] { state.Table.Entries[size_t(target())] = *d.editedRecord(); });
+    }
 
     ProjectState state;
 };
@@ -74,12 +80,19 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        dialog = std::make_unique<TFormNew>(state);
-        dialog->show();
+        dialog = std::make_unique<NewVariableDialog>();
+        storeAccepted(*dialog, [this] { return int(state.Table.Count); });
+        showDialog();
     }
     void TearDown() override { dialog.reset(); }
+    void showDialog()
+    {
+        dialog->prepare(state.Table);
+        dialog->show();
+    }
+    bool accepted() const { return dialog->editedRecord().has_value(); }
 
-    std::unique_ptr<TFormNew> dialog;
+    std::unique_ptr<NewVariableDialog> dialog;
 };
 
 } // namespace
@@ -87,10 +100,10 @@ protected:
 TEST_F(FormNewTest, ControlsCarryTheirNamesItemsAndFirstValues)
 {
     EXPECT_EQ(dialog->windowTitle(), u("新建变量"));
-    EXPECT_EQ(dialog->GroupBoxPlcAddr->title(), u("站地址（1-255）"));
-    EXPECT_EQ(dialog->GroupBox1->title(), u("寄存器类型"));
-    EXPECT_EQ(dialog->GroupBox3->title(), u("数据类型"));
-    EXPECT_EQ(dialog->GroupBoxByte->title(), u("连接变量"));
+    EXPECT_EQ(control<QGroupBox>(dialog, "GroupBoxPlcAddr")->title(), u("站地址（1-255）"));
+    EXPECT_EQ(control<QGroupBox>(dialog, "GroupBox1")->title(), u("寄存器类型"));
+    EXPECT_EQ(control<QGroupBox>(dialog, "GroupBox3")->title(), u("数据类型"));
+    EXPECT_EQ(control<QGroupBox>(dialog, "GroupBoxByte")->title(), u("连接变量"));
 
     struct Combo {
         const char *name;
@@ -139,13 +152,13 @@ TEST_F(FormNewTest, ControlsCarryTheirNamesItemsAndFirstValues)
         EXPECT_EQ(edit->isEnabled(), e.enabled);
     }
 
-    EXPECT_FALSE(dialog->ComboBoxDataType->isEnabled());
+    EXPECT_FALSE(control<QComboBox>(dialog, "ComboBoxDataType")->isEnabled());
     for (const char *hidden : {"LabelDecimal", "ComboBoxDecimal", "LabelAli32Bit", "ComboBoxAli32Bit"})
         EXPECT_FALSE(dialog->findChild<QWidget *>(QString::fromLatin1(hidden))->isVisible()) << hidden;
-    EXPECT_EQ(dialog->LabelAli32Bit->text(), u("32位寄存器高低字节顺序"));
-    EXPECT_EQ(dialog->ButtonOk->text(), u("确定"));
-    EXPECT_EQ(dialog->ButtonCancel->text(), u("取消"));
-    EXPECT_EQ(dialog->ButtonOk->x(), 96);
+    EXPECT_EQ(control<QLabel>(dialog, "LabelAli32Bit")->text(), u("32位寄存器高低字节顺序"));
+    EXPECT_EQ(control<QPushButton>(dialog, "ButtonOk")->text(), u("确定"));
+    EXPECT_EQ(control<QPushButton>(dialog, "ButtonCancel")->text(), u("取消"));
+    EXPECT_EQ(control<QPushButton>(dialog, "ButtonOk")->x(), 96);
     EXPECT_TRUE(dialog->isModal());
 }
 
@@ -153,11 +166,11 @@ TEST_F(FormNewTest, FreshDialogStoresItsDefaultsAtTheFirstFreeEntry)
 {
     addEntry(makeEntry("A", Reg4X, DataInt16));
     state.Table.Entries[1] = markedEntry();
-    dialog->EditPlcAddr->setText(QStringLiteral("1"));
-    dialog->ButtonOk->click();
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
 
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_TRUE(state.EditAccepted);
+    EXPECT_TRUE(accepted());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(state.Table.Count, 1) << "the caller raises Count";
     const TVariableRecord &e = state.Table.Entries[1];
@@ -183,21 +196,21 @@ TEST_F(FormNewTest, FreshDialogStoresItsDefaultsAtTheFirstFreeEntry)
 
 TEST_F(FormNewTest, EveryChoiceLandsInItsField)
 {
-    dialog->EditPlcAddr->setText(QStringLiteral("255"));
-    dialog->ComboBoxRegType->setCurrentIndex(3);
-    dialog->ComboBoxDataType->setCurrentIndex(4);
-    dialog->EditAddr->setText(QStringLiteral("40001"));
-    dialog->ComboBoxDecimal->setCurrentIndex(3);
-    dialog->ComboBoxAli32Bit->setCurrentIndex(0);
-    dialog->EditVarName->setText(QStringLiteral("Temp1"));
-    dialog->ComboBoxWrite->setCurrentIndex(1);
-    dialog->ComboBoxSafe->setCurrentIndex(1);
-    dialog->ComboBoxStore->setCurrentIndex(1);
-    dialog->EditUnit->setText(u("摄氏度"));
-    dialog->EditPeriod->setText(QStringLiteral("15"));
-    dialog->ButtonOk->click();
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("255"));
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(3);
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(4);
+    control<QLineEdit>(dialog, "EditAddr")->setText(QStringLiteral("40001"));
+    control<QComboBox>(dialog, "ComboBoxDecimal")->setCurrentIndex(3);
+    control<QComboBox>(dialog, "ComboBoxAli32Bit")->setCurrentIndex(0);
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("Temp1"));
+    control<QComboBox>(dialog, "ComboBoxWrite")->setCurrentIndex(1);
+    control<QComboBox>(dialog, "ComboBoxSafe")->setCurrentIndex(1);
+    control<QComboBox>(dialog, "ComboBoxStore")->setCurrentIndex(1);
+    control<QLineEdit>(dialog, "EditUnit")->setText(u("摄氏度"));
+    control<QLineEdit>(dialog, "EditPeriod")->setText(QStringLiteral("15"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
 
-    ASSERT_TRUE(state.EditAccepted);
+    ASSERT_TRUE(accepted());
     const TVariableRecord &e = state.Table.Entries[0];
     EXPECT_EQ(e.StationAddress(), 255u);
     EXPECT_EQ(e.RegisterType(), 3u);
@@ -224,22 +237,27 @@ struct NumberCase {
     const char *text;
 };
 
-void PrintTo(const NumberCase &c, std::ostream *os) { *os << '"' << c.address << "\" station \"" << c.station << '"'; }
+void PrintTo(const NumberCase &c, std::ostream *os)
+{
+    *os << '"' << c.address << "\" station \"" << c.station << '"';
+}
 
 class NumberFieldTest : public DialogTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberFieldTest, OnlyWholeNumbersInRangePass)
 {
     const NumberCase &c = GetParam();
-    TFormNew dialog(state);
+    NewVariableDialog dialog;
+    storeAccepted(dialog, [this] { return int(state.Table.Count); });
+    dialog.prepare(state.Table);
     dialog.show();
     const TVariableRecord before = markedEntry();
     state.Table.Entries[0] = before;
-    dialog.EditAddr->setText(QString::fromUtf8(c.address));
-    dialog.EditPlcAddr->setText(QString::fromUtf8(c.station));
-    dialog.ButtonOk->click();
+    control<QLineEdit>(&dialog, "EditAddr")->setText(QString::fromUtf8(c.address));
+    control<QLineEdit>(&dialog, "EditPlcAddr")->setText(QString::fromUtf8(c.station));
+    control<QPushButton>(&dialog, "ButtonOk")->click();
 
-    EXPECT_EQ(state.EditAccepted, c.accepted);
+    EXPECT_EQ(dialog.editedRecord().has_value(), c.accepted);
     EXPECT_EQ(dialog.isVisible(), !c.accepted);
     if (c.accepted) {
         EXPECT_TRUE(ModalUi::shown().isEmpty());
@@ -258,8 +276,8 @@ TEST_P(NumberFieldTest, OnlyWholeNumbersInRangePass)
         EXPECT_EQ(shown.text, QStringLiteral("'%1' is not a valid integer value").arg(u(c.text)));
     }
     EXPECT_TRUE(sameBytes(state.Table.Entries[0], before));
-    EXPECT_EQ(dialog.EditAddr->text(), u(c.address));
-    EXPECT_EQ(dialog.EditPlcAddr->text(), u(c.station));
+    EXPECT_EQ(control<QLineEdit>(&dialog, "EditAddr")->text(), u(c.address));
+    EXPECT_EQ(control<QLineEdit>(&dialog, "EditPlcAddr")->text(), u(c.station));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,14 +308,14 @@ TEST(WholeNumber, ReadsSignAndDigitsOnly)
 
 TEST_F(FormNewTest, EmptyNameIsRefused)
 {
-    dialog->EditPlcAddr->setText(QStringLiteral("1"));
-    dialog->EditVarName->clear();
-    dialog->ButtonOk->click();
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("1"));
+    control<QLineEdit>(dialog, "EditVarName")->clear();
+    control<QPushButton>(dialog, "ButtonOk")->click();
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(lastShown().title, u("变量名称错误！"));
     EXPECT_EQ(lastShown().text, u("变量名称不允许为空，请修改！"));
     EXPECT_EQ(lastShown().icon, ModalUi::Icon::Error);
-    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_FALSE(accepted());
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -305,69 +323,69 @@ TEST_F(FormNewTest, NamesAreUniqueAndCaseSensitive)
 {
     addEntry(makeEntry("D1", Reg0X, DataBit));
     addEntry(makeEntry("x", Reg0X, DataBit));
-    dialog->EditPlcAddr->setText(QStringLiteral("1"));
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("1"));
 
-    dialog->EditVarName->setText(QStringLiteral("D1"));
-    dialog->ButtonOk->click();
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("D1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(lastShown().title, u("变量名称错误！"));
     EXPECT_EQ(lastShown().text, u("变量名称已经存在，请修改！"));
-    EXPECT_FALSE(state.EditAccepted);
-    EXPECT_EQ(dialog->EditVarName->text(), QStringLiteral("D1"));
+    EXPECT_FALSE(accepted());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditVarName")->text(), QStringLiteral("D1"));
 
-    dialog->EditVarName->setText(QStringLiteral("d1"));
-    dialog->ButtonOk->click();
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("d1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
     EXPECT_EQ(ModalUi::shown().size(), 1);
-    EXPECT_TRUE(state.EditAccepted);
+    EXPECT_TRUE(accepted());
     EXPECT_EQ(state.Table.Entries[2].VarName.text(), QByteArray("d1"));
 }
 
 TEST_F(FormNewTest, KeepsItsStateFromOneUseToTheNext)
 {
-    dialog->EditPlcAddr->setText(QStringLiteral("3"));
-    dialog->ComboBoxRegType->setCurrentIndex(2);
-    dialog->ComboBoxDataType->setCurrentIndex(5);
-    dialog->ComboBoxStore->setCurrentIndex(1);
-    dialog->ButtonOk->click();
-    ASSERT_TRUE(state.EditAccepted);
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("3"));
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(2);
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(5);
+    control<QComboBox>(dialog, "ComboBoxStore")->setCurrentIndex(1);
+    control<QPushButton>(dialog, "ButtonOk")->click();
+    ASSERT_TRUE(accepted());
     ++state.Table.Count; // as the list command does
 
-    dialog->show();
-    EXPECT_FALSE(state.EditAccepted) << "cleared on show";
-    EXPECT_EQ(dialog->EditPlcAddr->text(), QStringLiteral("3"));
-    EXPECT_EQ(dialog->EditVarName->text(), QStringLiteral("D"));
-    EXPECT_EQ(dialog->ComboBoxRegType->currentIndex(), 2);
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), 5);
-    EXPECT_TRUE(dialog->ComboBoxDataType->isEnabled());
-    EXPECT_TRUE(dialog->ComboBoxAli32Bit->isVisible());
-    EXPECT_EQ(dialog->ComboBoxDecimal->currentIndex(), 4);
-    EXPECT_TRUE(dialog->EditPeriod->isEnabled());
+    showDialog();
+    EXPECT_FALSE(accepted()) << "cleared on show";
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditPlcAddr")->text(), QStringLiteral("3"));
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditVarName")->text(), QStringLiteral("D"));
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxRegType")->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), 5);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxDataType")->isEnabled());
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible());
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->currentIndex(), 4);
+    EXPECT_TRUE(control<QLineEdit>(dialog, "EditPeriod")->isEnabled());
 
     // Same name again: refused, and Cancel keeps the state too.
-    dialog->ButtonOk->click();
+    control<QPushButton>(dialog, "ButtonOk")->click();
     EXPECT_EQ(lastShown().text, u("变量名称已经存在，请修改！"));
-    dialog->EditVarName->setText(QStringLiteral("E"));
-    dialog->ButtonCancel->click();
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("E"));
+    control<QPushButton>(dialog, "ButtonCancel")->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_FALSE(accepted());
     EXPECT_EQ(state.Table.Count, 1);
-    dialog->show();
-    EXPECT_EQ(dialog->EditVarName->text(), QStringLiteral("E"));
+    showDialog();
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditVarName")->text(), QStringLiteral("E"));
 }
 
 TEST_F(FormNewTest, CancelAndCloseStoreNothing)
 {
     const TVariableRecord before = markedEntry();
     state.Table.Entries[0] = before;
-    dialog->EditPlcAddr->setText(QStringLiteral("1"));
-    dialog->ButtonCancel->click();
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("1"));
+    control<QPushButton>(dialog, "ButtonCancel")->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_FALSE(accepted());
 
-    dialog->show();
+    showDialog();
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_FALSE(accepted());
     EXPECT_TRUE(sameBytes(state.Table.Entries[0], before));
 }
 
@@ -376,41 +394,42 @@ TEST_F(FormNewTest, CancelAndCloseStoreNothing)
 TEST_F(FormNewTest, RegisterTypeSetsTheDataType)
 {
     // A word register: 16-bit signed, changeable, decimals shown, word order hidden.
-    dialog->ComboBoxRegType->setCurrentIndex(3);
-    EXPECT_TRUE(dialog->ComboBoxDataType->isEnabled());
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), 1);
-    EXPECT_TRUE(dialog->ComboBoxDecimal->isVisible());
-    EXPECT_TRUE(dialog->LabelDecimal->isVisible());
-    EXPECT_FALSE(dialog->ComboBoxAli32Bit->isVisible());
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(3);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxDataType")->isEnabled());
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), 1);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxDecimal")->isVisible());
+    EXPECT_TRUE(control<QLabel>(dialog, "LabelDecimal")->isVisible());
+    EXPECT_FALSE(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible());
 
     // Again from a 32-bit type.
-    dialog->ComboBoxDataType->setCurrentIndex(3);
-    EXPECT_TRUE(dialog->ComboBoxAli32Bit->isVisible());
-    EXPECT_TRUE(dialog->LabelAli32Bit->isVisible());
-    dialog->ComboBoxRegType->setCurrentIndex(2);
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), 1);
-    EXPECT_FALSE(dialog->ComboBoxAli32Bit->isVisible());
-    EXPECT_FALSE(dialog->LabelAli32Bit->isVisible());
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(3);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible());
+    EXPECT_TRUE(control<QLabel>(dialog, "LabelAli32Bit")->isVisible());
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(2);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), 1);
+    EXPECT_FALSE(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible());
+    EXPECT_FALSE(control<QLabel>(dialog, "LabelAli32Bit")->isVisible());
 
     // A bit register: bits only, fixed.
-    dialog->ComboBoxDataType->setCurrentIndex(4);
-    dialog->ComboBoxRegType->setCurrentIndex(1);
-    EXPECT_FALSE(dialog->ComboBoxDataType->isEnabled());
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), 0);
-    for (QWidget *w : {static_cast<QWidget *>(dialog->LabelDecimal), static_cast<QWidget *>(dialog->ComboBoxDecimal),
-                       static_cast<QWidget *>(dialog->LabelAli32Bit),
-                       static_cast<QWidget *>(dialog->ComboBoxAli32Bit)})
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(4);
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(1);
+    EXPECT_FALSE(control<QComboBox>(dialog, "ComboBoxDataType")->isEnabled());
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), 0);
+    for (QWidget *w : {static_cast<QWidget *>(control<QLabel>(dialog, "LabelDecimal")),
+                       static_cast<QWidget *>(control<QComboBox>(dialog, "ComboBoxDecimal")),
+                       static_cast<QWidget *>(control<QLabel>(dialog, "LabelAli32Bit")),
+                       static_cast<QWidget *>(control<QComboBox>(dialog, "ComboBoxAli32Bit"))})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 TEST_F(FormNewTest, DataTypeRules)
 {
-    dialog->ComboBoxRegType->setCurrentIndex(2);
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(2);
 
     // A word register cannot hold a bit.
-    dialog->ComboBoxDataType->setCurrentIndex(0);
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), 1);
-    EXPECT_TRUE(dialog->ComboBoxDecimal->isVisible());
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(0);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), 1);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxDecimal")->isVisible());
 
     struct Row {
         int type;
@@ -418,42 +437,43 @@ TEST_F(FormNewTest, DataTypeRules)
         bool wordOrder;
     };
     for (const Row r : {Row{2, true, false}, Row{3, true, true}, Row{4, true, true}, Row{1, true, false}}) {
-        dialog->ComboBoxDataType->setCurrentIndex(r.type);
-        EXPECT_EQ(dialog->ComboBoxDecimal->isVisible(), r.decimals) << r.type;
-        EXPECT_EQ(dialog->ComboBoxAli32Bit->isVisible(), r.wordOrder) << r.type;
-        EXPECT_EQ(dialog->ComboBoxDecimal->currentIndex(), 0) << "other types leave the decimals alone";
+        control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(r.type);
+        EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->isVisible(), r.decimals) << r.type;
+        EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible(), r.wordOrder) << r.type;
+        EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->currentIndex(), 0)
+            << "other types leave the decimals alone";
     }
 
     // Float sets four decimals; the user may lower them, and they stay when the type changes again.
-    dialog->ComboBoxDataType->setCurrentIndex(5);
-    EXPECT_EQ(dialog->ComboBoxDecimal->currentIndex(), 4);
-    EXPECT_TRUE(dialog->ComboBoxAli32Bit->isVisible());
-    dialog->ComboBoxDecimal->setCurrentIndex(0);
-    dialog->EditPlcAddr->setText(QStringLiteral("1"));
-    dialog->ButtonOk->click();
-    ASSERT_TRUE(state.EditAccepted);
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(5);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->currentIndex(), 4);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible());
+    control<QComboBox>(dialog, "ComboBoxDecimal")->setCurrentIndex(0);
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
+    ASSERT_TRUE(accepted());
     EXPECT_EQ(state.Table.Entries[0].DataType(), 5u);
     EXPECT_EQ(state.Table.Entries[0].DecimalPlaces(), 0u);
     EXPECT_EQ(state.Table.Entries[0].RegisterType(), 2u);
 
-    dialog->show();
-    dialog->ComboBoxDecimal->setCurrentIndex(2);
-    dialog->ComboBoxDataType->setCurrentIndex(1);
-    EXPECT_EQ(dialog->ComboBoxDecimal->currentIndex(), 2);
+    showDialog();
+    control<QComboBox>(dialog, "ComboBoxDecimal")->setCurrentIndex(2);
+    control<QComboBox>(dialog, "ComboBoxDataType")->setCurrentIndex(1);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->currentIndex(), 2);
 }
 
 TEST_F(FormNewTest, StorageEnablesThePeriodWhichIsStoredEitherWay)
 {
-    dialog->ComboBoxStore->setCurrentIndex(1);
-    EXPECT_TRUE(dialog->EditPeriod->isEnabled());
-    dialog->EditPeriod->setText(QStringLiteral("30"));
-    dialog->ComboBoxStore->setCurrentIndex(0);
-    EXPECT_FALSE(dialog->EditPeriod->isEnabled());
-    EXPECT_EQ(dialog->EditPeriod->text(), QStringLiteral("30"));
+    control<QComboBox>(dialog, "ComboBoxStore")->setCurrentIndex(1);
+    EXPECT_TRUE(control<QLineEdit>(dialog, "EditPeriod")->isEnabled());
+    control<QLineEdit>(dialog, "EditPeriod")->setText(QStringLiteral("30"));
+    control<QComboBox>(dialog, "ComboBoxStore")->setCurrentIndex(0);
+    EXPECT_FALSE(control<QLineEdit>(dialog, "EditPeriod")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditPeriod")->text(), QStringLiteral("30"));
 
-    dialog->EditPlcAddr->setText(QStringLiteral("1"));
-    dialog->ButtonOk->click();
-    ASSERT_TRUE(state.EditAccepted);
+    control<QLineEdit>(dialog, "EditPlcAddr")->setText(QStringLiteral("1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
+    ASSERT_TRUE(accepted());
     EXPECT_EQ(state.Table.Entries[0].StoreMode, 0);
     EXPECT_EQ(state.Table.Entries[0].Period.text(), QByteArray("30"));
 }
@@ -462,7 +482,7 @@ TEST_F(FormNewTest, StorageEnablesThePeriodWhichIsStoredEitherWay)
 
 TEST_F(FormNewTest, NameTakesLettersDigitsAndBackspaceOnly)
 {
-    QLineEdit *name = dialog->EditVarName;
+    QLineEdit *name = control<QLineEdit>(dialog, "EditVarName");
     name->clear();
     typeText(name, QStringLiteral("aZ9"));
     EXPECT_EQ(name->text(), QStringLiteral("aZ9"));
@@ -490,12 +510,12 @@ TEST_F(FormNewTest, NameTakesLettersDigitsAndBackspaceOnly)
 
 TEST_F(FormNewTest, TextLimitsCountGbkBytes)
 {
-    QLineEdit *name = dialog->EditVarName;
+    QLineEdit *name = control<QLineEdit>(dialog, "EditVarName");
     name->clear();
     typeText(name, QStringLiteral("abcdefghijk"));
     EXPECT_EQ(name->text(), QStringLiteral("abcdefghij"));
 
-    QLineEdit *unit = dialog->EditUnit;
+    QLineEdit *unit = control<QLineEdit>(dialog, "EditUnit");
     unit->insert(u("摄氏度"));
     unit->insert(QStringLiteral("ab"));
     EXPECT_EQ(unit->text(), u("摄氏度ab"));
@@ -508,7 +528,7 @@ TEST_F(FormNewTest, TextLimitsCountGbkBytes)
     unit->insert(u("一二三四五"));
     EXPECT_EQ(unit->text(), QString()) << "10 bytes do not fit in 8";
 
-    QLineEdit *period = dialog->EditPeriod;
+    QLineEdit *period = control<QLineEdit>(dialog, "EditPeriod");
     period->setEnabled(true);
     period->clear();
     period->insert(QStringLiteral("12345678"));
@@ -533,17 +553,25 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        dialog = std::make_unique<TFormModify>(state);
+        dialog = std::make_unique<EditVariableDialog>();
+        storeAccepted(*dialog, [this] { return editIndex; });
     }
     void TearDown() override { dialog.reset(); }
+    void showDialog()
+    {
+        dialog->prepare(state.Table, editIndex);
+        dialog->show();
+    }
+    bool accepted() const { return dialog->editedRecord().has_value(); }
+    int editIndex = -1;
 
-    std::unique_ptr<TFormModify> dialog;
+    std::unique_ptr<EditVariableDialog> dialog;
 };
 
 TEST_F(FormModifyTest, ShowLoadsTheEntryUnderEdit)
 {
     EXPECT_EQ(dialog->windowTitle(), u("修改变量"));
-    EXPECT_EQ(dialog->ButtonOk->x(), 88);
+    EXPECT_EQ(control<QPushButton>(dialog, "ButtonOk")->x(), 88);
 
     addEntry(makeEntry("A", Reg0X, DataBit));
     TVariableRecord e = makeEntry("Flow2", Reg4X, DataFloat, 200, 65535);
@@ -555,42 +583,42 @@ TEST_F(FormModifyTest, ShowLoadsTheEntryUnderEdit)
     e.VarUnit.setText(gbk::encode(u("米/秒")));
     e.Period.setText("60");
     addEntry(e);
-    state.EditIndex = 1;
-    state.EditAccepted = true;
-    dialog->show();
+    editIndex = 1;
+    showDialog();
 
-    EXPECT_FALSE(state.EditAccepted);
-    EXPECT_EQ(dialog->EditPlcAddr->text(), QStringLiteral("200"));
-    EXPECT_EQ(dialog->ComboBoxRegType->currentIndex(), 3);
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), 5);
-    EXPECT_TRUE(dialog->ComboBoxDataType->isEnabled());
-    EXPECT_EQ(dialog->EditAddr->text(), QStringLiteral("65535"));
-    EXPECT_EQ(dialog->ComboBoxDecimal->currentIndex(), 2) << "loading a float does not force four decimals";
-    EXPECT_EQ(dialog->ComboBoxAli32Bit->currentIndex(), 0);
-    EXPECT_TRUE(dialog->ComboBoxDecimal->isVisible());
-    EXPECT_TRUE(dialog->ComboBoxAli32Bit->isVisible());
-    EXPECT_EQ(dialog->EditVarName->text(), QStringLiteral("Flow2"));
-    EXPECT_EQ(dialog->ComboBoxWrite->currentIndex(), 1);
-    EXPECT_EQ(dialog->ComboBoxSafe->currentIndex(), 1);
-    EXPECT_EQ(dialog->ComboBoxStore->currentIndex(), 1);
-    EXPECT_TRUE(dialog->EditPeriod->isEnabled());
-    EXPECT_EQ(dialog->EditUnit->text(), u("米/秒"));
-    EXPECT_EQ(dialog->EditPeriod->text(), QStringLiteral("60"));
+    EXPECT_FALSE(accepted());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditPlcAddr")->text(), QStringLiteral("200"));
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxRegType")->currentIndex(), 3);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), 5);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxDataType")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditAddr")->text(), QStringLiteral("65535"));
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->currentIndex(), 2)
+        << "loading a float does not force four decimals";
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxAli32Bit")->currentIndex(), 0);
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxDecimal")->isVisible());
+    EXPECT_TRUE(control<QComboBox>(dialog, "ComboBoxAli32Bit")->isVisible());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditVarName")->text(), QStringLiteral("Flow2"));
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxWrite")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxSafe")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxStore")->currentIndex(), 1);
+    EXPECT_TRUE(control<QLineEdit>(dialog, "EditPeriod")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditUnit")->text(), u("米/秒"));
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditPeriod")->text(), QStringLiteral("60"));
 
     // OK unchanged rewrites the same values and keeps the name.
-    dialog->ButtonOk->click();
+    control<QPushButton>(dialog, "ButtonOk")->click();
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_TRUE(state.EditAccepted);
+    EXPECT_TRUE(accepted());
     EXPECT_TRUE(sameBytes(state.Table.Entries[1], e));
 
     // Another entry: a bit variable, controls rebuilt from it.
-    state.EditIndex = 0;
-    dialog->show();
-    EXPECT_EQ(dialog->EditVarName->text(), QStringLiteral("A"));
-    EXPECT_FALSE(dialog->ComboBoxDataType->isEnabled());
-    EXPECT_FALSE(dialog->ComboBoxDecimal->isVisible());
-    EXPECT_FALSE(dialog->EditPeriod->isEnabled());
-    EXPECT_EQ(dialog->EditUnit->text(), QString());
+    editIndex = 0;
+    showDialog();
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditVarName")->text(), QStringLiteral("A"));
+    EXPECT_FALSE(control<QComboBox>(dialog, "ComboBoxDataType")->isEnabled());
+    EXPECT_FALSE(control<QComboBox>(dialog, "ComboBoxDecimal")->isVisible());
+    EXPECT_FALSE(control<QLineEdit>(dialog, "EditPeriod")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditUnit")->text(), QString());
 }
 
 TEST_F(FormModifyTest, RenamingToAnotherEntrysNameIsRefused)
@@ -598,19 +626,19 @@ TEST_F(FormModifyTest, RenamingToAnotherEntrysNameIsRefused)
     addEntry(makeEntry("D1", Reg0X, DataBit));
     addEntry(makeEntry("Level", Reg0X, DataBit));
     const TVariableRecord before = state.Table.Entries[1];
-    state.EditIndex = 1;
-    dialog->show();
-    dialog->EditVarName->setText(QStringLiteral("D1"));
-    dialog->ButtonOk->click();
+    editIndex = 1;
+    showDialog();
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("D1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(lastShown().text, u("变量名称已经存在，请修改！"));
     EXPECT_EQ(lastShown().title, u("变量名称错误！"));
     EXPECT_TRUE(sameBytes(state.Table.Entries[1], before));
     EXPECT_TRUE(dialog->isVisible());
 
-    dialog->EditVarName->setText(QStringLiteral("d1"));
-    dialog->ButtonOk->click();
-    EXPECT_TRUE(state.EditAccepted);
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("d1"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
+    EXPECT_TRUE(accepted());
     EXPECT_EQ(state.Table.Entries[1].VarName.text(), QByteArray("d1"));
     EXPECT_EQ(state.Table.Entries[0].VarName.text(), QByteArray("D1"));
 }
@@ -621,16 +649,16 @@ TEST_F(FormModifyTest, CodesOnlyADamagedFileHoldsAreKept)
     e.setDecimalPlaces(11);
     e.ReadWrite = 2;
     addEntry(e);
-    state.EditIndex = 0;
-    dialog->show();
-    EXPECT_EQ(dialog->ComboBoxRegType->currentIndex(), -1);
-    EXPECT_EQ(dialog->ComboBoxDataType->currentIndex(), -1);
-    EXPECT_EQ(dialog->ComboBoxDecimal->currentIndex(), -1);
-    EXPECT_EQ(dialog->ComboBoxWrite->currentIndex(), 1);
+    editIndex = 0;
+    showDialog();
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxRegType")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDataType")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxDecimal")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxWrite")->currentIndex(), 1);
 
-    dialog->EditAddr->setText(QStringLiteral("13"));
-    dialog->ButtonOk->click();
-    ASSERT_TRUE(state.EditAccepted);
+    control<QLineEdit>(dialog, "EditAddr")->setText(QStringLiteral("13"));
+    control<QPushButton>(dialog, "ButtonOk")->click();
+    ASSERT_TRUE(accepted());
     const TVariableRecord &after = state.Table.Entries[0];
     EXPECT_EQ(after.RegisterType(), 6u);
     EXPECT_EQ(after.DataType(), 7u);
@@ -643,15 +671,15 @@ TEST_F(FormModifyTest, CancelLeavesTheEntry)
 {
     addEntry(makeEntry("A", Reg3X, DataInt16, 7, 100));
     const TVariableRecord before = state.Table.Entries[0];
-    state.EditIndex = 0;
-    dialog->show();
-    dialog->EditVarName->setText(QStringLiteral("B"));
-    dialog->ComboBoxRegType->setCurrentIndex(0);
-    dialog->ButtonCancel->click();
-    EXPECT_FALSE(state.EditAccepted);
+    editIndex = 0;
+    showDialog();
+    control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("B"));
+    control<QComboBox>(dialog, "ComboBoxRegType")->setCurrentIndex(0);
+    control<QPushButton>(dialog, "ButtonCancel")->click();
+    EXPECT_FALSE(accepted());
     EXPECT_TRUE(sameBytes(state.Table.Entries[0], before));
 
-    dialog->show();
-    EXPECT_EQ(dialog->EditVarName->text(), QStringLiteral("A")) << "rebuilt from the table";
-    EXPECT_EQ(dialog->ComboBoxRegType->currentIndex(), 2);
+    showDialog();
+    EXPECT_EQ(control<QLineEdit>(dialog, "EditVarName")->text(), QStringLiteral("A")) << "rebuilt from the table";
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBoxRegType")->currentIndex(), 2);
 }

@@ -1,9 +1,11 @@
 // The export command from the main window's menus, answered through the modal seam and read back with
 // openpyxl.
-#include "TestEntries.h"
-#include "WorkbookReader.h"
+#include "ControlLookup.h"
+#include "MainWindow.h"
 #include "ModalUi.h"
-#include "TFormMain.h"
+#include "TestEntries.h"
+#include "Utf8.h"
+#include "WorkbookReader.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,13 +19,10 @@
 
 namespace {
 
-QString u(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 class ExportMenu : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ModalUi::setTestMode(true);
         append(state->Table, {.name = "温度",
                               .unit = "℃",
@@ -33,13 +32,13 @@ protected:
                               .storeMode = 1,
                               .period = "5"});
         append(state->Table, {.name = "Run", .dataType = DataBit});
-        window = std::make_unique<TFormMain>(*state);
+        window = std::make_unique<MainWindow>(*state);
     }
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
 
     std::unique_ptr<ProjectState> state = std::make_unique<ProjectState>();
-    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
 };
 
@@ -47,10 +46,11 @@ class ExportMenuItem : public ExportMenu, public ::testing::WithParamInterface<c
 
 } // namespace
 
-TEST_P(ExportMenuItem, WritesTheTableAndSaysSo) {
+TEST_P(ExportMenuItem, WritesTheTableAndSaysSo)
+{
     QAction *item = action(GetParam());
     ASSERT_NE(item, nullptr);
-    window->EditPortMQTT->setText(QStringLiteral("1999"));
+    control<QLineEdit>(window, "EditPortMQTT")->setText(QStringLiteral("1999"));
     const QString path = dir.filePath(QStringLiteral("cloud.xlsx"));
     ModalUi::setNextFileName(path);
     item->trigger();
@@ -73,8 +73,9 @@ TEST_P(ExportMenuItem, WritesTheTableAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(BothItems, ExportMenuItem, ::testing::Values("NExport", "excel2"));
 
-TEST_F(ExportMenu, CancelDoesNothing) {
-    window->EditPortMQTT->setText(QStringLiteral("1999"));
+TEST_F(ExportMenu, CancelDoesNothing)
+{
+    control<QLineEdit>(window, "EditPortMQTT")->setText(QStringLiteral("1999"));
     ModalUi::setNextFileName(QString());
     action("NExport")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
@@ -83,7 +84,8 @@ TEST_F(ExportMenu, CancelDoesNothing) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-TEST_F(ExportMenu, ReplacesAnExistingWorkbookWithoutAsking) {
+TEST_F(ExportMenu, ReplacesAnExistingWorkbookWithoutAsking)
+{
     const QString path = dir.filePath(QStringLiteral("cloud.xlsx"));
     {
         QFile old(path);
@@ -97,7 +99,8 @@ TEST_F(ExportMenu, ReplacesAnExistingWorkbookWithoutAsking) {
     EXPECT_EQ(readWorkbook(path).text(3, 1), u("Run"));
 }
 
-TEST_F(ExportMenu, FailureShowsWhyInsteadOfSuccess) {
+TEST_F(ExportMenu, FailureShowsWhyInsteadOfSuccess)
+{
     const QString path = dir.filePath(QStringLiteral("missing/cloud.xlsx"));
     ModalUi::setNextFileName(path);
     action("NExport")->trigger();

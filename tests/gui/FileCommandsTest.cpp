@@ -1,8 +1,10 @@
+#include "ControlLookup.h"
 #include "Gbk.h"
+#include "MainWindow.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "RowTexts.h"
-#include "TFormMain.h"
+#include "Utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,8 +25,10 @@
 
 namespace {
 
-QString u(const char *s) { return QString::fromUtf8(s); }
-QString dataFile(const char *name) { return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name); }
+QString dataFile(const char *name)
+{
+    return QStringLiteral(CLOUDCFG_TEST_DATA "/") + QString::fromUtf8(name);
+}
 const QString Caption = u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置");
 
 QByteArray fileBytes(const QString &path)
@@ -53,7 +57,7 @@ protected:
     {
         ModalUi::setTestMode(true);
         state = std::make_unique<ProjectState>();
-        w = std::make_unique<TFormMain>(*state);
+        w = std::make_unique<MainWindow>(*state);
         ASSERT_TRUE(dir.isValid());
     }
     QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -61,7 +65,7 @@ protected:
     void open(const QString &file)
     {
         ModalUi::setNextFileName(file);
-        w->NOpenClick();
+        control<QAction>(w, "NOpen")->trigger();
     }
 
     // Everything the window shows that Open may change, as one comparable list.
@@ -69,18 +73,21 @@ protected:
     {
         QStringList s;
         s << w->windowTitle() << state->ProjectPath;
-        for (QComboBox *b : {w->ComboBoxBaud, w->ComboBoxBits, w->ComboBoxCheck, w->ComboBoxStop,
-                             w->ComboBoxNetChOneNETProt})
+        for (QComboBox *b : {control<QComboBox>(w, "ComboBoxBaud"), control<QComboBox>(w, "ComboBoxBits"),
+                             control<QComboBox>(w, "ComboBoxCheck"), control<QComboBox>(w, "ComboBoxStop"),
+                             control<QComboBox>(w, "ComboBoxNetChOneNETProt")})
             s << QString::number(b->currentIndex()) << b->currentText();
-        s << w->RzSpinEditComInt->text() << w->RzSpinEditIInt->text() << w->RzSpinEdit1->text();
-        for (QFrame *p : {w->PanelMQTT, w->PanelTCP, w->PanelZTY})
+        s << control<NumericEdit>(w, "RzSpinEditComInt")->text() << control<NumericEdit>(w, "RzSpinEditIInt")->text()
+          << control<QSpinBox>(w, "RzSpinEdit1")->text();
+        for (QFrame *p :
+             {control<QFrame>(w, "PanelMQTT"), control<QFrame>(w, "PanelTCP"), control<QFrame>(w, "PanelZTY")})
             s << QString::number(p->isHidden());
         for (QLineEdit *e : w->findChildren<QLineEdit *>())
             s << e->objectName() + QLatin1Char('=') + e->text() + QString::number(e->isEnabled());
-        s << QString::number(w->CheckBox1->isChecked());
-        for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i)
+        s << QString::number(control<QCheckBox>(w, "CheckBox1")->isChecked());
+        for (int i = 0; i < control<QTreeWidget>(w, "ListView1")->topLevelItemCount(); ++i)
             for (int col = 0; col < 11; ++col)
-                s << w->ListView1->topLevelItem(i)->text(col);
+                s << control<QTreeWidget>(w, "ListView1")->topLevelItem(i)->text(col);
         return s;
     }
     QByteArray modelBytes() const
@@ -91,7 +98,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<ProjectState> state;
-    std::unique_ptr<TFormMain> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 } // namespace
@@ -99,8 +106,8 @@ protected:
 TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
 {
     // The MQTT panel holds something the TCP file does not carry.
-    w->EditAddrMQTT->setText(u("mqtt.example.cn"));
-    w->EditUserMQTT->setText(u("alice"));
+    control<QLineEdit>(w, "EditAddrMQTT")->setText(u("mqtt.example.cn"));
+    control<QLineEdit>(w, "EditUserMQTT")->setText(u("alice"));
     const QString file = dataFile("tcp_three.cloudv2");
     open(file);
 
@@ -109,42 +116,43 @@ TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
     EXPECT_EQ(state->ProjectPath, file);
     EXPECT_EQ(w->windowTitle(), file);
 
-    EXPECT_EQ(w->ComboBoxNetChOneNETProt->currentIndex(), 1);
-    EXPECT_EQ(w->ComboBoxNetChOneNETProt->currentText(), u("TCP协议"));
-    EXPECT_TRUE(w->PanelMQTT->isHidden());
-    EXPECT_FALSE(w->PanelTCP->isHidden());
-    EXPECT_TRUE(w->PanelZTY->isHidden());
-    EXPECT_EQ(w->EditHartTCP->text(), u("heart"));
-    EXPECT_EQ(w->EditHartStepTCP->text(), u("60"));
-    EXPECT_EQ(w->EditAddrTCP->text(), u("192.168.10.20"));
-    EXPECT_EQ(w->EditPortTCP->text(), u("502"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentText(), u("TCP协议"));
+    EXPECT_TRUE(control<QFrame>(w, "PanelMQTT")->isHidden());
+    EXPECT_FALSE(control<QFrame>(w, "PanelTCP")->isHidden());
+    EXPECT_TRUE(control<QFrame>(w, "PanelZTY")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(w, "EditHartTCP")->text(), u("heart"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditHartStepTCP")->text(), u("60"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("192.168.10.20"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditPortTCP")->text(), u("502"));
     // Registration off, yet the stored packet is what the disabled edit shows.
-    EXPECT_FALSE(w->CheckBox1->isChecked());
-    EXPECT_EQ(w->EditREGPagTCP->text(), u("1234"));
-    EXPECT_FALSE(w->EditREGPagTCP->isEnabled());
-    EXPECT_EQ(w->EditAddrMQTT->text(), u("mqtt.example.cn"));
-    EXPECT_EQ(w->EditUserMQTT->text(), u("alice"));
+    EXPECT_FALSE(control<QCheckBox>(w, "CheckBox1")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(w, "EditREGPagTCP")->text(), u("1234"));
+    EXPECT_FALSE(control<QLineEdit>(w, "EditREGPagTCP")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrMQTT")->text(), u("mqtt.example.cn"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditUserMQTT")->text(), u("alice"));
 
-    EXPECT_EQ(w->ComboBoxBaud->currentText(), u("115200"));
-    EXPECT_EQ(w->ComboBoxBits->currentText(), u("8"));
-    EXPECT_EQ(w->ComboBoxCheck->currentText(), u("EVEN"));
-    EXPECT_EQ(w->ComboBoxStop->currentText(), u("2"));
-    EXPECT_EQ(w->RzSpinEditComInt->text(), u("300"));
-    EXPECT_EQ(w->RzSpinEditIInt->text(), u("500")); // the stored interval, not 600
-    EXPECT_EQ(w->RzSpinEdit1->value(), 3000);
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxBaud")->currentText(), u("115200"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxBits")->currentText(), u("8"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxCheck")->currentText(), u("EVEN"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxStop")->currentText(), u("2"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("300"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("500")); // the stored interval, not 600
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->value(), 3000);
 
-    ASSERT_EQ(w->ListView1->topLevelItemCount(), 3);
-    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(5), u("温度"));
-    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(6), u("℃"));
-    EXPECT_EQ(w->ListView1->topLevelItem(1)->text(0), u("255"));
-    EXPECT_EQ(w->ListView1->topLevelItem(2)->text(5), u("flow_total"));
+    ASSERT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 3);
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(0)->text(5), u("温度"));
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(0)->text(6), u("℃"));
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(1)->text(0), u("255"));
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(2)->text(5), u("flow_total"));
     for (int i = 0; i < 3; ++i)
         for (int col = 0; col < 11; ++col)
-            EXPECT_EQ(w->ListView1->topLevelItem(i)->text(col), variableRowTexts(state->Table.Entries[size_t(i)])[col]);
+            EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(i)->text(col),
+                      variableRowTexts(state->Table.Entries[size_t(i)])[col]);
 
     // Model and controls agree: collecting them again changes nothing.
     const QByteArray model = modelBytes();
-    w->CollectSettings();
+    w->collectSettings();
     EXPECT_EQ(modelBytes(), model);
 }
 
@@ -152,77 +160,77 @@ TEST_F(FileCommands, OpenMqttAndCloudFiles)
 {
     open(dataFile("tcp_three.cloudv2"));
     open(dataFile("mqtt_empty.cloudv2"));
-    EXPECT_EQ(w->ComboBoxNetChOneNETProt->currentIndex(), 0);
-    EXPECT_FALSE(w->PanelMQTT->isHidden());
-    EXPECT_TRUE(w->PanelTCP->isHidden());
-    EXPECT_EQ(w->EditHartStepMQTT->text(), u("120"));
-    EXPECT_EQ(w->EditAddrMQTT->text(), u("10.0.0.7"));
-    EXPECT_EQ(w->EditPortMQTT->text(), u("1883"));
-    EXPECT_EQ(w->EditUserMQTT->text(), u("gateway"));
-    EXPECT_EQ(w->EditPswMQTT->text(), u("s3cret"));
-    EXPECT_EQ(w->EditGetMesMQTT->text(), u("dev/sub"));
-    EXPECT_EQ(w->EditSendMesMQTT->text(), u("dev/pub"));
-    EXPECT_EQ(w->EditClientIDMQTT->text(), u("客户1"));
-    EXPECT_EQ(w->EditGetMesReqMQTT->text(), u("ack"));
-    EXPECT_EQ(w->ComboBoxBaud->currentText(), u("9600"));
-    EXPECT_EQ(w->RzSpinEditComInt->text(), u("100"));
-    EXPECT_EQ(w->RzSpinEditIInt->text(), u("200"));
-    EXPECT_EQ(w->RzSpinEdit1->value(), 60);
-    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0); // count 0: an empty list
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 0);
+    EXPECT_FALSE(control<QFrame>(w, "PanelMQTT")->isHidden());
+    EXPECT_TRUE(control<QFrame>(w, "PanelTCP")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(w, "EditHartStepMQTT")->text(), u("120"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrMQTT")->text(), u("10.0.0.7"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditPortMQTT")->text(), u("1883"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditUserMQTT")->text(), u("gateway"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditPswMQTT")->text(), u("s3cret"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditGetMesMQTT")->text(), u("dev/sub"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditSendMesMQTT")->text(), u("dev/pub"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditClientIDMQTT")->text(), u("客户1"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditGetMesReqMQTT")->text(), u("ack"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxBaud")->currentText(), u("9600"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("100"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("200"));
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->value(), 60);
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0); // count 0: an empty list
     // The TCP panel still shows what the earlier file put there.
-    EXPECT_EQ(w->EditAddrTCP->text(), u("192.168.10.20"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("192.168.10.20"));
 
     open(dataFile("cloud_one.cloudv2"));
-    EXPECT_EQ(w->ComboBoxNetChOneNETProt->currentIndex(), 2);
-    EXPECT_FALSE(w->PanelZTY->isHidden());
-    EXPECT_TRUE(w->PanelMQTT->isHidden());
-    EXPECT_EQ(w->EditAddrZTY->text(), u("cloud.example.cn"));
-    EXPECT_EQ(w->EditPortZTY->text(), u("8883"));
-    EXPECT_EQ(w->EditDeviceIDZTY->text(), u("DTU0001"));
-    EXPECT_EQ(w->EditPswZTY->text(), u("k3y"));
-    EXPECT_EQ(w->ComboBoxBaud->currentText(), u("38400"));
-    EXPECT_EQ(w->ComboBoxBits->currentText(), u("7"));
-    EXPECT_EQ(w->ComboBoxCheck->currentText(), u("ODD"));
-    EXPECT_EQ(w->ComboBoxStop->currentText(), u("1"));
-    EXPECT_EQ(w->RzSpinEditComInt->text(), u("1,000"));
-    EXPECT_EQ(w->RzSpinEditIInt->text(), u("2,000"));
-    ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(5), u("压力"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 2);
+    EXPECT_FALSE(control<QFrame>(w, "PanelZTY")->isHidden());
+    EXPECT_TRUE(control<QFrame>(w, "PanelMQTT")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrZTY")->text(), u("cloud.example.cn"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditPortZTY")->text(), u("8883"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditDeviceIDZTY")->text(), u("DTU0001"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditPswZTY")->text(), u("k3y"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxBaud")->currentText(), u("38400"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxBits")->currentText(), u("7"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxCheck")->currentText(), u("ODD"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxStop")->currentText(), u("1"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("1,000"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("2,000"));
+    ASSERT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 1);
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(0)->text(5), u("压力"));
 }
 
 TEST_F(FileCommands, OpenRegistrationAllowedEnablesThePacket)
 {
     ProjectState saved;
     {
-        TFormMain other(saved);
-        other.ComboBoxNetChOneNETProt->setCurrentIndex(1);
-        other.CheckBox1->setChecked(true);
-        other.EditREGPagTCP->setText(u("AA55"));
+        MainWindow other(saved);
+        control<QComboBox>(&other, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
+        control<QCheckBox>(&other, "CheckBox1")->setChecked(true);
+        control<QLineEdit>(&other, "EditREGPagTCP")->setText(u("AA55"));
         ModalUi::setNextFileName(path("reg.cloudv2"));
-        other.NSaveasClick();
+        control<QAction>(&other, "NSaveas")->trigger();
     }
     open(path("reg.cloudv2"));
-    EXPECT_TRUE(w->CheckBox1->isChecked());
-    EXPECT_TRUE(w->EditREGPagTCP->isEnabled());
-    EXPECT_EQ(w->EditREGPagTCP->text(), u("AA55"));
+    EXPECT_TRUE(control<QCheckBox>(w, "CheckBox1")->isChecked());
+    EXPECT_TRUE(control<QLineEdit>(w, "EditREGPagTCP")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(w, "EditREGPagTCP")->text(), u("AA55"));
 }
 
 TEST_F(FileCommands, OpenWithoutBlockSelectsNoProtocolAndKeepsPanels)
 {
-    w->EditAddrMQTT->setText(u("m"));
-    w->EditAddrTCP->setText(u("t"));
-    w->EditAddrZTY->setText(u("z"));
+    control<QLineEdit>(w, "EditAddrMQTT")->setText(u("m"));
+    control<QLineEdit>(w, "EditAddrTCP")->setText(u("t"));
+    control<QLineEdit>(w, "EditAddrZTY")->setText(u("z"));
     open(dataFile("no_block.cloudv2"));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_EQ(w->ComboBoxNetChOneNETProt->currentIndex(), -1);
-    EXPECT_EQ(w->ComboBoxNetChOneNETProt->currentText(), QString());
-    EXPECT_FALSE(w->PanelMQTT->isHidden()); // the panels stay as they were
-    EXPECT_TRUE(w->PanelTCP->isHidden());
-    EXPECT_EQ(w->EditAddrMQTT->text(), u("m"));
-    EXPECT_EQ(w->EditAddrTCP->text(), u("t"));
-    EXPECT_EQ(w->EditAddrZTY->text(), u("z"));
-    EXPECT_EQ(w->ComboBoxBaud->currentText(), u("19200"));
-    EXPECT_EQ(w->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentText(), QString());
+    EXPECT_FALSE(control<QFrame>(w, "PanelMQTT")->isHidden()); // the panels stay as they were
+    EXPECT_TRUE(control<QFrame>(w, "PanelTCP")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrMQTT")->text(), u("m"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("t"));
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrZTY")->text(), u("z"));
+    EXPECT_EQ(control<QComboBox>(w, "ComboBoxBaud")->currentText(), u("19200"));
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 1);
 }
 
 TEST_F(FileCommands, OpenThenSaveAsGivesTheSameBytes)
@@ -232,7 +240,7 @@ TEST_F(FileCommands, OpenThenSaveAsGivesTheSameBytes)
         open(dataFile(name));
         const QString copy = path("copy.cloudv2");
         ModalUi::setNextFileName(copy);
-        w->NSaveasClick();
+        control<QAction>(w, "NSaveas")->trigger();
         EXPECT_TRUE(ModalUi::shown().isEmpty());
         EXPECT_EQ(fileBytes(copy), fileBytes(dataFile(name)));
         EXPECT_EQ(state->ProjectPath, copy);
@@ -242,28 +250,28 @@ TEST_F(FileCommands, OpenThenSaveAsGivesTheSameBytes)
 
 TEST_F(FileCommands, SaveOpenSaveIsStable)
 {
-    w->ComboBoxNetChOneNETProt->setCurrentIndex(2);
-    w->EditDeviceIDZTY->setText(u("设备7"));
-    w->RzSpinEditComInt->setValue(450);
-    w->RzSpinEdit1->setValue(77);
+    control<QComboBox>(w, "ComboBoxNetChOneNETProt")->setCurrentIndex(2);
+    control<QLineEdit>(w, "EditDeviceIDZTY")->setText(u("设备7"));
+    control<NumericEdit>(w, "RzSpinEditComInt")->setValue(450);
+    control<QSpinBox>(w, "RzSpinEdit1")->setValue(77);
     state->Table.Entries[0].VarName.setText("v1");
     state->Table.Entries[0].setStationAddress(9);
     state->Table.Count = 1;
     const QString first = path("first.cloudv2");
     ModalUi::setNextFileName(first);
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     ASSERT_EQ(fileBytes(first).size(), 272 + 58);
 
     ProjectState again;
-    TFormMain other(again);
+    MainWindow other(again);
     ModalUi::setNextFileName(first);
-    other.NOpenClick();
+    control<QAction>(&other, "NOpen")->trigger();
     const QString second = path("second.cloudv2");
     ModalUi::setNextFileName(second);
-    other.NSaveasClick();
+    control<QAction>(&other, "NSaveas")->trigger();
     EXPECT_EQ(fileBytes(second), fileBytes(first));
-    EXPECT_EQ(other.EditDeviceIDZTY->text(), u("设备7"));
-    EXPECT_EQ(other.RzSpinEditIInt->text(), u("900"));
+    EXPECT_EQ(control<QLineEdit>(&other, "EditDeviceIDZTY")->text(), u("设备7"));
+    EXPECT_EQ(control<NumericEdit>(&other, "RzSpinEditIInt")->text(), u("900"));
 }
 
 quint16 u16At(const QByteArray &bytes, int offset)
@@ -285,38 +293,44 @@ TEST_F(FileCommands, SaveFromTheMenuBarTakesTheTextStillBeingTyped)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     const QString file = path("typed.cloudv2");
     ModalUi::setNextFileName(file);
-    for (const Case &c : {Case{w->RzSpinEdit1, "120", 2, 120}, Case{w->RzSpinEdit1, "99", 2, 99},
-                          Case{w->RzSpinEditComInt, "5000", 4, 1000}, Case{w->RzSpinEditComInt, "300", 6, 600}}) {
+    for (const Case &c : {Case{control<QSpinBox>(w, "RzSpinEdit1"), "120", 2, 120},
+                          Case{control<QSpinBox>(w, "RzSpinEdit1"), "99", 2, 99},
+                          Case{control<NumericEdit>(w, "RzSpinEditComInt"), "5000", 4, 1000},
+                          Case{control<NumericEdit>(w, "RzSpinEditComInt"), "300", 6, 600}}) {
         SCOPED_TRACE(c.typed);
         c.control->setFocus();
         QTest::keyClick(c.control, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(c.control, u(c.typed));
         ASSERT_EQ(QApplication::focusWidget(), c.control);
-        w->N3->trigger();
+        control<QAction>(w, "N3")->trigger();
         const QByteArray bytes = fileBytes(file);
         ASSERT_GE(bytes.size(), 10);
         EXPECT_EQ(u16At(bytes, c.offset), c.stored);
     }
-    EXPECT_EQ(w->RzSpinEdit1->text(), u("99"));
-    EXPECT_EQ(w->RzSpinEditComInt->text(), u("300"));
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->text(), u("99"));
+    EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("300"));
 }
 
 TEST_F(FileCommands, EmptyMqttProjectIs682Bytes)
 {
     const QString file = path("empty.cloudv2");
     ModalUi::setNextFileName(file);
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("保存文件为")});
     const QByteArray bytes = fileBytes(file);
     ASSERT_EQ(bytes.size(), 682);
-    EXPECT_EQ(bytes.left(10), QByteArray::fromHex("1008" "0800" "6400" "c800" "0000"));
+    EXPECT_EQ(bytes.left(10), QByteArray::fromHex("1008"
+                                                  "0800"
+                                                  "6400"
+                                                  "c800"
+                                                  "0000"));
     EXPECT_EQ(bytes.right(2), QByteArray(2, '\0'));
     EXPECT_EQ(state->ProjectPath, file);
     EXPECT_EQ(w->windowTitle(), file);
 
     // With a path the next Save writes there at once.
-    w->EditUserMQTT->setText(u("bob"));
-    w->NSaveClick();
+    control<QLineEdit>(w, "EditUserMQTT")->setText(u("bob"));
+    control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
     EXPECT_EQ(state->Settings.MqttBlock.User.text(), "bob");
     EXPECT_EQ(fileBytes(file).mid(10 + 70, 4), QByteArray("bob\0", 4));
@@ -324,22 +338,22 @@ TEST_F(FileCommands, EmptyMqttProjectIs682Bytes)
 
 TEST_F(FileCommands, ThreeTcpVariablesAre457BytesAndMqttPanelSurvivesOpen)
 {
-    w->EditAddrMQTT->setText(u("kept.example.cn"));
-    w->ComboBoxNetChOneNETProt->setCurrentIndex(1);
+    control<QLineEdit>(w, "EditAddrMQTT")->setText(u("kept.example.cn"));
+    control<QComboBox>(w, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i)
         state->Table.Entries[size_t(i)].VarName.setText(QByteArray("v") + QByteArray::number(i));
     state->Table.Count = 3;
     const QString file = path("tcp.cloudv2");
     ModalUi::setNextFileName(file);
-    w->NSaveasClick();
+    control<QAction>(w, "NSaveas")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("另存文件为")});
     ASSERT_EQ(fileBytes(file).size(), 457);
     EXPECT_FALSE(fileBytes(file).contains("kept.example.cn"));
 
-    w->EditAddrMQTT->setText(u("changed.example.cn"));
+    control<QLineEdit>(w, "EditAddrMQTT")->setText(u("changed.example.cn"));
     open(file);
-    EXPECT_EQ(w->EditAddrMQTT->text(), u("changed.example.cn"));
-    EXPECT_EQ(w->ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(control<QLineEdit>(w, "EditAddrMQTT")->text(), u("changed.example.cn"));
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 3);
 }
 
 TEST_F(FileCommands, NewGivesAPathOnlyAndSaveWritesThere)
@@ -348,14 +362,14 @@ TEST_F(FileCommands, NewGivesAPathOnlyAndSaveWritesThere)
     state->Table.Count = 1;
     const QString file = path("new.cloudv2");
     ModalUi::setNextFileName(file);
-    w->NNewClick();
+    control<QAction>(w, "NNew")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("新建文件")});
     EXPECT_EQ(state->ProjectPath, file);
     EXPECT_EQ(w->windowTitle(), file);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(state->Table.Count, 1);
 
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
     EXPECT_EQ(fileBytes(file).size(), 682 + 58);
 }
@@ -363,13 +377,13 @@ TEST_F(FileCommands, NewGivesAPathOnlyAndSaveWritesThere)
 TEST_F(FileCommands, DialogsCarryTitlesFiltersAndExtension)
 {
     ModalUi::setNextFileName(QString());
-    w->NNewClick();
+    control<QAction>(w, "NNew")->trigger();
     ModalUi::setNextFileName(QString());
-    w->NOpenClick();
+    control<QAction>(w, "NOpen")->trigger();
     ModalUi::setNextFileName(QString());
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     ModalUi::setNextFileName(QString());
-    w->NSaveasClick();
+    control<QAction>(w, "NSaveas")->trigger();
     const auto &runs = ModalUi::fileDialogRuns();
     ASSERT_EQ(runs.size(), 4);
     const char *titles[] = {"新建文件", "打开文件", "保存文件为", "另存文件为"};
@@ -402,15 +416,15 @@ TEST_F(FileCommands, FileDialogsStartInAFolderThatExists)
         ModalUi::clearShown();
         state->ProjectPath.clear();
         ModalUi::setNextFileName(QString());
-        w->NNewClick();
+        control<QAction>(w, "NNew")->trigger();
         ModalUi::setNextFileName(QString());
-        w->NSaveClick();
+        control<QAction>(w, "NSave")->trigger();
         ModalUi::setNextFileName(QString());
-        w->NSaveasClick();
+        control<QAction>(w, "NSaveas")->trigger();
         // A project whose folder has gone since: the save dialog starts in its nearest existing parent.
         state->ProjectPath = home.filePath(QStringLiteral("gone/deeper/p.cloudv2"));
         ModalUi::setNextFileName(QString());
-        w->NSaveasClick();
+        control<QAction>(w, "NSaveas")->trigger();
         const auto &runs = ModalUi::fileDialogRuns();
         ASSERT_EQ(runs.size(), 4);
         const QString expected = withDocuments ? home.filePath(QStringLiteral("Documents")) : home.path();
@@ -434,16 +448,13 @@ TEST_F(FileCommands, CancelChangesNothing)
 
     const struct {
         const char *title;
-        void (TFormMain::*command)();
-    } commands[] = {{"新建文件", &TFormMain::NNewClick},
-                    {"打开文件", &TFormMain::NOpenClick},
-                    {"保存文件为", &TFormMain::NSaveClick},
-                    {"另存文件为", &TFormMain::NSaveasClick}};
+        const char *action;
+    } commands[] = {{"新建文件", "NNew"}, {"打开文件", "NOpen"}, {"保存文件为", "NSave"}, {"另存文件为", "NSaveas"}};
     for (const auto &c : commands) {
         SCOPED_TRACE(c.title);
         ModalUi::clearShown();
         ModalUi::setNextFileName(QString());
-        (w.get()->*c.command)();
+        control<QAction>(w, c.action)->trigger();
         EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u(c.title)});
         EXPECT_TRUE(ModalUi::shown().isEmpty());
         EXPECT_EQ(snapshot(), before);
@@ -472,9 +483,12 @@ TEST_F(FileCommands, DamagedFilesAreRefusedWithTheWindowUnchanged)
     const struct {
         const char *name;
         QByteArray bytes;
-    } cases[] = {{"empty", QByteArray()},           {"nine", mqtt.left(9)},
-                 {"cut_block", mqtt.left(400)},     {"cut_record", tcp.left(457 - 20)},
-                 {"count_1001", count1001 + QByteArray(58 * 1001, 'r')}, {"count_65535", count65535}};
+    } cases[] = {{"empty", QByteArray()},
+                 {"nine", mqtt.left(9)},
+                 {"cut_block", mqtt.left(400)},
+                 {"cut_record", tcp.left(457 - 20)},
+                 {"count_1001", count1001 + QByteArray(58 * 1001, 'r')},
+                 {"count_65535", count65535}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
@@ -498,16 +512,16 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
 {
     const QString earlier = path("earlier.cloudv2");
     ModalUi::setNextFileName(earlier);
-    w->NSaveasClick();
+    control<QAction>(w, "NSaveas")->trigger();
     const QByteArray earlierBytes = fileBytes(earlier);
     ASSERT_EQ(earlierBytes.size(), 682);
 
     putFile(path("plain"), "not a folder");
     const QString bad = path("plain/p.cloudv2"); // its parent is a regular file
-    w->EditUserMQTT->setText(u("changed"));
+    control<QLineEdit>(w, "EditUserMQTT")->setText(u("changed"));
     ModalUi::clearShown();
     ModalUi::setNextFileName(bad);
-    w->NSaveasClick();
+    control<QAction>(w, "NSaveas")->trigger();
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(ModalUi::shown()[0].text.contains(QDir::toNativeSeparators(bad)));
     EXPECT_EQ(state->ProjectPath, earlier);
@@ -518,7 +532,7 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
     QDir(dir.path()).mkdir(QStringLiteral("folder.cloudv2"));
     state->ProjectPath = path("folder.cloudv2");
     ModalUi::clearShown();
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(ModalUi::shown()[0].text.contains(QDir::toNativeSeparators(path("folder.cloudv2"))));
     EXPECT_TRUE(QFileInfo(path("folder.cloudv2")).isDir());
@@ -527,11 +541,11 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
     state->ProjectPath.clear();
     ModalUi::clearShown();
     ModalUi::setNextFileName(bad);
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(state->ProjectPath.isEmpty());
     ModalUi::setNextFileName(QString());
-    w->NSaveClick();
+    control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), (QStringList{u("保存文件为"), u("保存文件为")}));
     EXPECT_EQ(fileBytes(earlier), earlierBytes);
 }

@@ -1,10 +1,13 @@
 // The variable list and its commands through the main window, with the real editor dialogs.
-#include "AppSetup.h"
+#include "ControlLookup.h"
+#include "EditVariableDialog.h"
 #include "Gbk.h"
+#include "MainWindow.h"
 #include "ModalUi.h"
-#include "TFormMain.h"
-#include "Unitmodify.h"
-#include "Unitnew.h"
+#include "NewVariableDialog.h"
+#include "TestRecords.h"
+#include "Utf8.h"
+#include "VariablePage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +29,6 @@
 
 namespace {
 
-QString u(const char *text) { return QString::fromUtf8(text); }
-
 TVariableRecord makeEntry(const QString &name, unsigned reg = Reg0X, unsigned type = DataBit, quint16 address = 0)
 {
     TVariableRecord e{};
@@ -40,7 +41,7 @@ TVariableRecord makeEntry(const QString &name, unsigned reg = Reg0X, unsigned ty
     return e;
 }
 
-bool sameBytes(const TVariableRecord &a, const TVariableRecord &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using testrecords::sameBytes;
 
 QStringList rowTexts(const QTreeWidgetItem *row)
 {
@@ -55,9 +56,8 @@ protected:
     void SetUp() override
     {
         ModalUi::clearShown();
-        window = std::make_unique<TFormMain>(state);
-        createEditorDialogs(*window);
-        window->PageControl1->setCurrentIndex(0);
+        window = std::make_unique<MainWindow>(state);
+        control<QTabWidget>(window, "PageControl1")->setCurrentIndex(0);
     }
     void TearDown() override { window.reset(); }
 
@@ -66,12 +66,14 @@ protected:
     {
         for (const QString &name : names) {
             state.Table.Entries[state.Table.Count] = makeEntry(name);
-            auto *row = new QTreeWidgetItem;
-            TFormMain::FillVariableRow(row, state.Table.Entries[state.Table.Count]);
-            window->ListView1->addTopLevelItem(row);
             ++state.Table.Count;
         }
+        control<VariablePage>(window, "TabSheet1")->showTable();
     }
+
+    QTreeWidget *listView() const { return control<QTreeWidget>(window, "ListView1"); }
+    NewVariableDialog *newDialog() const { return control<NewVariableDialog>(window, "FormNew"); }
+    EditVariableDialog *editDialog() const { return control<EditVariableDialog>(window, "FormModify"); }
 
     // Runs a command; if it opens `dialog`, `act` works on it while it is shown modally. A dialog that act
     // leaves open is cancelled, so no test can hang. Returns whether the dialog was shown.
@@ -96,23 +98,25 @@ protected:
 
     bool clickNew(const std::function<void()> &act)
     {
-        return runCommand(window->FormNew, [&] { window->ButtonNew->click(); }, act);
+        return runCommand(
+            newDialog(), [&] { control<QPushButton>(window, "ButtonNew")->click(); }, act);
     }
     bool clickModify(const std::function<void()> &act)
     {
-        return runCommand(window->FormModify, [&] { window->ButtonModify->click(); }, act);
+        return runCommand(
+            editDialog(), [&] { control<QPushButton>(window, "ButtonModify")->click(); }, act);
     }
 
     QStringList names() const
     {
         QStringList list;
-        for (int i = 0; i < window->ListView1->topLevelItemCount(); ++i)
-            list << window->ListView1->topLevelItem(i)->text(5);
+        for (int i = 0; i < listView()->topLevelItemCount(); ++i)
+            list << listView()->topLevelItem(i)->text(5);
         return list;
     }
 
     ProjectState state;
-    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -140,15 +144,15 @@ TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
     addEntries({QStringLiteral("WWWWWWWW"), QStringLiteral("Second")});
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->ListView1->setFocus();
-    QTreeWidgetItem *row = window->ListView1->topLevelItem(0);
-    window->ListView1->setCurrentItem(row);
+    listView()->setFocus();
+    QTreeWidgetItem *row = listView()->topLevelItem(0);
+    listView()->setCurrentItem(row);
     ASSERT_TRUE(row->isSelected());
 
-    const QImage image = window->ListView1->viewport()->grab().toImage();
+    const QImage image = listView()->viewport()->grab().toImage();
     // The name column, inside its grid lines.
-    const QRect cell = window->ListView1->visualItemRect(row).intersected(
-        QRect(window->ListView1->columnViewportPosition(5), 0, window->ListView1->columnWidth(5), image.height()));
+    const QRect cell = listView()->visualItemRect(row).intersected(
+        QRect(listView()->columnViewportPosition(5), 0, listView()->columnWidth(5), image.height()));
     ASSERT_FALSE(cell.isEmpty());
     std::map<QRgb, int> counts;
     for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
@@ -166,10 +170,10 @@ TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
 
 TEST_F(ListCommandsTest, ListHasElevenColumnsInOrder)
 {
-    QTreeWidget *list = window->ListView1;
-    const QStringList captions = {u("站地址"),   u("本地数据类型"), u("变量地址"), u("小数位数"),
-                                  u("32位寄存器顺序"), u("变量名称"), u("变量单位"), u("读写类型"),
-                                  u("启用安全配置"), u("存储方式"), u("采集周期")};
+    QTreeWidget *list = listView();
+    const QStringList captions = {u("站地址"),         u("本地数据类型"), u("变量地址"), u("小数位数"),
+                                  u("32位寄存器顺序"), u("变量名称"),     u("变量单位"), u("读写类型"),
+                                  u("启用安全配置"),   u("存储方式"),     u("采集周期")};
     const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
     ASSERT_EQ(list->columnCount(), 11);
     for (int i = 0; i < 11; ++i) {
@@ -187,19 +191,19 @@ TEST_F(ListCommandsTest, ListHasElevenColumnsInOrder)
 TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
 {
     addEntries({QStringLiteral("A")});
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(0));
+    listView()->setCurrentItem(listView()->topLevelItem(0));
     const bool opened = clickNew([&] {
-        window->FormNew->EditPlcAddr->setText(QStringLiteral("1"));
-        window->FormNew->ButtonOk->click();
+        control<QLineEdit>(newDialog(), "EditPlcAddr")->setText(QStringLiteral("1"));
+        control<QPushButton>(newDialog(), "ButtonOk")->click();
     });
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(state.EditAccepted);
+    EXPECT_TRUE(newDialog()->editedRecord().has_value());
     EXPECT_EQ(state.Table.Count, 2);
-    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
-    EXPECT_EQ(rowTexts(window->ListView1->topLevelItem(1)),
+    ASSERT_EQ(listView()->topLevelItemCount(), 2);
+    EXPECT_EQ(rowTexts(listView()->topLevelItem(1)),
               QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "", u("只读"), u("不启用"), u("不存储"), ""}));
     // The selection is left as it was.
-    EXPECT_EQ(window->ListView1->selectedItems(), QList<QTreeWidgetItem *>{window->ListView1->topLevelItem(0)});
+    EXPECT_EQ(listView()->selectedItems(), QList<QTreeWidgetItem *>{listView()->topLevelItem(0)});
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 }
 
@@ -208,13 +212,13 @@ TEST_F(ListCommandsTest, CancelledNewChangesNothing)
     addEntries({QStringLiteral("A")});
     const TVariableRecord spare = state.Table.Entries[1];
     const bool opened = clickNew([&] {
-        window->FormNew->EditPlcAddr->setText(QStringLiteral("1"));
-        window->FormNew->ButtonCancel->click();
+        control<QLineEdit>(newDialog(), "EditPlcAddr")->setText(QStringLiteral("1"));
+        control<QPushButton>(newDialog(), "ButtonCancel")->click();
     });
     EXPECT_TRUE(opened);
-    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_FALSE(newDialog()->editedRecord().has_value());
     EXPECT_EQ(state.Table.Count, 1);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(listView()->topLevelItemCount(), 1);
     EXPECT_TRUE(sameBytes(state.Table.Entries[1], spare));
 }
 
@@ -226,11 +230,11 @@ TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
     addEntries(many);
 
     EXPECT_TRUE(clickNew([&] {
-        window->FormNew->EditPlcAddr->setText(QStringLiteral("1"));
-        window->FormNew->ButtonOk->click();
+        control<QLineEdit>(newDialog(), "EditPlcAddr")->setText(QStringLiteral("1"));
+        control<QPushButton>(newDialog(), "ButtonOk")->click();
     }));
     EXPECT_EQ(state.Table.Count, 128);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 128);
+    EXPECT_EQ(listView()->topLevelItemCount(), 128);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 
     EXPECT_FALSE(clickNew([] {}));
@@ -238,7 +242,7 @@ TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
     EXPECT_EQ(ModalUi::shown().last().text, u("数据变量个数已达到最大！"));
     EXPECT_EQ(ModalUi::shown().last().title, ModalUi::applicationTitle());
     EXPECT_EQ(state.Table.Count, 128);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 128);
+    EXPECT_EQ(listView()->topLevelItemCount(), 128);
 }
 
 TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
@@ -246,25 +250,25 @@ TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
     addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     const TVariableRecord first = state.Table.Entries[0];
     const TVariableRecord last = state.Table.Entries[2];
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    listView()->setCurrentItem(listView()->topLevelItem(1));
 
     QString shownName;
     EXPECT_TRUE(clickModify([&] {
-        TFormModify *d = window->FormModify;
-        shownName = d->EditVarName->text();
-        d->ComboBoxRegType->setCurrentIndex(3);
-        d->EditAddr->setText(QStringLiteral("100"));
-        d->EditVarName->setText(QStringLiteral("B2"));
-        d->ButtonOk->click();
+        EditVariableDialog *d = editDialog();
+        shownName = control<QLineEdit>(d, "EditVarName")->text();
+        control<QComboBox>(d, "ComboBoxRegType")->setCurrentIndex(3);
+        control<QLineEdit>(d, "EditAddr")->setText(QStringLiteral("100"));
+        control<QLineEdit>(d, "EditVarName")->setText(QStringLiteral("B2"));
+        control<QPushButton>(d, "ButtonOk")->click();
     }));
     EXPECT_EQ(shownName, QStringLiteral("B"));
-    EXPECT_EQ(state.EditIndex, 1);
+    EXPECT_EQ(editDialog()->entryIndex(), 1);
     EXPECT_EQ(state.Table.Count, 3);
     EXPECT_EQ(names(), QStringList({"A", "B2", "C"}));
-    EXPECT_EQ(window->ListView1->topLevelItem(1)->text(1), u("有符号16位"));
-    EXPECT_EQ(window->ListView1->topLevelItem(1)->text(2), QStringLiteral("4X(D)100"));
-    EXPECT_TRUE(window->ListView1->selectedItems().isEmpty());
-    EXPECT_EQ(window->ListView1->currentItem(), nullptr);
+    EXPECT_EQ(listView()->topLevelItem(1)->text(1), u("有符号16位"));
+    EXPECT_EQ(listView()->topLevelItem(1)->text(2), QStringLiteral("4X(D)100"));
+    EXPECT_TRUE(listView()->selectedItems().isEmpty());
+    EXPECT_EQ(listView()->currentItem(), nullptr);
     EXPECT_TRUE(sameBytes(state.Table.Entries[0], first));
     EXPECT_TRUE(sameBytes(state.Table.Entries[2], last));
 }
@@ -273,12 +277,12 @@ TEST_F(ListCommandsTest, CancelledEditChangesNothing)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
     const TVariableRecord before = state.Table.Entries[1];
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    listView()->setCurrentItem(listView()->topLevelItem(1));
     EXPECT_TRUE(clickModify([&] {
-        window->FormModify->EditVarName->setText(QStringLiteral("Z"));
-        window->FormModify->ButtonCancel->click();
+        control<QLineEdit>(editDialog(), "EditVarName")->setText(QStringLiteral("Z"));
+        control<QPushButton>(editDialog(), "ButtonCancel")->click();
     }));
-    EXPECT_FALSE(state.EditAccepted);
+    EXPECT_FALSE(editDialog()->editedRecord().has_value());
     EXPECT_EQ(names(), QStringList({"A", "B"}));
     EXPECT_TRUE(sameBytes(state.Table.Entries[1], before));
 }
@@ -286,7 +290,7 @@ TEST_F(ListCommandsTest, CancelledEditChangesNothing)
 TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
-    QTreeWidget *list = window->ListView1;
+    QTreeWidget *list = listView();
     list->resize(819, 489);
     const auto doubleClick = [list](QPoint at) {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
@@ -298,22 +302,23 @@ TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
     };
 
     // Below the rows: nothing is selected and nothing opens.
-    EXPECT_FALSE(runCommand(window->FormModify, [&] { doubleClick(QPoint(100, 400)); }, [] {}));
+    EXPECT_FALSE(runCommand(
+        editDialog(), [&] { doubleClick(QPoint(100, 400)); }, [] {}));
     EXPECT_TRUE(list->selectedItems().isEmpty());
 
     QString shownName;
     EXPECT_TRUE(runCommand(
-        window->FormModify, [&] { doubleClick(list->visualItemRect(list->topLevelItem(1)).center()); },
-        [&] { shownName = window->FormModify->EditVarName->text(); }));
+        editDialog(), [&] { doubleClick(list->visualItemRect(list->topLevelItem(1)).center()); },
+        [&] { shownName = control<QLineEdit>(editDialog(), "EditVarName")->text(); }));
     EXPECT_EQ(shownName, QStringLiteral("B"));
-    EXPECT_EQ(state.EditIndex, 1);
+    EXPECT_EQ(editDialog()->entryIndex(), 1);
 }
 
 TEST_F(ListCommandsTest, EditAndDeleteWithoutASelectedRowDoNothing)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_FALSE(clickModify([] {}));
-    window->ButtonDel->click();
+    control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(state.Table.Count, 2);
     EXPECT_EQ(names(), QStringList({"A", "B"}));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
@@ -324,8 +329,8 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     const TVariableRecord a = state.Table.Entries[0];
     const TVariableRecord c = state.Table.Entries[2];
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
-    window->ButtonDel->click();
+    listView()->setCurrentItem(listView()->topLevelItem(1));
+    control<QPushButton>(window, "ButtonDel")->click();
 
     EXPECT_TRUE(ModalUi::shown().isEmpty()) << "no confirmation question";
     EXPECT_EQ(state.Table.Count, 2);
@@ -333,16 +338,16 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     EXPECT_TRUE(sameBytes(state.Table.Entries[0], a));
     EXPECT_TRUE(sameBytes(state.Table.Entries[1], c));
     EXPECT_TRUE(sameBytes(state.Table.Entries[2], c)) << "the old last entry stays in storage";
-    EXPECT_TRUE(window->ListView1->selectedItems().isEmpty());
+    EXPECT_TRUE(listView()->selectedItems().isEmpty());
 
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    listView()->setCurrentItem(listView()->topLevelItem(1));
     QString shownName;
     EXPECT_TRUE(clickModify([&] {
-        shownName = window->FormModify->EditVarName->text();
-        window->FormModify->EditVarName->setText(QStringLiteral("A"));
-        window->FormModify->ButtonOk->click(); // refused: entry 0 has it
-        window->FormModify->EditVarName->setText(QStringLiteral("C2"));
-        window->FormModify->ButtonOk->click();
+        shownName = control<QLineEdit>(editDialog(), "EditVarName")->text();
+        control<QLineEdit>(editDialog(), "EditVarName")->setText(QStringLiteral("A"));
+        control<QPushButton>(editDialog(), "ButtonOk")->click(); // refused: entry 0 has it
+        control<QLineEdit>(editDialog(), "EditVarName")->setText(QStringLiteral("C2"));
+        control<QPushButton>(editDialog(), "ButtonOk")->click();
     }));
     EXPECT_EQ(shownName, QStringLiteral("C"));
     ASSERT_EQ(ModalUi::shown().size(), 1);
@@ -351,12 +356,12 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     EXPECT_EQ(names(), QStringList({"A", "C2"}));
 
     // Delete the last row, then the first: the list and the table stay in step.
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
-    window->ButtonDel->click();
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(0));
-    window->ButtonDel->click();
+    listView()->setCurrentItem(listView()->topLevelItem(1));
+    control<QPushButton>(window, "ButtonDel")->click();
+    listView()->setCurrentItem(listView()->topLevelItem(0));
+    control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(state.Table.Count, 0);
-    EXPECT_EQ(window->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(listView()->topLevelItemCount(), 0);
 }
 
 TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
@@ -364,25 +369,25 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
     // A user's session: three new variables, the second edited, the first deleted.
     for (const char *name : {"T1", "T2", "T3"}) {
         EXPECT_TRUE(clickNew([&] {
-            TFormNew *d = window->FormNew;
-            d->EditPlcAddr->setText(QStringLiteral("2"));
-            d->ComboBoxRegType->setCurrentIndex(3);
-            d->EditVarName->setText(QString::fromLatin1(name));
-            d->ButtonOk->click();
+            NewVariableDialog *d = newDialog();
+            control<QLineEdit>(d, "EditPlcAddr")->setText(QStringLiteral("2"));
+            control<QComboBox>(d, "ComboBoxRegType")->setCurrentIndex(3);
+            control<QLineEdit>(d, "EditVarName")->setText(QString::fromLatin1(name));
+            control<QPushButton>(d, "ButtonOk")->click();
         }));
     }
     EXPECT_EQ(names(), QStringList({"T1", "T2", "T3"}));
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(1));
+    listView()->setCurrentItem(listView()->topLevelItem(1));
     EXPECT_TRUE(clickModify([&] {
-        window->FormModify->ComboBoxDataType->setCurrentIndex(5);
-        window->FormModify->ComboBoxStore->setCurrentIndex(1);
-        window->FormModify->ButtonOk->click();
+        control<QComboBox>(editDialog(), "ComboBoxDataType")->setCurrentIndex(5);
+        control<QComboBox>(editDialog(), "ComboBoxStore")->setCurrentIndex(1);
+        control<QPushButton>(editDialog(), "ButtonOk")->click();
     }));
-    EXPECT_EQ(rowTexts(window->ListView1->topLevelItem(1)),
-              QStringList({"2", u("10进制浮点数"), "4X(D)0", "4", u("低位前高位后"), "T2", "", u("只读"),
-                           u("不启用"), u("存储"), u("5分钟")}));
-    window->ListView1->setCurrentItem(window->ListView1->topLevelItem(0));
-    window->ButtonDel->click();
+    EXPECT_EQ(rowTexts(listView()->topLevelItem(1)),
+              QStringList({"2", u("10进制浮点数"), "4X(D)0", "4", u("低位前高位后"), "T2", "", u("只读"), u("不启用"),
+                           u("存储"), u("5分钟")}));
+    listView()->setCurrentItem(listView()->topLevelItem(0));
+    control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(names(), QStringList({"T2", "T3"}));
     EXPECT_EQ(state.Table.Count, 2);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
@@ -390,7 +395,7 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
 
 TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)
 {
-    QTreeWidget *list = window->ListView1;
+    QTreeWidget *list = listView();
     const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
     addEntries({QStringLiteral("A")});
     for (int i = 0; i < 11; ++i)
@@ -399,13 +404,13 @@ TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)
     // Long texts, through an edit (rows redrawn) and through appended rows.
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_TRUE(clickModify([&] {
-        TFormModify *d = window->FormModify;
-        d->ComboBoxRegType->setCurrentIndex(3);
-        d->EditAddr->setText(QStringLiteral("65535"));
-        d->ComboBoxStore->setCurrentIndex(1);
-        d->EditPeriod->setText(QStringLiteral("12345678"));
-        d->EditUnit->setText(QStringLiteral("WWWWWWWW"));
-        d->ButtonOk->click();
+        EditVariableDialog *d = editDialog();
+        control<QComboBox>(d, "ComboBoxRegType")->setCurrentIndex(3);
+        control<QLineEdit>(d, "EditAddr")->setText(QStringLiteral("65535"));
+        control<QComboBox>(d, "ComboBoxStore")->setCurrentIndex(1);
+        control<QLineEdit>(d, "EditPeriod")->setText(QStringLiteral("12345678"));
+        control<QLineEdit>(d, "EditUnit")->setText(QStringLiteral("WWWWWWWW"));
+        control<QPushButton>(d, "ButtonOk")->click();
     }));
     addEntries({QStringLiteral("WWWWWWWWWW")});
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
@@ -445,8 +450,8 @@ TEST(ListRowTexts, EachEntryDrawsElevenTexts)
              e.StoreMode = 1;
              e.Period.setText("5");
          },
-         {"17", u("10进制浮点数"), "4X(D)100", "2", u("低位前高位后"), "Flow", u("米"), u("读写"), u("启用"),
-          u("存储"), u("5分钟")}},
+         {"17", u("10进制浮点数"), "4X(D)100", "2", u("低位前高位后"), "Flow", u("米"), u("读写"), u("启用"), u("存储"),
+          u("5分钟")}},
         {"bit, full address, period not stored",
          [](TVariableRecord &e) {
              e.setStationAddress(255);
@@ -476,7 +481,7 @@ TEST(ListRowTexts, EachEntryDrawsElevenTexts)
         TVariableRecord e{};
         c.set(e);
         QTreeWidgetItem row;
-        TFormMain::FillVariableRow(&row, e);
+        VariablePage::fillRow(&row, e);
         EXPECT_EQ(rowTexts(&row), c.texts);
         for (int i = 0; i < 11; ++i) {
             const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
@@ -493,7 +498,7 @@ TEST(ListRowTexts, CodesOfADamagedFileStillFillEveryColumn)
         e.setDataType(code < 6 ? DataInt32 : code);
         e.setRegisterAddress(7);
         QTreeWidgetItem row;
-        TFormMain::FillVariableRow(&row, e);
+        VariablePage::fillRow(&row, e);
         ASSERT_EQ(row.columnCount(), 11);
         EXPECT_TRUE(row.text(2).contains(QString::number(code)) && row.text(2).endsWith(QLatin1Char('7')))
             << row.text(2).toStdString();

@@ -1,5 +1,5 @@
-#include "GbkValidator.h"
 #include "NumericEdit.h"
+#include "GbkValidator.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -11,19 +11,19 @@ TEST(NumericEdit, DisplayFormatWithSeparatorAndParentheses)
     const struct {
         long long value;
         const char *text;
-    } cases[] = {{0, "0"}, {100, "100"}, {1000, "1,000"}, {2000, "2,000"}, {1234567, "1,234,567"}, {-5, "(5)"},
-                 {-12345, "(12,345)"}};
+    } cases[] = {{0, "0"},    {100, "100"},        {1000, "1,000"}, {2000, "2,000"}, {1234567, "1,234,567"},
+                 {-5, "(5)"}, {-12345, "(12,345)"}};
     for (const auto &c : cases) {
-        EXPECT_EQ(TRzNumericEdit::format(c.value), QString::fromLatin1(c.text)) << c.value;
-        EXPECT_EQ(TRzNumericEdit::parse(QString::fromLatin1(c.text)), double(c.value)) << c.text;
+        EXPECT_EQ(NumericEdit::format(c.value), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(NumericEdit::parse(QString::fromLatin1(c.text)), double(c.value)) << c.text;
     }
-    EXPECT_EQ(TRzNumericEdit::parse(QString()), 0);
-    EXPECT_EQ(TRzNumericEdit::parse(QStringLiteral("-7")), -7);
+    EXPECT_EQ(NumericEdit::parse(QString()), 0);
+    EXPECT_EQ(NumericEdit::parse(QStringLiteral("-7")), -7);
 }
 
 TEST(NumericEdit, AnyWholeNumberCanBeTypedAndTheRangeAppliesOnLeaving)
 {
-    TRzNumericEdit edit;
+    NumericEdit edit;
     edit.setRange(100, 1000);
     edit.clear();
     QTest::keyClicks(&edit, QStringLiteral("5000"));

@@ -1,0 +1,270 @@
+#include "DevicePanel.h"
+
+#include "AtExchange.h"
+#include "ComboIndex.h"
+#include "DesignPlace.h"
+#include "DownloadPlan.h"
+#include "DropDownComboBox.h"
+#include "Gbk.h"
+#include "GuiWaiter.h"
+#include "ModalUi.h"
+#include "PortList.h"
+#include "SerialPortDevice.h"
+#include "SettingsPage.h"
+#include "Utf8.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QTimer>
+
+using design::label;
+using design::named;
+using design::place;
+
+namespace {
+
+// The panel's top edge on the settings page; the controls below keep the page's design places.
+constexpr int PanelTop = 410;
+// The panel's size at the window's design size.
+constexpr QSize DesignSize(720, 130);
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption, int x, int pageY)
+{
+    auto *b = named(new QPushButton(u(caption), parent), name);
+    place(b, x, pageY - PanelTop, 105, 25);
+    return b;
+}
+
+// The item data role that carries the port name behind an item of the port box.
+constexpr int PortNameRole = Qt::UserRole;
+
+} // namespace
+
+DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent)
+    : QWidget(parent), m_state(state), m_settings(settings)
+{
+    setObjectName(QStringLiteral("DevicePanel"));
+    move(0, PanelTop);
+    m_device = new SerialPortDevice(this);
+    m_device->setObjectName(QStringLiteral("YbCommDevice1"));
+    buildPortStrip();
+    buildCommands();
+    connectCommands();
+    m_openButtonTimer->start();
+}
+
+DevicePanel::~DevicePanel()
+{
+    m_device->close();
+}
+
+void DevicePanel::buildPortStrip()
+{
+    m_portStrip = new QWidget;
+    m_portStrip->setObjectName(QStringLiteral("PortStrip"));
+    label(m_portStrip, "Label9", "下载端口", 0, 8, 65);
+    m_portBox = named(new DropDownComboBox(m_portStrip), "ComboBoxDownCom");
+    m_portBox->setEditable(true); // a port the system does not list can be typed in
+    m_portBox->setInsertPolicy(QComboBox::NoInsert);
+    m_openButton = named(new QPushButton(u("打开串口"), m_portStrip), "ButtonOpen");
+    m_openButtonTimer = named(new QTimer(this), "Timer1");
+    m_openButtonTimer->setInterval(100);
+}
+
+void DevicePanel::placePortStrip(QWidget *host, int left)
+{
+    // The port box and the button keep their places on the host whatever the label's place is.
+    m_portStrip->setParent(host);
+    m_portStrip->setGeometry(left, 0, 681 - left, 25);
+    place(m_portBox, 440 - left, 2, 161, 21);
+    place(m_openButton, 608 - left, 0, 73, 25);
+    m_portStrip->show();
+    m_portStrip->raise();
+}
+
+void DevicePanel::buildCommands()
+{
+    m_readInfoButton = button(this, "ButtonReadVer", "查询设备信息", 128, 424);
+    m_readSignalButton = button(this, "ButtonReadStrong", "查询信号强度", 240, 424);
+    m_enterConfigButton = button(this, "Button1", "进入配置", 128, 454);
+    m_downloadButton = button(this, "ButtonDownload", "下载配置", 240, 454);
+    m_downloadButton->setToolTip(u("下载配置"));
+    m_restartButton = button(this, "Button2", "重启设备", 352, 454);
+    const struct {
+        const char *name, *text;
+        int x;
+    } steps[] = {{"Label11", "第一步", 160}, {"Label12", "第二步", 264}, {"Label13", "第三步", 384}};
+    for (const auto &step : steps) {
+        QLabel *l = label(this, step.name, step.text, step.x, 486 - PanelTop, 57);
+        l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        l->adjustSize();
+    }
+    label(this, "Label10", "设备返回信息", 472, 416 - PanelTop, 113);
+    m_replyBox = named(new QTextEdit(this), "RichEdit1");
+    m_replyBox->setReadOnly(true);
+    m_replyBox->setAcceptRichText(false);
+    place(m_replyBox, 472, 432 - PanelTop, 233, 57);
+    m_downloadBar = named(new QProgressBar(this), "ProgressBar1");
+    m_downloadBar->setRange(0, 100);
+    m_downloadBar->setValue(0);
+    // A successful download ends short of the maximum: a percentage would read "83%" at success.
+    m_downloadBar->setTextVisible(false);
+    place(m_downloadBar, 136, 504 - PanelTop, 561, 17);
+    m_downloadBar->hide();
+    growBy(QSize(0, 0));
+}
+
+void DevicePanel::growBy(const QSize &extra)
+{
+    resize(DesignSize + extra);
+    place(m_replyBox, 472, 432 - PanelTop, 233 + extra.width(), 57 + extra.height());
+}
+
+void DevicePanel::connectCommands()
+{
+    connect(m_portBox, &DropDownComboBox::dropDown, this, &DevicePanel::onPortListDropDown);
+    connect(m_portBox, &QComboBox::activated, this, &DevicePanel::onPortChanged);
+    connect(m_portBox, &QComboBox::editTextChanged, this, &DevicePanel::onPortChanged);
+    connect(m_openButton, &QPushButton::clicked, this, &DevicePanel::onOpenClicked);
+    connect(m_openButtonTimer, &QTimer::timeout, this, &DevicePanel::refreshOpenButton);
+    connect(m_enterConfigButton, &QPushButton::clicked, this, &DevicePanel::onEnterConfigClicked);
+    connect(m_restartButton, &QPushButton::clicked, this, &DevicePanel::onRestartClicked);
+    connect(m_readInfoButton, &QPushButton::clicked, this, &DevicePanel::onReadInfoClicked);
+    connect(m_readSignalButton, &QPushButton::clicked, this, &DevicePanel::onReadSignalClicked);
+    connect(m_downloadButton, &QPushButton::clicked, this, &DevicePanel::onDownloadClicked);
+}
+
+void DevicePanel::storeSettings()
+{
+    CollectSettings(m_settings.values(), m_state.Settings);
+}
+
+void DevicePanel::onPortListDropDown()
+{
+    const QList<PortEntry> ports = enumeratePorts();
+    // Rebuilding the list is no change of the user's: the port stays as it is.
+    const QSignalBlocker block(m_portBox);
+    m_portBox->clear();
+    for (const PortEntry &port : ports)
+        m_portBox->addItem(portLabel(port), port.portName);
+    m_portBox->setCurrentIndex(-1);
+    m_portBox->setEditText(QString());
+}
+
+void DevicePanel::onPortChanged()
+{
+    if (m_busy)
+        return;
+    m_device->close();
+}
+
+QString DevicePanel::chosenPort() const
+{
+    // An item of the list opens its port; a name or path typed into the box opens that.
+    const int index = selectedIndex(m_portBox);
+    if (index >= 0)
+        return m_portBox->itemData(index, PortNameRole).toString();
+    return m_portBox->currentText().trimmed();
+}
+
+void DevicePanel::onOpenClicked()
+{
+    if (m_busy)
+        return;
+    storeSettings();
+    if (m_device->isOpen()) {
+        m_device->close();
+        return;
+    }
+    const QString port = chosenPort();
+    if (port.isEmpty()) {
+        ModalUi::showMessage(this, u(NoPortChosenText));
+        return;
+    }
+    QString error;
+    const std::optional<SerialLine> line =
+        plcSerialLine(port, m_settings.values(), m_state.Settings.SerialWord, &error);
+    if (!line || !m_device->open(*line, &error))
+        ModalUi::showMessage(this, error);
+}
+
+void DevicePanel::refreshOpenButton()
+{
+    const QString caption = m_device->isOpen() ? u("关闭串口") : u("打开串口");
+    if (m_openButton->text() != caption)
+        m_openButton->setText(caption);
+}
+
+bool DevicePanel::portIsOpen()
+{
+    if (m_device->isOpen())
+        return true;
+    ModalUi::showMessage(this, u(at::PortNotOpenText));
+    return false;
+}
+
+void DevicePanel::runQuery(const QByteArray &command, int waitMs, Waiter &wait)
+{
+    DeviceBusyScope busy(m_busy);
+    if (!busy.entered() || !portIsOpen())
+        return;
+    const QByteArray reply = SendAtQuery(*m_device, wait, command, waitMs);
+    m_replyBox->setPlainText(gbk::decode(reply));
+}
+
+void DevicePanel::onEnterConfigClicked()
+{
+    bool ok = false;
+    {
+        DeviceBusyScope busy(m_busy);
+        if (!busy.entered() || !portIsOpen())
+            return;
+        GuiWaiter wait;
+        ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker);
+    }
+    ModalUi::showMessage(this, u(ok ? at::EnteredConfigText : at::EnterConfigFailedText));
+}
+
+void DevicePanel::onRestartClicked()
+{
+    GuiWaiterAllEvents wait; // the restart's short wait keeps the window fully responsive
+    runQuery(at::RebootCommand, at::RebootWaitMs, wait);
+}
+
+void DevicePanel::onReadInfoClicked()
+{
+    GuiWaiter wait;
+    runQuery(at::InfoCommand, at::QueryWaitMs, wait);
+}
+
+void DevicePanel::onReadSignalClicked()
+{
+    GuiWaiter wait;
+    runQuery(at::SignalCommand, at::QueryWaitMs, wait);
+}
+
+void DevicePanel::onDownloadClicked()
+{
+    DeviceBusyScope busy(m_busy);
+    if (!busy.entered())
+        return;
+    storeSettings();
+    if (!portIsOpen())
+        return;
+    // The commands are built from the controls as they stand now.
+    const DownloadPlan plan = buildDownloadPlan(m_state.Settings, m_state.Table, m_settings.values());
+    if (!plan.ok()) {
+        ModalUi::showMessage(this, plan.refusal);
+        return;
+    }
+    m_downloadBar->setValue(0);
+    m_downloadBar->show();
+    GuiWaiter wait; // the bar repaints while the download runs
+    const DownloadOutcome outcome =
+        sendDownloadPlan(*m_device, wait, plan, [this](int position) { m_downloadBar->setValue(position); });
+    ModalUi::showMessage(this, u(outcome.ok ? download::Succeeded : download::Failed));
+    m_downloadBar->hide();
+}

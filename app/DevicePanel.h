@@ -1,0 +1,74 @@
+#pragma once
+// The device side of the window: the port strip over the tab row (port box, open/close button and the timer
+// that keeps its caption), the four device commands with the reply box, and the download with its bar.
+// While a command talks to the device the panel is busy: no second command starts and the window stays open.
+#include "Model.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class DropDownComboBox;
+class SettingsPage;
+class SerialPortDevice;
+class Waiter;
+
+class DevicePanel : public QWidget {
+    Q_OBJECT
+public:
+    // Lies on the settings page below its groups; reads the serial line and the download's values from
+    // settings and stores them into state before it uses them.
+    DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent);
+    ~DevicePanel() override;
+
+    // Puts the port strip on host, its label starting at x = left, beside the tab row.
+    void placePortStrip(QWidget *host, int left);
+    // True while a device command or the download talks to the device.
+    bool isBusy() const { return m_busy; }
+    // Takes extra room beyond the design size: the reply box grows by it, every other control keeps its place.
+    void growBy(const QSize &extra);
+
+private:
+    void buildPortStrip();
+    void buildCommands();
+    void connectCommands();
+    void storeSettings();
+    // True when the port is open; else tells the user to open it first.
+    bool portIsOpen();
+    // Sends a query, waits and shows whatever came back in the reply box (nothing: emptied).
+    void runQuery(const QByteArray &command, int waitMs, Waiter &wait);
+    QString chosenPort() const;
+
+    void onPortListDropDown();
+    void onPortChanged();
+    void onOpenClicked();
+    void refreshOpenButton();
+    void onEnterConfigClicked();
+    void onRestartClicked();
+    void onReadInfoClicked();
+    void onReadSignalClicked();
+    void onDownloadClicked();
+
+    ProjectState &m_state;
+    SettingsPage &m_settings;
+    SerialPortDevice *m_device = nullptr;
+    bool m_busy = false;
+
+    QWidget *m_portStrip = nullptr;
+    DropDownComboBox *m_portBox = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QTimer *m_openButtonTimer = nullptr;
+
+    QPushButton *m_readInfoButton = nullptr;
+    QPushButton *m_readSignalButton = nullptr;
+    QPushButton *m_enterConfigButton = nullptr;
+    QPushButton *m_downloadButton = nullptr;
+    QPushButton *m_restartButton = nullptr;
+    QTextEdit *m_replyBox = nullptr;
+    QProgressBar *m_downloadBar = nullptr;
+};

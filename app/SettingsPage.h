@@ -1,0 +1,67 @@
+#pragma once
+// The page "通讯设置及下载" without the device commands: the PLC-side serial group and the cloud group with
+// its three protocol panels. It turns its controls into SettingsControls and back; the rules that tie its
+// controls together (the shown panel follows the protocol, the registration packet follows its switch,
+// the command interval follows the reply wait) live here too.
+#include "SettingsControls.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QSpinBox;
+class NumericEdit;
+struct SettingsField;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsPage(QWidget *parent = nullptr);
+
+    // What the controls show now; a number still being typed is taken first, as leaving its box would.
+    SettingsControls values();
+    // Writes values into the controls the way an opened project shows: the protocol box without its change
+    // rule, the panels, the stored protocol's edits, the serial boxes, then reply wait, command interval and
+    // upload period. The other protocols' panels are not touched.
+    void setValues(const SettingsControls &values);
+    // Shows a stored upload period in its box.
+    void setUploadPeriod(int period);
+
+private:
+    void buildSerialGroup();
+    void buildCloudGroup();
+    QFrame *buildPanel(QWidget *group, int protocol);
+    QLineEdit *buildTextEdit(QWidget *panel, const SettingsField &field);
+    void buildSwitchRow(QWidget *panel, const SettingsField &field, int y);
+    void buildUploadPeriod(QWidget *group);
+    void connectRules();
+    // Shows the panel of protocol index (0..2); any other index changes nothing.
+    void showProtocolPanel(int index);
+    void onProtocolChanged();
+    void onRegistrationSwitched();
+    void onReplyWaitChanged();
+    void setPanelValues(const SettingsControls &values);
+
+    QComboBox *m_baudBox = nullptr;
+    QComboBox *m_dataBitsBox = nullptr;
+    QComboBox *m_parityBox = nullptr;
+    QComboBox *m_stopBitsBox = nullptr;
+    NumericEdit *m_replyWaitEdit = nullptr;
+    NumericEdit *m_commandIntervalEdit = nullptr;
+
+    QComboBox *m_protocolBox = nullptr;
+    QSpinBox *m_uploadPeriodSpin = nullptr;
+    QFrame *m_panels[3] = {};
+
+    // The text fields' edits with the rows of the settings-field table they stand for.
+    QList<std::pair<const SettingsField *, QLineEdit *>> m_textEdits;
+    const SettingsField *m_switchField = nullptr;
+    QCheckBox *m_registrationSwitch = nullptr;
+    QLineEdit *m_registrationPacketEdit = nullptr;
+};

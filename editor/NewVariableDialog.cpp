@@ -1,0 +1,28 @@
+#include "NewVariableDialog.h"
+
+#include "Utf8.h"
+
+NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(u("新建变量"), 96, parent)
+{
+    setObjectName(QStringLiteral("FormNew"));
+    setDataTypeEnabled(false);
+}
+
+void NewVariableDialog::prepare(const VariableTable &table)
+{
+    begin(table, -1);
+}
+
+std::optional<TVariableRecord> NewVariableDialog::ask(const VariableTable &table)
+{
+    prepare(table);
+    return runModal();
+}
+
+const TVariableRecord *NewVariableDialog::baseRecord() const
+{
+    // A full storage has no slot to write.
+    if (table()->Count >= VariableTable::Capacity)
+        return nullptr;
+    return &newEntryBase(*table());
+}

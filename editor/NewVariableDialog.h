@@ -1,0 +1,18 @@
+#pragma once
+// The New Variable dialog. Its controls keep their state from one use to the next, so a series of similar
+// variables is quick.
+#include "VariableDialog.h"
+
+class NewVariableDialog : public VariableDialog {
+    Q_OBJECT
+public:
+    explicit NewVariableDialog(QWidget *parent = nullptr);
+
+    // Readies the dialog for a new entry of table; the controls keep what they show.
+    void prepare(const VariableTable &table);
+    // prepare() and run: the new record, or nothing when cancelled.
+    std::optional<TVariableRecord> ask(const VariableTable &table);
+
+protected:
+    const TVariableRecord *baseRecord() const override;
+};

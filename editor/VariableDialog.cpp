@@ -1,0 +1,285 @@
+#include "VariableDialog.h"
+
+#include "DesignPlace.h"
+#include "GbkValidator.h"
+#include "ModalUi.h"
+#include "Utf8.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
+using design::label;
+using design::named;
+
+namespace {
+
+QComboBox *combo(QWidget *parent, const char *name, std::initializer_list<const char *> items, int index, int x, int y,
+                 int width)
+{
+    auto *c = named(new QComboBox(parent), name);
+    c->setEditable(false);
+    for (const char *item : items)
+        c->addItem(u(item));
+    c->setCurrentIndex(index);
+    c->setGeometry(x, y, width, 21);
+    return c;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, const char *text, int x, int y, int width)
+{
+    auto *e = named(new QLineEdit(u(text), parent), name);
+    e->setGeometry(x, y, width, 21);
+    return e;
+}
+
+QGroupBox *group(QWidget *parent, const char *name, const char *title, int x, int y, int w, int h)
+{
+    auto *g = named(new QGroupBox(u(title), parent), name);
+    g->setGeometry(x, y, w, h);
+    return g;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption, int x)
+{
+    auto *b = named(new QPushButton(u(caption), parent), name);
+    b->setGeometry(x, 344, 97, 33);
+    return b;
+}
+
+// Single-line texts that later travel inside AT commands: a pasted line break or other control character
+// would split the command, so none gets in.
+QRegularExpression noControlCharacters()
+{
+    return QRegularExpression(QStringLiteral("\\A[^\\x00-\\x1F\\x7F]*\\z"));
+}
+
+} // namespace
+
+VariableDialog::VariableDialog(const QString &caption, int okButtonLeft, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setModal(true);
+    buildAddressGroups();
+    buildDetails();
+    buildButtons(okButtonLeft);
+    setFixedSize(418, 430);
+
+    // The rules follow changes of the selection; the dialog's own selections are made with the signals
+    // blocked (selectQuietly), so only the user's choices run them.
+    connect(m_registerTypeBox, &QComboBox::currentIndexChanged, this, &VariableDialog::onRegisterTypeChanged);
+    connect(m_dataTypeBox, &QComboBox::currentIndexChanged, this, &VariableDialog::onDataTypeChanged);
+    connect(m_storeModeBox, &QComboBox::currentIndexChanged, this, &VariableDialog::onStoreModeChanged);
+}
+
+void VariableDialog::buildAddressGroups()
+{
+    auto *station = group(this, "GroupBoxPlcAddr", "站地址（1-255）", 16, 16, 113, 49);
+    label(station, "Label12", "地址", 16, 24, 41);
+    m_stationEdit = edit(station, "EditPlcAddr", "0", 56, 20, 41);
+
+    auto *registerType = group(this, "GroupBox1", "寄存器类型", 136, 16, 105, 49);
+    m_registerTypeBox =
+        combo(registerType, "ComboBoxRegType", {"0X (M)", "1X (M)  ", "3X (D)  ", "4X (D) "}, 0, 8, 20, 89);
+
+    auto *dataType = group(this, "GroupBox3", "数据类型", 248, 16, 153, 49);
+    m_dataTypeBox =
+        combo(dataType, "ComboBoxDataType",
+              {"位变量", "有符号16位整数", "无符号16位整数", "有符号32位整数", "无符号32位整数", "10进制浮点数"}, 0, 8,
+              20, 137);
+
+    auto *link = group(this, "GroupBoxByte", "连接变量", 16, 72, 385, 73);
+    label(link, "Label10", "变量地址", 8, 24, 57);
+    m_addressEdit = edit(link, "EditAddr", "0", 80, 20, 49);
+    m_decimalsLabel = label(link, "LabelDecimal", "数据格式", 144, 24, 57);
+    m_decimalsBox =
+        combo(link, "ComboBoxDecimal", {"无小数", "1位小数", "2位小数", "3位小数", "4位小数"}, 0, 216, 20, 97);
+    m_wordOrderLabel = label(link, "LabelAli32Bit", "32位寄存器高低字节顺序", 8, 48, 169);
+    m_wordOrderBox = combo(link, "ComboBoxAli32Bit", {"高位前低位后", "低位前高位后"}, 1, 192, 44, 121);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_decimalsLabel, m_decimalsBox, m_wordOrderLabel, m_wordOrderBox})
+        w->setVisible(false);
+}
+
+void VariableDialog::buildDetails()
+{
+    label(this, "Label9", "变量名称", 24, 152, 57);
+    m_nameEdit = edit(this, "EditVarName", "D", 88, 148, 121);
+    // Letters and digits only, 10 bytes: a key or a paste that breaks this never reaches the text.
+    // Anchored with \A and \z, as $ would let a trailing line break through.
+    m_nameEdit->setValidator(
+        new GbkValidator(variablelimits::Name, QRegularExpression(QStringLiteral("\\A[0-9A-Za-z]*\\z")), m_nameEdit));
+
+    label(this, "Label1", "读写类型", 24, 176, 57);
+    m_accessBox = combo(this, "ComboBoxWrite", {"只读", "读写"}, 0, 88, 172, 73);
+    label(this, "Label3", "安全配置", 24, 200, 57);
+    m_safetyBox = combo(this, "ComboBoxSafe", {"不启用", "启用"}, 0, 88, 196, 73);
+    label(this, "Label2", "存储方式", 24, 224, 57);
+    m_storeModeBox = combo(this, "ComboBoxStore", {"不存储", "存储"}, 0, 88, 220, 73);
+    label(this, "Label7", "单位", 24, 248, 57);
+    m_unitEdit = edit(this, "EditUnit", "", 88, 244, 73);
+    m_unitEdit->setValidator(new GbkValidator(variablelimits::Unit, noControlCharacters(), m_unitEdit));
+    label(this, "Label4", "采集周期", 24, 272, 57);
+    m_periodEdit = edit(this, "EditPeriod", "5", 88, 268, 73);
+    m_periodEdit->setValidator(new GbkValidator(variablelimits::Period, noControlCharacters(), m_periodEdit));
+    m_periodEdit->setEnabled(false);
+    label(this, "Label11", "分钟", 168, 272, 57);
+}
+
+void VariableDialog::buildButtons(int okButtonLeft)
+{
+    auto *ok = button(this, "ButtonOk", "确定", okButtonLeft);
+    ok->setDefault(true);
+    auto *cancel = button(this, "ButtonCancel", "取消", 224);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &VariableDialog::onOkClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void VariableDialog::begin(const VariableTable &table, int ownIndex)
+{
+    m_table = &table;
+    m_ownIndex = ownIndex;
+    m_edited.reset();
+}
+
+std::optional<TVariableRecord> VariableDialog::runModal()
+{
+    exec();
+    return m_edited;
+}
+
+void VariableDialog::setDataTypeEnabled(bool on)
+{
+    m_dataTypeBox->setEnabled(on);
+}
+
+void VariableDialog::selectQuietly(QComboBox *box, int index)
+{
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(index);
+}
+
+void VariableDialog::showDraft(const VariableDraft &d)
+{
+    m_stationEdit->setText(d.station);
+    selectQuietly(m_registerTypeBox, d.registerType);
+    selectQuietly(m_dataTypeBox, d.dataType);
+    m_addressEdit->setText(d.address);
+    selectQuietly(m_decimalsBox, d.decimalPlaces);
+    selectQuietly(m_wordOrderBox, d.wordOrder);
+    m_nameEdit->setText(d.name);
+    selectQuietly(m_accessBox, d.readWrite);
+    selectQuietly(m_safetyBox, d.safeConfig);
+    selectQuietly(m_storeModeBox, d.storeMode);
+    m_periodEdit->setEnabled(d.storeMode != 0);
+    m_unitEdit->setText(d.unit);
+    m_periodEdit->setText(d.period);
+    m_dataTypeBox->setEnabled(m_registerTypeBox->currentIndex() >= 2);
+    applyDataTypeVisibility();
+}
+
+VariableDraft VariableDialog::draft() const
+{
+    VariableDraft d;
+    d.station = m_stationEdit->text();
+    d.registerType = m_registerTypeBox->currentIndex();
+    d.dataType = m_dataTypeBox->currentIndex();
+    d.address = m_addressEdit->text();
+    d.decimalPlaces = m_decimalsBox->currentIndex();
+    d.wordOrder = m_wordOrderBox->currentIndex();
+    d.name = m_nameEdit->text();
+    d.readWrite = m_accessBox->currentIndex();
+    d.safeConfig = m_safetyBox->currentIndex();
+    d.storeMode = m_storeModeBox->currentIndex();
+    d.unit = m_unitEdit->text();
+    d.period = m_periodEdit->text();
+    return d;
+}
+
+void VariableDialog::applyDataTypeVisibility()
+{
+    const int dataType = m_dataTypeBox->currentIndex();
+    const bool decimals = dataType != 0;
+    const bool wordOrder = dataType >= 3;
+    m_decimalsLabel->setVisible(decimals);
+    m_decimalsBox->setVisible(decimals);
+    m_wordOrderLabel->setVisible(wordOrder);
+    m_wordOrderBox->setVisible(wordOrder);
+}
+
+void VariableDialog::onRegisterTypeChanged()
+{
+    if (m_registerTypeBox->currentIndex() >= 2) {
+        // A word register: 16-bit signed to start with, and the user may pick another type.
+        m_dataTypeBox->setEnabled(true);
+        selectQuietly(m_dataTypeBox, 1);
+    } else {
+        // A bit register holds bits only.
+        m_dataTypeBox->setEnabled(false);
+        selectQuietly(m_dataTypeBox, 0);
+    }
+    applyDataTypeVisibility();
+}
+
+void VariableDialog::onDataTypeChanged()
+{
+    // A word register cannot hold a bit variable.
+    if (m_registerTypeBox->currentIndex() >= 2 && m_dataTypeBox->currentIndex() == 0)
+        selectQuietly(m_dataTypeBox, 1);
+    applyDataTypeVisibility();
+    if (m_dataTypeBox->currentIndex() == 5)
+        selectQuietly(m_decimalsBox, 4);
+}
+
+void VariableDialog::onStoreModeChanged()
+{
+    m_periodEdit->setEnabled(m_storeModeBox->currentIndex() != 0);
+}
+
+void VariableDialog::report(const DraftProblem &problem)
+{
+    if (problem.title.isEmpty())
+        ModalUi::showError(this, problem.text);
+    else
+        ModalUi::showBox(this, problem.title, problem.text, ModalUi::Icon::Error);
+    editOf(problem.field)->setFocus();
+}
+
+QLineEdit *VariableDialog::editOf(DraftField field) const
+{
+    switch (field) {
+    case DraftField::Address:
+        return m_addressEdit;
+    case DraftField::Name:
+        return m_nameEdit;
+    case DraftField::Station:
+        return m_stationEdit;
+    case DraftField::Unit:
+        return m_unitEdit;
+    case DraftField::Period:
+        break;
+    }
+    return m_periodEdit;
+}
+
+void VariableDialog::onOkClicked()
+{
+    const TVariableRecord *base = m_table ? baseRecord() : nullptr;
+    if (!base) {
+        // No entry to write (the storage is full or no entry was chosen): store nothing.
+        reject();
+        return;
+    }
+    const VariableCheck check = checkVariableDraft(draft(), *m_table, m_ownIndex, *base);
+    if (!check.ok()) {
+        report(*check.problem);
+        return;
+    }
+    m_edited = check.record;
+    accept();
+}

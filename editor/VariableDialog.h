@@ -1,0 +1,73 @@
+#pragma once
+// What the New Variable and Edit Variable dialogs share: the controls, the rules that tie them together,
+// and OK, which checks the controls' draft with the core's variable rules. A dialog shows a record and
+// hands back the edited one; it never changes the table itself.
+#include "Model.h"
+#include "VariableRules.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+class VariableDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The record the last OK accepted; empty after Cancel and until OK accepts one.
+    const std::optional<TVariableRecord> &editedRecord() const { return m_edited; }
+
+protected:
+    VariableDialog(const QString &caption, int okButtonLeft, QWidget *parent);
+
+    // Starts a use: OK checks the draft against table as it stands then, leaving out entry ownIndex.
+    void begin(const VariableTable &table, int ownIndex);
+    // The record OK writes the draft over, as the table holds it when OK is pressed; null when there is
+    // none (the storage is full or the entry is gone), and OK then accepts nothing.
+    virtual const TVariableRecord *baseRecord() const = 0;
+    const VariableTable *table() const { return m_table; }
+    // Runs the dialog modally and returns the record OK accepted.
+    std::optional<TVariableRecord> runModal();
+    // Shows a draft in the controls without running their change rules.
+    void showDraft(const VariableDraft &draft);
+    // New starts with the data type fixed, as register type 0X holds bits only.
+    void setDataTypeEnabled(bool on);
+
+private:
+    void buildAddressGroups();
+    void buildDetails();
+    void buildButtons(int okButtonLeft);
+    VariableDraft draft() const;
+    void report(const DraftProblem &problem);
+    QLineEdit *editOf(DraftField field) const;
+    // Decimals and word order follow the data type.
+    void applyDataTypeVisibility();
+    // Selects an item without running the change rules.
+    static void selectQuietly(QComboBox *box, int index);
+
+    void onRegisterTypeChanged();
+    void onDataTypeChanged();
+    void onStoreModeChanged();
+    void onOkClicked();
+
+    const VariableTable *m_table = nullptr;
+    int m_ownIndex = -1;
+    std::optional<TVariableRecord> m_edited;
+
+    QLineEdit *m_stationEdit = nullptr;
+    QComboBox *m_registerTypeBox = nullptr;
+    QComboBox *m_dataTypeBox = nullptr;
+    QLineEdit *m_addressEdit = nullptr;
+    QLabel *m_decimalsLabel = nullptr;
+    QComboBox *m_decimalsBox = nullptr;
+    QLabel *m_wordOrderLabel = nullptr;
+    QComboBox *m_wordOrderBox = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QComboBox *m_accessBox = nullptr;
+    QComboBox *m_safetyBox = nullptr;
+    QComboBox *m_storeModeBox = nullptr;
+    QLineEdit *m_unitEdit = nullptr;
+    QLineEdit *m_periodEdit = nullptr;
+};
