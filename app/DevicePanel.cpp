@@ -348,8 +348,9 @@ void DevicePanel::onDownloadClicked()
     m_stopRequested = false;
     DownloadOutcome outcome;
     {
-        // The bar repaints while the download runs; only the stop button and Esc are heard.
-        DownloadStopGuard guard(m_stopButton, m_stopRequested);
+        // The bar repaints while the download runs; only the stop button and Esc are heard, and the log
+        // can be scrolled.
+        DownloadStopGuard guard(m_stopButton, m_stopRequested, m_trafficLogWindow->recordView());
         EventLoopWaiter wait(QEventLoop::AllEvents);
         DownloadRunOptions options;
         options.progress = [this](int position) { m_downloadBar->setValue(position); };

@@ -97,6 +97,11 @@ void TrafficLogWindow::appendRecord(const TrafficRecord &record)
     m_view->ensureCursorVisible();
 }
 
+QWidget *TrafficLogWindow::recordView() const
+{
+    return m_view;
+}
+
 QString TrafficLogWindow::text() const
 {
     return m_view->toPlainText();

@@ -22,6 +22,8 @@ public:
     QString text() const;
     // Writes text() to path as UTF-8, atomically; false with the reason in *error.
     bool saveTo(const QString &path, QString *error) const;
+    // The view of the records: it only shows, so it may be scrolled while a download runs.
+    QWidget *recordView() const;
     // The typed commands sent so far, oldest first.
     const QStringList &history() const { return m_history; }
 

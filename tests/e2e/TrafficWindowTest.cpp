@@ -159,8 +159,14 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
         QPushButton *stop = control<QPushButton>(&window, "ButtonStop");
         EXPECT_FALSE(stop->isVisible());
         bool stopped = false;
+        bool typedMeanwhile = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
+            // Meanwhile a command typed into the console is dropped, not refused later or queued.
+            if (!typedMeanwhile && sentRecords() >= 2) {
+                typedMeanwhile = true;
+                typeCommand("AT+CSQ?");
+            }
             if (stopped || sentRecords() < 5)
                 return;
             stopped = true;
@@ -175,6 +181,7 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
         watcher.stop();
 
         ASSERT_TRUE(stopped);
+        EXPECT_TRUE(typedMeanwhile);
         ASSERT_EQ(messages().size(), 1) << byEsc;
         EXPECT_TRUE(messages().first().startsWith(u("下载已停止：设备收到了前5条命令（共8条）"))) << byEsc;
         EXPECT_TRUE(messages().first().contains(u("请重新下载配置！")));
