@@ -13,6 +13,7 @@
 #include "Utf8.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -121,6 +122,12 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     const QByteArray bytes = saved.readAll();
     EXPECT_EQ(QString::fromUtf8(bytes), logView()->toPlainText() + QLatin1Char('\n'));
     EXPECT_FALSE(bytes.contains("secret"));
+    // A folder that does not exist: the reason is told and nothing is written.
+    ModalUi::setNextFileName(dir.filePath(QStringLiteral("missing/traffic.txt")));
+    control<QPushButton>(&window, "ButtonSaveLog")->click();
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages().last().startsWith(u("通讯日志保存失败："))) << messages().last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 
     control<QPushButton>(&window, "ButtonClearLog")->click();
     EXPECT_TRUE(logView()->toPlainText().isEmpty());
