@@ -1,5 +1,7 @@
 #include "SecretMask.h"
 
+#include "SettingsFields.h"
+
 #include <algorithm>
 
 QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, const QByteArray &mask, bool cut)
@@ -18,4 +20,23 @@ QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, co
         }
     }
     return text;
+}
+
+QList<QByteArray> settingsSecrets(const TProjectSettings &settings)
+{
+    // The stored bytes themselves, as the download sends them (a round trip through text could change them).
+    QList<QByteArray> secrets;
+    for (const QByteArray &text : {settings.MqttBlock.Psw.text(), settings.CloudBlock.Psw.text()})
+        if (!text.isEmpty() && !secrets.contains(text))
+            secrets.append(text);
+    return secrets;
+}
+
+TProjectSettings withSecretsMasked(const TProjectSettings &settings)
+{
+    TProjectSettings masked = settings;
+    for (const SettingsField &f : settingsFields())
+        if (f.secret && !settingText(masked, f).isEmpty())
+            setSettingText(masked, f, QString::fromLatin1(SecretMaskText));
+    return masked;
 }
