@@ -31,12 +31,3 @@ QList<QByteArray> settingsSecrets(const TProjectSettings &settings)
             secrets.append(text);
     return secrets;
 }
-
-TProjectSettings withSecretsMasked(const TProjectSettings &settings)
-{
-    TProjectSettings masked = settings;
-    for (const SettingsField &f : settingsFields())
-        if (f.secret && !settingText(masked, f).isEmpty())
-            setSettingText(masked, f, QString::fromLatin1(SecretMaskText));
-    return masked;
-}
