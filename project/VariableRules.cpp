@@ -176,3 +176,24 @@ bool removeVariable(VariableTable &table, int index)
         table.Entries[size_t(i)] = table.Entries[size_t(i) + 1];
     return true;
 }
+
+void passingStandIn(VariableDraft &draft, DraftField field)
+{
+    switch (field) {
+    case DraftField::Address:
+        draft.address = QStringLiteral("0");
+        break;
+    case DraftField::Name:
+        draft.name = QStringLiteral("\x01"); // no entry has it: typed names are letters and digits
+        break;
+    case DraftField::Station:
+        draft.station = QStringLiteral("1");
+        break;
+    case DraftField::Unit:
+        draft.unit.clear();
+        break;
+    case DraftField::Period:
+        draft.period.clear();
+        break;
+    }
+}

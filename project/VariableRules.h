@@ -42,6 +42,10 @@ struct VariableDraft {
 // The draft field a problem lies in: the dialog puts the focus there.
 enum class DraftField { Address, Name, Station, Unit, Period };
 
+// Puts a value that passes the rules into field of draft, for a field whose problem is already reported, so
+// that checking the draft again finds the problems of its other fields (an import or a series lists them all).
+void passingStandIn(VariableDraft &draft, DraftField field);
+
 // Why a draft cannot be stored. A number that is no whole number has no title: it is reported in the
 // application's standard error box; every other problem has its own title and text.
 struct DraftProblem {

@@ -43,28 +43,6 @@ bool isShared(DraftField field)
     return field == DraftField::Station || field == DraftField::Unit || field == DraftField::Period;
 }
 
-// A stand-in that passes the rules, so that the entry's other fields are still checked.
-void standIn(VariableDraft &draft, DraftField field)
-{
-    switch (field) {
-    case DraftField::Address:
-        draft.address = QStringLiteral("0");
-        break;
-    case DraftField::Name:
-        draft.name = QStringLiteral("\x01"); // no entry has it: names are letters and digits
-        break;
-    case DraftField::Station:
-        draft.station = QStringLiteral("1");
-        break;
-    case DraftField::Unit:
-        draft.unit.clear();
-        break;
-    case DraftField::Period:
-        draft.period.clear();
-        break;
-    }
-}
-
 class SeriesCheck {
 public:
     explicit SeriesCheck(const VariableTable &table) : m_names(std::make_unique<VariableTable>(table)) {}
@@ -106,11 +84,11 @@ void SeriesCheck::check(int number, VariableDraft draft)
     static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
     if (!lettersAndDigits.match(name).hasMatch()) {
         entryProblem(number, name, DraftField::Name, tr("变量名称只能含有字母和数字，请修改！"));
-        standIn(draft, DraftField::Name);
+        passingStandIn(draft, DraftField::Name);
         good = false;
     } else if (name.size() > variablelimits::Name) {
         entryProblem(number, name, DraftField::Name, tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
-        standIn(draft, DraftField::Name);
+        passingStandIn(draft, DraftField::Name);
         good = false;
     }
     for (;;) {
@@ -128,7 +106,7 @@ void SeriesCheck::check(int number, VariableDraft draft)
             shared(p.field, p.text);
         else
             entryProblem(number, name, p.field, p.text);
-        standIn(draft, p.field);
+        passingStandIn(draft, p.field);
     }
 }
 
@@ -167,11 +145,11 @@ variableworkbook::Import make(const VariableDraft &pattern, int count, int step,
     const std::optional<int> firstAddress = parseWholeNumber(pattern.address.trimmed());
     if (!firstAddress) {
         check.shared(DraftField::Address, tr("“%1”不是整数。").arg(pattern.address));
-        standIn(base, DraftField::Address);
+        passingStandIn(base, DraftField::Address);
     }
     if (!parseWholeNumber(pattern.station.trimmed())) {
         check.shared(DraftField::Station, tr("“%1”不是整数。").arg(pattern.station));
-        standIn(base, DraftField::Station);
+        passingStandIn(base, DraftField::Station);
     }
     for (int n = 1; n <= count; ++n) {
         VariableDraft draft = base;

@@ -99,29 +99,6 @@ Column columnOf(DraftField field)
     return Name;
 }
 
-// A stand-in that passes the rules, for a field whose problem is already reported: the row's other fields
-// are then still checked.
-void standIn(VariableDraft &draft, DraftField field)
-{
-    switch (field) {
-    case DraftField::Address:
-        draft.address = QStringLiteral("0");
-        break;
-    case DraftField::Name:
-        draft.name = QStringLiteral("\x01"); // no entry has it: typed names are letters and digits
-        break;
-    case DraftField::Station:
-        draft.station = QStringLiteral("1");
-        break;
-    case DraftField::Unit:
-        draft.unit.clear();
-        break;
-    case DraftField::Period:
-        draft.period.clear();
-        break;
-    }
-}
-
 struct Columns {
     std::array<int, Count> at{}; // the sheet column of each of the list's columns
 };
@@ -231,10 +208,10 @@ void RowReader::readName(VariableDraft &d)
     d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
     if (!lettersAndDigits.match(d.name).hasMatch()) {
         problem(Name, tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(d.name));
-        standIn(d, DraftField::Name);
+        passingStandIn(d, DraftField::Name);
     } else if (d.name.size() > variablelimits::Name) {
         problem(Name, tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
-        standIn(d, DraftField::Name);
+        passingStandIn(d, DraftField::Name);
     }
 }
 
@@ -295,7 +272,7 @@ std::optional<TVariableRecord> checkDraft(VariableDraft draft, const VariableTab
         if (p.field == DraftField::Name && nameRows.contains(name) && !draft.name.isEmpty())
             text += tr("（第 %1 行已有此名称）").arg(nameRows.value(name));
         reader.problem(columnOf(p.field), text);
-        standIn(draft, p.field);
+        passingStandIn(draft, p.field);
     }
 }
 
