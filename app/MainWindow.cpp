@@ -9,11 +9,11 @@
 #include "OpenedSettings.h"
 #include "ProjectFile.h"
 #include "SettingsPage.h"
-#include "Utf8.h"
 #include "VariablePage.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -24,7 +24,8 @@
 
 #include <algorithm>
 
-const char *const MainWindowCaption = "KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置";
+const char *const MainWindowCaption =
+    QT_TRANSLATE_NOOP("MainWindow", "KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置");
 
 using design::named;
 using design::place;
@@ -54,7 +55,7 @@ QString openDialogFolder()
 MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(u(MainWindowCaption));
+    setWindowTitle(tr(MainWindowCaption));
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("FormMainClient"));
     setCentralWidget(central);
@@ -65,8 +66,8 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     place(m_pages, DesignPagesRect.x(), DesignPagesRect.y(), DesignPagesRect.width(), DesignPagesRect.height());
     m_variablePage = new VariablePage(m_state.Table);
     m_settingsPage = new SettingsPage;
-    m_pages->addTab(m_variablePage, u("变量管理"));
-    m_pages->addTab(m_settingsPage, u("通讯设置及下载"));
+    m_pages->addTab(m_variablePage, tr("变量管理"));
+    m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
     m_devicePanel = new DevicePanel(m_state, *m_settingsPage, m_settingsPage);
     // The strip sits on the right of the page control's tab row.
     m_devicePanel->placePortStrip(central, m_pages->tabBar()->sizeHint().width() + 24);
@@ -84,26 +85,26 @@ void MainWindow::buildMenu()
 {
     QMenuBar *bar = named(new QMenuBar(this), "MainMenu1");
     setMenuBar(bar);
-    QMenu *file = named(bar->addMenu(u("文件")), "N1");
+    QMenu *file = named(bar->addMenu(tr("文件")), "N1");
     const struct {
         QMenu *menu; // null: an item of the menu bar itself
         const char *name, *caption;
         void (MainWindow::*command)();
     } items[] = {
-        {file, "NNew", "新建", &MainWindow::onNewProject},
-        {file, "NOpen", "打开", &MainWindow::onOpenProject},
-        {file, "NSave", "保存", &MainWindow::onSaveProject},
-        {file, "NSaveas", "另存为", &MainWindow::onSaveProjectAs},
-        {file, "NExport", "导出云文件", &MainWindow::onExport},
-        {file, "NExit", "退出", nullptr},
-        {nullptr, "N2", "新建", &MainWindow::onNewProject},
-        {nullptr, "N3", "保存", &MainWindow::onSaveProject},
-        {nullptr, "excel2", "导出云平台变量文件(excel)", &MainWindow::onExport},
-        {nullptr, "N4", "关于", &MainWindow::onAbout},
+        {file, "NNew", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
+        {file, "NOpen", QT_TR_NOOP("打开"), &MainWindow::onOpenProject},
+        {file, "NSave", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
+        {file, "NSaveas", QT_TR_NOOP("另存为"), &MainWindow::onSaveProjectAs},
+        {file, "NExport", QT_TR_NOOP("导出云文件"), &MainWindow::onExport},
+        {file, "NExit", QT_TR_NOOP("退出"), nullptr},
+        {nullptr, "N2", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
+        {nullptr, "N3", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
+        {nullptr, "excel2", QT_TR_NOOP("导出云平台变量文件(excel)"), &MainWindow::onExport},
+        {nullptr, "N4", QT_TR_NOOP("关于"), &MainWindow::onAbout},
     };
     for (const auto &item : items) {
         QAction *action =
-            named(item.menu ? item.menu->addAction(u(item.caption)) : bar->addAction(u(item.caption)), item.name);
+            named(item.menu ? item.menu->addAction(tr(item.caption)) : bar->addAction(tr(item.caption)), item.name);
         if (item.command)
             connect(action, &QAction::triggered, this, item.command);
         else
@@ -157,7 +158,7 @@ QString MainWindow::askSaveName(const char *title) const
     // The save dialog starts beside the current project, or where the open dialog starts.
     const QString folder =
         m_state.ProjectPath.isEmpty() ? openDialogFolder() : QFileInfo(m_state.ProjectPath).absolutePath();
-    return ModalUi::saveFileName(const_cast<MainWindow *>(this), u(title), folder, ProjectFilter, ProjectSuffix, true);
+    return ModalUi::saveFileName(const_cast<MainWindow *>(this), tr(title), folder, ProjectFilter, ProjectSuffix, true);
 }
 
 bool MainWindow::writeProject(const QString &path)
@@ -176,14 +177,14 @@ void MainWindow::setProjectPath(const QString &path)
 
 void MainWindow::onNewProject()
 {
-    const QString name = askSaveName("新建文件");
+    const QString name = askSaveName(QT_TR_NOOP("新建文件"));
     if (!name.isEmpty())
         setProjectPath(name);
 }
 
 void MainWindow::onOpenProject()
 {
-    const QString name = ModalUi::openFileName(this, u("打开文件"), openDialogFolder(), ProjectFilter);
+    const QString name = ModalUi::openFileName(this, tr("打开文件"), openDialogFolder(), ProjectFilter);
     if (name.isEmpty())
         return;
     // The whole file is checked before anything changes; a refused file leaves the model, the controls,
@@ -204,7 +205,7 @@ void MainWindow::onSaveProject()
 {
     collectSettings();
     if (m_state.ProjectPath.isEmpty()) {
-        const QString name = askSaveName("保存文件为");
+        const QString name = askSaveName(QT_TR_NOOP("保存文件为"));
         // The new path is taken only once the file is really there.
         if (!name.isEmpty() && writeProject(name))
             setProjectPath(name);
@@ -215,7 +216,7 @@ void MainWindow::onSaveProject()
 
 void MainWindow::onSaveProjectAs()
 {
-    const QString name = askSaveName("另存文件为");
+    const QString name = askSaveName(QT_TR_NOOP("另存文件为"));
     if (name.isEmpty())
         return;
     collectSettings();
@@ -227,11 +228,12 @@ void MainWindow::onExport()
 {
     // The workbook is written by the program itself, so no spreadsheet program has to be started; an
     // existing file is replaced without a question.
-    const QString path = ModalUi::saveFileName(this, u("导出云文件"), QString(), QStringLiteral("export File (*.xlsx)"),
-                                               QStringLiteral("xlsx"), false);
+    const QString path = ModalUi::saveFileName(this, tr("导出云文件"), QString(),
+                                               QStringLiteral("export File (*.xlsx)"), QStringLiteral("xlsx"), false);
     if (path.isEmpty())
         return;
     collectSettings();
     const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
-    ModalUi::showMessage(this, result.ok ? u(ExportSucceededText) : result.message);
+    ModalUi::showMessage(this,
+                         result.ok ? QCoreApplication::translate("CloudExport", ExportSucceededText) : result.message);
 }

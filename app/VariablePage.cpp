@@ -6,7 +6,6 @@
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
 #include "RowTexts.h"
-#include "Utf8.h"
 #include "VariableRules.h"
 
 #include <QHeaderView>
@@ -24,7 +23,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, int x)
 {
-    auto *b = named(new QPushButton(u(caption), parent), name);
+    auto *b = named(new QPushButton(VariablePage::tr(caption), parent), name);
     place(b, x, 512, 129, 25);
     return b;
 }
@@ -54,9 +53,9 @@ VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("TabSheet1"));
     buildList();
-    auto *newButton = button(this, "ButtonNew", "新建变量", 120);
-    auto *editButton = button(this, "ButtonModify", "编辑变量", 356);
-    auto *deleteButton = button(this, "ButtonDel", "删除变量", 592);
+    auto *newButton = button(this, "ButtonNew", QT_TR_NOOP("新建变量"), 120);
+    auto *editButton = button(this, "ButtonModify", QT_TR_NOOP("编辑变量"), 356);
+    auto *deleteButton = button(this, "ButtonDel", QT_TR_NOOP("删除变量"), 592);
     fitColumnsToRows();
     m_newDialog = new NewVariableDialog(this);
     m_editDialog = new EditVariableDialog(this);
@@ -79,7 +78,7 @@ void VariablePage::buildList()
     m_list->setSortingEnabled(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->setItemDelegate(new GridLineDelegate(m_list)); // grid lines that keep the selection visible
-    const QStringList captions = variableColumnCaptions();
+    const QStringList captions = shownVariableColumnCaptions();
     m_list->setColumnCount(int(captions.size()));
     m_list->setHeaderLabels(captions);
     static constexpr int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
@@ -114,7 +113,7 @@ void VariablePage::fitColumnsToRows()
 
 void VariablePage::fillRow(QTreeWidgetItem *row, const TVariableRecord &entry)
 {
-    const QStringList texts = variableRowTexts(entry);
+    const QStringList texts = shownVariableRowTexts(entry);
     for (int i = 0; i < int(texts.size()); ++i) {
         row->setText(i, texts.at(i));
         row->setTextAlignment(i, columnAlignment(i));
@@ -144,7 +143,7 @@ void VariablePage::clearSelection()
 void VariablePage::onNewClicked()
 {
     if (m_table.Count >= VariableTable::MaxVariables) {
-        ModalUi::showMessage(this, u("数据变量个数已达到最大！"));
+        ModalUi::showMessage(this, tr("数据变量个数已达到最大！"));
         return;
     }
     const std::optional<TVariableRecord> record = m_newDialog->ask(m_table);

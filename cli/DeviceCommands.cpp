@@ -7,8 +7,9 @@
 #include "PortList.h"
 #include "SecretMask.h"
 #include "SerialPortDevice.h"
-#include "Utf8.h"
 #include "Waiters.h"
+
+#include <QCoreApplication>
 
 namespace cli {
 
@@ -59,7 +60,7 @@ bool openPort(SerialPortDevice &device, const QString &port,
               const std::function<std::optional<SerialLine>(QString *error)> &makeLine)
 {
     if (port.trimmed().isEmpty()) {
-        printErr(u(NoPortChosenText));
+        printErr(QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
         return false;
     }
     QString error;
@@ -102,7 +103,7 @@ int reportReply(const QByteArray &command, const QByteArray &reply)
 bool enterConfig(SerialIo &io, Waiter &wait)
 {
     const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker);
-    printErr(u(ok ? at::EnteredConfigText : at::EnterConfigFailedText));
+    printErr(QCoreApplication::translate("AtExchange", ok ? at::EnteredConfigText : at::EnterConfigFailedText));
     return ok;
 }
 
@@ -142,7 +143,7 @@ int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int
 // masked.
 void reportFailedDownload(const OpenedProject &project, const DownloadOutcome &outcome, bool revealSecrets)
 {
-    printErr(u(download::Failed));
+    printErr(QCoreApplication::translate("DownloadPlan", download::Failed));
     QByteArray command = outcome.failedCommand;
     QByteArray reply = outcome.lastReply;
     if (!revealSecrets) {
@@ -155,8 +156,9 @@ void reportFailedDownload(const OpenedProject &project, const DownloadOutcome &o
         if (!realLine.isEmpty() && realLine != maskedLine)
             reply.replace(realLine, maskedLine);
         // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
-        reply = maskSecretTexts(reply, {project.collected.MqttBlock.Psw.text(), project.collected.CloudBlock.Psw.text()},
-                                SecretMask, reply.size() >= at::ReplyBytes);
+        reply =
+            maskSecretTexts(reply, {project.collected.MqttBlock.Psw.text(), project.collected.CloudBlock.Psw.text()},
+                            SecretMask, reply.size() >= at::ReplyBytes);
         command = maskedCommand;
     }
     if (command.endsWith("\r\n"))
@@ -219,7 +221,7 @@ int runDownload(const QStringList &args)
         reportFailedDownload(*project, outcome, a.has(QStringLiteral("reveal-secrets")));
         return DeviceFailed;
     }
-    printErr(u(download::Succeeded));
+    printErr(QCoreApplication::translate("DownloadPlan", download::Succeeded));
 
     if (a.has(QStringLiteral("reboot")))
         return query(device, wait, at::RebootCommand, at::RebootWaitMs);

@@ -12,8 +12,8 @@
 #include <functional>
 
 namespace download {
-inline const char *const Succeeded = "下载成功！";
-inline const char *const Failed = "下载失败！";
+inline const char *const Succeeded = QT_TRANSLATE_NOOP("DownloadPlan", "下载成功！");
+inline const char *const Failed = QT_TRANSLATE_NOOP("DownloadPlan", "下载失败！");
 constexpr int Scale = 10; // the bar's position is the accumulator / Scale
 } // namespace download
 
@@ -56,4 +56,4 @@ struct DownloadOutcome {
 // the first that fails. progress(position) is called with the bar's new position every time a step is
 // added. The plan must be ok().
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
-                            const std::function<void(int position)> &progress = {});
+                                 const std::function<void(int position)> &progress = {});

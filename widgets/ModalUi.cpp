@@ -15,7 +15,7 @@ struct SeamState {
     QList<ModalUi::Shown> shown;
     QList<QString> dialogTitles;
     QList<ModalUi::FileDialogRun> dialogRuns;
-    QString applicationTitle = QStringLiteral("云网关配置");
+    QString applicationTitle; // empty: the program's name in the language installed
 };
 
 SeamState &seam()
@@ -67,6 +67,8 @@ QString takeFileName(const QString &title)
 
 QString ModalUi::applicationTitle()
 {
+    if (seam().applicationTitle.isEmpty())
+        return QCoreApplication::translate("ModalUi", "云网关配置");
     return seam().applicationTitle;
 }
 
