@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    g++ cmake make pkg-config
+    g++ cmake make pkg-config clang-format
     qt6-base-dev qt6-serialport-dev libgl-dev
     libxlsxwriter-dev libzip-dev
     libgtest-dev libgmock-dev
