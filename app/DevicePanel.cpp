@@ -189,8 +189,22 @@ void DevicePanel::onOpenClicked()
     QString error;
     const std::optional<SerialLine> line =
         plcSerialLine(port, m_settings.values(), m_state.Settings.SerialWord, &error);
-    if (!line || !m_device->open(*line, &error))
+    if (!line || !m_device->open(*line, &error)) {
         ModalUi::showMessage(this, error);
+        return;
+    }
+    emit portOpened(port);
+}
+
+void DevicePanel::setPortName(const QString &port)
+{
+    m_portBox->setCurrentIndex(-1);
+    m_portBox->setEditText(port);
+}
+
+void DevicePanel::startDownload()
+{
+    m_downloadButton->click();
 }
 
 void DevicePanel::refreshOpenButton()

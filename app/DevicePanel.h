@@ -32,6 +32,14 @@ public:
     bool isBusy() const { return m_busy; }
     // Takes extra room beyond the design size: the reply box grows by it, every other control keeps its place.
     void growBy(const QSize &extra);
+    // Puts a port name into the port box, as if typed (the port used last time, at start).
+    void setPortName(const QString &port);
+    // Starts the download, as its button does.
+    void startDownload();
+
+signals:
+    // A port was opened; port is the name it was opened by.
+    void portOpened(const QString &port);
 
 private:
     void buildPortStrip();

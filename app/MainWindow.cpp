@@ -5,22 +5,30 @@
 #include "DesignPlace.h"
 #include "DevicePanel.h"
 #include "LanguageMenu.h"
+#include "LastUsed.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
 #include "ProjectFile.h"
+#include "RecentFiles.h"
+#include "RecentFilesMenu.h"
 #include "SettingsPage.h"
 #include "VariablePage.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -40,14 +48,21 @@ const QString ProjectFilter = QStringLiteral("Project File (*.cloudv2)");
 // Names typed without an extension get the one the open dialog lists, so they can be opened again.
 const QString ProjectSuffix = QStringLiteral("cloudv2");
 
-// The folder the open dialog starts in: the product's project folder where it exists, else the user's
-// documents.
+// The product's project folder, where the open dialog starts when it exists and nothing else is remembered.
+const QString ProductProjectFolder = QStringLiteral("C:\\tramelv2\\project");
+
+// The folder the open dialog starts in: where it was last used, else the product's project folder, else
+// the user's documents (each only when it exists).
 QString openDialogFolder()
 {
-    const QString projects = QStringLiteral("C:\\tramelv2\\project");
-    if (QFileInfo(projects).isDir())
-        return projects;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::Open), ProductProjectFolder});
+}
+
+// A caption for setWindowTitle that shows text exactly and "*" after it while the window is modified.
+QString captionWithMarker(const QString &text)
+{
+    // A literal "[*]" in a file name is written doubled, or Qt would take it for the marker.
+    return QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral("[*]");
 }
 
 } // namespace
@@ -55,7 +70,8 @@ QString openDialogFolder()
 MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(tr(MainWindowCaption));
+    setWindowTitle(captionWithMarker(tr(MainWindowCaption)));
+    setAcceptDrops(true);
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("FormMainClient"));
     setCentralWidget(central);
@@ -73,6 +89,10 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     m_devicePanel->placePortStrip(central, m_pages->tabBar()->sizeHint().width() + 24);
     m_pages->setCurrentIndex(1);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
+    connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::markModified);
+    addShortcuts();
+    rememberPorts();
 
     const int menuHeight = menuBar()->sizeHint().height();
     setMinimumSize(DesignClientSize.width(), DesignClientSize.height() + menuHeight);
@@ -111,6 +131,31 @@ void MainWindow::buildMenu()
             connect(action, &QAction::triggered, this, &QWidget::close);
     }
     addLanguageMenu(bar, bar->findChild<QAction *>(QStringLiteral("N4")));
+    m_recentFiles = new RecentFilesMenu(file, findChild<QAction *>(QStringLiteral("NExit")));
+    connect(m_recentFiles, &RecentFilesMenu::chosen, this, &MainWindow::onRecentFileChosen);
+}
+
+void MainWindow::addShortcuts()
+{
+    // Written out rather than taken from the platform's standard keys, which lack Save As and Quit on Windows.
+    const struct {
+        const char *action, *keys;
+    } keys[] = {
+        {"NNew", "Ctrl+N"}, {"NOpen", "Ctrl+O"}, {"NSave", "Ctrl+S"}, {"NSaveas", "Ctrl+Shift+S"}, {"NExit", "Ctrl+Q"}};
+    for (const auto &key : keys)
+        findChild<QAction *>(QLatin1String(key.action))->setShortcut(QKeySequence(QLatin1String(key.keys)));
+    // The download is reachable from either page.
+    auto *download = new QAction(this);
+    download->setObjectName(QStringLiteral("DownloadShortcut"));
+    download->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(download, &QAction::triggered, m_devicePanel, &DevicePanel::startDownload);
+    addAction(download);
+}
+
+void MainWindow::rememberPorts()
+{
+    m_devicePanel->setPortName(LastUsed::port());
+    connect(m_devicePanel, &DevicePanel::portOpened, this, [](const QString &port) { LastUsed::setPort(port); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -126,11 +171,39 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_devicePanel->isBusy()) {
+    if (m_devicePanel->isBusy() || !settleUnsavedChanges()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+QString MainWindow::projectFileOf(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return QString();
+    for (const QUrl &url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".cloudv2"), Qt::CaseInsensitive))
+            return path;
+    }
+    return QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!projectFileOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = projectFileOf(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Asked once the drop has ended, so that the program the file came from is not held up by the question.
+    QTimer::singleShot(0, this, [this, path] { replaceProjectWith(path); });
 }
 
 void MainWindow::collectSettings()
@@ -153,72 +226,148 @@ void MainWindow::onAbout()
 
 // --- project files ---
 
-QString MainWindow::askSaveName(const char *title) const
+void MainWindow::markModified()
 {
-    // The save dialog starts beside the current project, or where the open dialog starts.
+    setWindowModified(true);
+}
+
+bool MainWindow::settleUnsavedChanges()
+{
+    if (!isWindowModified())
+        return true;
+    switch (ModalUi::askSaveChanges(this, tr("当前项目已修改，是否保存？"))) {
+    case ModalUi::Button::Save:
+        return saveProject();
+    case ModalUi::Button::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString MainWindow::projectFolder() const
+{
+    // A folder that has gone since the project was opened: its nearest parent that is still there.
+    return m_state.ProjectPath.isEmpty() ? QString()
+                                         : LastUsed::nearestExistingFolder(QFileInfo(m_state.ProjectPath).path());
+}
+
+QString MainWindow::askSaveName(const QString &title) const
+{
+    // The save dialog starts beside the current project, else where it was last used, else where the open
+    // dialog starts.
     const QString folder =
-        m_state.ProjectPath.isEmpty() ? openDialogFolder() : QFileInfo(m_state.ProjectPath).absolutePath();
-    return ModalUi::saveFileName(const_cast<MainWindow *>(this), tr(title), folder, ProjectFilter, ProjectSuffix, true);
+        LastUsed::existingFolder({projectFolder(), LastUsed::folder(LastUsed::Dialog::Save), openDialogFolder()});
+    return ModalUi::saveFileName(const_cast<MainWindow *>(this), title, folder, ProjectFilter, ProjectSuffix, true);
 }
 
 bool MainWindow::writeProject(const QString &path)
 {
     const projectfile::Result r = projectfile::writeFile(path, m_state.Settings, m_state.Table);
-    if (!r.ok())
+    if (!r.ok()) {
         ModalUi::showMessage(this, r.message);
-    return r.ok();
+        return false;
+    }
+    setWindowModified(false);
+    RecentFiles::add(path);
+    m_recentFiles->refresh();
+    return true;
 }
 
 void MainWindow::setProjectPath(const QString &path)
 {
     m_state.ProjectPath = path;
-    setWindowTitle(path);
+    setWindowTitle(captionWithMarker(path));
 }
 
 void MainWindow::onNewProject()
 {
-    const QString name = askSaveName(QT_TR_NOOP("新建文件"));
-    if (!name.isEmpty())
-        setProjectPath(name);
+    // New keeps the project and only gives it a new path, so a project changed before stays changed.
+    if (!settleUnsavedChanges())
+        return;
+    const QString name = askSaveName(tr("新建文件"));
+    if (name.isEmpty())
+        return;
+    LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
+    setProjectPath(name);
 }
 
 void MainWindow::onOpenProject()
 {
+    if (!settleUnsavedChanges())
+        return;
     const QString name = ModalUi::openFileName(this, tr("打开文件"), openDialogFolder(), ProjectFilter);
     if (name.isEmpty())
         return;
-    // The whole file is checked before anything changes; a refused file leaves the model, the controls,
-    // the list, the path and the caption as they were.
-    const projectfile::Result r = projectfile::readFile(name, m_state.Settings, m_state.Table);
-    if (!r.ok()) {
-        ModalUi::showMessage(this, r.message);
+    LastUsed::setFolderOf(LastUsed::Dialog::Open, name);
+    openProjectFile(name);
+}
+
+void MainWindow::onRecentFileChosen(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        RecentFiles::remove(path);
+        m_recentFiles->refresh();
+        ModalUi::showMessage(this,
+                             tr("文件 %1 已不存在，已从最近打开的文件中移除。").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    setProjectPath(name);
+    replaceProjectWith(path);
+}
+
+void MainWindow::replaceProjectWith(const QString &path)
+{
+    if (settleUnsavedChanges())
+        openProjectFile(path);
+}
+
+bool MainWindow::openProjectFile(const QString &path)
+{
+    // The whole file is checked before anything changes; a refused file leaves the model, the controls,
+    // the list, the path and the caption as they were.
+    const projectfile::Result r = projectfile::readFile(path, m_state.Settings, m_state.Table);
+    if (!r.ok()) {
+        ModalUi::showMessage(this, r.message);
+        return false;
+    }
+    setProjectPath(path);
     SettingsControls shown = m_settingsPage->values();
     applyOpenedSettings(m_state.Settings, shown);
     m_settingsPage->setValues(shown);
     m_variablePage->showTable();
+    setWindowModified(false);
+    RecentFiles::add(path);
+    m_recentFiles->refresh();
+    return true;
+}
+
+bool MainWindow::saveProject()
+{
+    collectSettings();
+    if (!m_state.ProjectPath.isEmpty())
+        return writeProject(m_state.ProjectPath);
+    const QString name = askSaveName(tr("保存文件为"));
+    if (name.isEmpty())
+        return false;
+    LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
+    // The new path is taken only once the file is really there.
+    if (!writeProject(name))
+        return false;
+    setProjectPath(name);
+    return true;
 }
 
 void MainWindow::onSaveProject()
 {
-    collectSettings();
-    if (m_state.ProjectPath.isEmpty()) {
-        const QString name = askSaveName(QT_TR_NOOP("保存文件为"));
-        // The new path is taken only once the file is really there.
-        if (!name.isEmpty() && writeProject(name))
-            setProjectPath(name);
-        return;
-    }
-    writeProject(m_state.ProjectPath);
+    saveProject();
 }
 
 void MainWindow::onSaveProjectAs()
 {
-    const QString name = askSaveName(QT_TR_NOOP("另存文件为"));
+    const QString name = askSaveName(tr("另存文件为"));
     if (name.isEmpty())
         return;
+    LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
     collectSettings();
     if (writeProject(name))
         setProjectPath(name);
@@ -228,10 +377,12 @@ void MainWindow::onExport()
 {
     // The workbook is written by the program itself, so no spreadsheet program has to be started; an
     // existing file is replaced without a question.
-    const QString path = ModalUi::saveFileName(this, tr("导出云文件"), QString(),
-                                               QStringLiteral("export File (*.xlsx)"), QStringLiteral("xlsx"), false);
+    const QString folder = LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::Export), projectFolder()});
+    const QString path = ModalUi::saveFileName(this, tr("导出云文件"), folder, QStringLiteral("export File (*.xlsx)"),
+                                               QStringLiteral("xlsx"), false);
     if (path.isEmpty())
         return;
+    LastUsed::setFolderOf(LastUsed::Dialog::Export, path);
     collectSettings();
     const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
     ModalUi::showMessage(this,

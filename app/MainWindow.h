@@ -7,9 +7,13 @@
 #include <QMainWindow>
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QResizeEvent;
 class QTabWidget;
 class DevicePanel;
+class RecentFilesMenu;
 class SettingsPage;
 class VariablePage;
 
@@ -24,29 +28,59 @@ public:
     // Stores what the settings page shows into the project settings.
     void collectSettings();
 
+    // The project now differs from the file it was opened from or saved to: the caption shows "*", and
+    // closing, New and Open ask first. Every change the user makes to the project calls this; the pages
+    // report theirs through their edited() signals.
+    void markModified();
+    bool isModified() const { return isWindowModified(); }
+
+    // Opens the project at path without asking about unsaved changes (a file named at start). A file that
+    // cannot be read gives its message and changes nothing; returns whether the project was opened.
+    bool openProjectFile(const QString &path);
+
+    // The .cloudv2 file a drop carries, or an empty text when it carries none.
+    static QString projectFileOf(const QMimeData *mime);
+
 protected:
-    // Refused while a device command runs, so the command can finish with the port.
+    // Refused while a device command runs, so the command can finish with the port; asks about unsaved
+    // changes first.
     void closeEvent(QCloseEvent *event) override;
+    // A dropped .cloudv2 file is opened as by Open, after the question about unsaved changes.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     // The variable list and the reply box take the room beyond the design size.
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildMenu();
+    void addShortcuts();
+    void rememberPorts();
     void onPageChanged(int index);
     void onNewProject();
     void onOpenProject();
+    void onRecentFileChosen(const QString &path);
     void onSaveProject();
     void onSaveProjectAs();
     void onExport();
     void onAbout();
-    QString askSaveName(const char *title) const;
+    QString askSaveName(const QString &title) const;
+    QString projectFolder() const;
+    // Runs Save; true when the project is in its file afterwards.
+    bool saveProject();
     // Writes the project to path; on failure says why and returns false (the previous file is intact).
+    // After a good write the project is unmodified and path is the newest recent file.
     bool writeProject(const QString &path);
     void setProjectPath(const QString &path);
+    // True when the current project may be replaced or closed: it is unmodified, the user saved it, or the
+    // user chose not to save it. False when the user cancelled or the save failed.
+    bool settleUnsavedChanges();
+    // Opens path after the question about unsaved changes (recent files and drops).
+    void replaceProjectWith(const QString &path);
 
     ProjectState &m_state;
     QTabWidget *m_pages = nullptr;
     VariablePage *m_variablePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     DevicePanel *m_devicePanel = nullptr;
+    RecentFilesMenu *m_recentFiles = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -94,6 +95,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     buildSerialGroup();
     buildCloudGroup();
     connectRules();
+    connectEditSignals();
 }
 
 void SettingsPage::buildSerialGroup()
@@ -256,6 +258,7 @@ void SettingsPage::onReplyWaitChanged()
 
 void SettingsPage::setUploadPeriod(int period)
 {
+    const QScopedValueRollback showing(m_showingValues, true);
     m_uploadPeriodSpin->setValue(period);
 }
 
@@ -283,6 +286,7 @@ SettingsControls SettingsPage::values()
 
 void SettingsPage::setValues(const SettingsControls &c)
 {
+    const QScopedValueRollback showing(m_showingValues, true);
     {
         // An opened project arranges the panels itself; the change rule must not run.
         const QSignalBlocker blocker(m_protocolBox);
@@ -323,4 +327,22 @@ void SettingsPage::setPanelValues(const SettingsControls &c)
     }
     if (c.protocolIndex == ProtocolTcp)
         m_registrationPacketEdit->setEnabled(m_registrationSwitch->isChecked());
+}
+
+void SettingsPage::connectEditSignals()
+{
+    // Connected before the device panel is put on the page: the port box is no part of the project.
+    // Only what the user does counts: typing (textEdited), choosing an item (activated), clicking the switch.
+    // A spin box cannot tell a user's step from a value set in code, so values shown by this page are
+    // left out by hand.
+    const auto emitEdited = [this] { emit edited(); };
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::textEdited, this, emitEdited);
+    for (QComboBox *box : findChildren<QComboBox *>())
+        connect(box, &QComboBox::activated, this, emitEdited);
+    connect(m_registrationSwitch, &QCheckBox::clicked, this, emitEdited);
+    connect(m_uploadPeriodSpin, &QSpinBox::valueChanged, this, [this] {
+        if (!m_showingValues)
+            emit edited();
+    });
 }

@@ -33,7 +33,12 @@ public:
     // Shows a stored upload period in its box.
     void setUploadPeriod(int period);
 
+signals:
+    // The user changed a setting. Values written by setValues and setUploadPeriod do not count.
+    void edited();
+
 private:
+    void connectEditSignals();
     void buildSerialGroup();
     void buildCloudGroup();
     QFrame *buildPanel(QWidget *group, int protocol);
@@ -64,4 +69,6 @@ private:
     const SettingsField *m_switchField = nullptr;
     QCheckBox *m_registrationSwitch = nullptr;
     QLineEdit *m_registrationPacketEdit = nullptr;
+    // True while setValues or setUploadPeriod writes into the controls.
+    bool m_showingValues = false;
 };

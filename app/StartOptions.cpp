@@ -3,6 +3,7 @@
 #include "AboutText.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,8 @@ std::optional<int> applyStartOptions(const QStringList &arguments, StartOptions 
               QCoreApplication::translate("StartOptions", "运行 \"cloudcfg --help\" 查看用法。") + QLatin1Char('\n'));
         return 2;
     }
-    options.projectFile = args.value(0);
+    // Absolute, so the path stays right whatever the program later takes as its working folder.
+    if (!args.isEmpty() && !args.first().isEmpty())
+        options.projectFile = QFileInfo(args.first()).absoluteFilePath();
     return std::nullopt;
 }

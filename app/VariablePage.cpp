@@ -152,6 +152,7 @@ void VariablePage::onNewClicked()
     auto *row = new QTreeWidgetItem;
     fillRow(row, *record);
     m_list->addTopLevelItem(row);
+    emit edited();
 }
 
 void VariablePage::onEditClicked()
@@ -167,6 +168,7 @@ void VariablePage::onEditClicked()
     fillRow(row, *record);
     m_list->insertTopLevelItem(index, row);
     clearSelection();
+    emit edited();
 }
 
 void VariablePage::onDeleteClicked()
@@ -177,4 +179,5 @@ void VariablePage::onDeleteClicked()
     delete m_list->takeTopLevelItem(index);
     removeVariable(m_table, index);
     clearSelection();
+    emit edited();
 }

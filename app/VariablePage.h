@@ -24,6 +24,10 @@ public:
     // Draws one entry into a row of the list.
     static void fillRow(QTreeWidgetItem *row, const TVariableRecord &entry);
 
+signals:
+    // The user added, edited or deleted a variable (showTable does not count).
+    void edited();
+
 private:
     void buildList();
     // Columns widen to fit what their rows show.

@@ -18,5 +18,8 @@ int main(int argc, char *argv[])
     auto state = std::make_unique<ProjectState>();
     MainWindow window(*state);
     window.show();
+    // A file that cannot be read gives its message over the window, which then stays empty.
+    if (!options.projectFile.isEmpty())
+        window.openProjectFile(options.projectFile);
     return app.exec();
 }

@@ -333,12 +333,32 @@
         <source>另存文件为</source>
         <translation>Save File As</translation>
     </message>
+    <message>
+        <source>当前项目已修改，是否保存？</source>
+        <translation>The project has been changed. Save it?</translation>
+    </message>
+    <message>
+        <source>文件 %1 已不存在，已从最近打开的文件中移除。</source>
+        <translation>The file %1 no longer exists and was removed from the recent files.</translation>
+    </message>
 </context>
 <context>
     <name>ModalUi</name>
     <message>
         <source>云网关配置</source>
         <translation>Cloud Gateway Configuration</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -80,7 +81,7 @@ void ModalUi::setApplicationTitle(const QString &title)
 void ModalUi::showBox(QWidget *parent, const QString &title, const QString &text, Icon icon)
 {
     if (seam().testMode) {
-        seam().shown.append({title, text, icon});
+        seam().shown.append({title, text, icon, {}});
         return;
     }
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
@@ -100,11 +101,34 @@ void ModalUi::showError(QWidget *parent, const QString &text)
 ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QString &text)
 {
     if (seam().testMode) {
-        seam().shown.append({title, text, Icon::Question});
+        seam().shown.append({title, text, Icon::Question, {}});
         return seam().nextAnswers.isEmpty() ? Button::No : seam().nextAnswers.takeFirst();
     }
     const auto answer = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
     return answer == QMessageBox::Yes ? Button::Yes : Button::No;
+}
+
+ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
+{
+    const QStringList captions = {QCoreApplication::translate("ModalUi", "保存"),
+                                  QCoreApplication::translate("ModalUi", "不保存"),
+                                  QCoreApplication::translate("ModalUi", "取消")};
+    if (seam().testMode) {
+        seam().shown.append({applicationTitle(), text, Icon::Question, captions});
+        return seam().nextAnswers.isEmpty() ? Button::Cancel : seam().nextAnswers.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(captions.at(0), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(captions.at(1), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(captions.at(2), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return Button::Save;
+    if (box.clickedButton() == discard)
+        return Button::Discard;
+    return Button::Cancel;
 }
 
 QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &wantedFolder, const QString &filter)

@@ -4,18 +4,20 @@
 // take pre-set answers, so no test ever blocks on a modal window.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 class ModalUi {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
-    enum class Button { Ok, Cancel, Yes, No };
+    enum class Button { Ok, Cancel, Yes, No, Save, Discard };
 
     struct Shown {
         QString title;
         QString text;
         Icon icon = Icon::None;
+        QStringList buttons; // the captions of a question's buttons, when they are not OK or Yes/No
     };
 
     // The plain message box with one OK button, titled with the application's title.
@@ -26,6 +28,9 @@ public:
     static void showError(QWidget *parent, const QString &text);
     // A Yes/No question; returns Yes or No.
     static Button ask(QWidget *parent, const QString &title, const QString &text);
+    // The question before changed work is closed or replaced, titled with the application's title, with the
+    // buttons "保存", "不保存" and "取消"; returns Save, Discard or Cancel (also for Escape and the close box).
+    static Button askSaveChanges(QWidget *parent, const QString &text);
 
     // The file dialogs start in folder, or in its nearest parent that exists (the home folder at worst).
     // An open dialog for an existing file; empty when cancelled.
@@ -45,7 +50,8 @@ public:
     static bool testMode();
     // Queues the answer of the next file dialog; an empty name stands for Cancel.
     static void setNextFileName(const QString &name);
-    // Queues the answer of the next question.
+    // Queues the answer of the next question. A question without a queued answer gets No, or Cancel for
+    // askSaveChanges, so an unexpected question in a test changes nothing.
     static void setNextAnswer(Button button);
     // The messages shown since the last clear, oldest first.
     static const QList<Shown> &shown();

@@ -1,6 +1,7 @@
 // The main window's port controls and device commands against cloudcfg-sim, in real time.
 #include "ControlLookup.h"
 #include "DevicePanel.h"
+#include "LastUsed.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PortList.h"
@@ -223,6 +224,28 @@ TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAno
     EXPECT_TRUE(closeRefused);
     EXPECT_EQ(sim.log(), QByteArray("+++++\nAT+REBOOT\r\n"));
     EXPECT_TRUE(window.close()); // idle again: the window closes
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceWindow, TheOpenedPortIsOfferedAtTheNextStart)
+{
+    // A port that does not open is not remembered.
+    openTyped(QStringLiteral("/dev/cloudcfg-no-such-port"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(LastUsed::port().isEmpty());
+
+    SimProcess sim;
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    openTyped(sim.devicePath());
+    ASSERT_TRUE(device()->isOpen());
+
+    ProjectState nextState;
+    MainWindow next(nextState);
+    EXPECT_EQ(control<QComboBox>(&next, "ComboBoxDownCom")->currentText(), sim.devicePath());
 }
 
 } // namespace

@@ -153,7 +153,8 @@ protected:
 
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
-    // Runs what should show exactly one message and returns it as "title | text".
+    // Runs what should show exactly one message and returns it as "title | text" (and " | buttons" when it has
+    // its own).
     QString messageOf(const std::function<void()> &trigger)
     {
         ModalUi::clearShown();
@@ -163,7 +164,10 @@ protected:
         if (ModalUi::shown().isEmpty())
             return {};
         const ModalUi::Shown &shown = ModalUi::shown().constLast();
-        return shown.title + QStringLiteral(" | ") + shown.text;
+        QString message = shown.title + QStringLiteral(" | ") + shown.text;
+        if (!shown.buttons.isEmpty())
+            message += QStringLiteral(" | ") + shown.buttons.join(QLatin1Char('/'));
+        return message;
     }
 
     void trigger(const char *action) { control<QAction>(window, action)->trigger(); }
@@ -334,6 +338,13 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
          },
          {}},
         {"language", [&] { trigger("NLanguageChinese"); }, {}},
+        {"unsaved changes",
+         [&] {
+             window->markModified();
+             trigger("NNew");
+         },
+         QStringLiteral(
+             "Cloud Gateway Configuration | The project has been changed. Save it? | Save/Don't Save/Cancel")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -406,7 +417,10 @@ TEST(ChineseWindowTest, TextsAreTheSourcesExactly)
     EXPECT_EQ(chinese, sources);
     EXPECT_TRUE(sources.contains(u("通讯设置及下载")));
     EXPECT_TRUE(sources.contains(u("云网关配置")));
-    EXPECT_TRUE(sources.contains(u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置")));
+    // The caption, perhaps with the marker of unsaved changes.
+    EXPECT_TRUE(std::any_of(sources.begin(), sources.end(), [](const QString &text) {
+        return text.startsWith(u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置"));
+    }));
 }
 
 } // namespace

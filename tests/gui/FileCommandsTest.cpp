@@ -4,6 +4,7 @@
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "RowTexts.h"
+#include "ShownCaption.h"
 #include "Utf8.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
     EXPECT_TRUE(ModalUi::shown().isEmpty());
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("打开文件")});
     EXPECT_EQ(state->ProjectPath, file);
-    EXPECT_EQ(w->windowTitle(), file);
+    EXPECT_EQ(shownCaption(w.get()), file);
 
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 1);
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentText(), u("TCP协议"));
@@ -244,7 +245,7 @@ TEST_F(FileCommands, OpenThenSaveAsGivesTheSameBytes)
         EXPECT_TRUE(ModalUi::shown().isEmpty());
         EXPECT_EQ(fileBytes(copy), fileBytes(dataFile(name)));
         EXPECT_EQ(state->ProjectPath, copy);
-        EXPECT_EQ(w->windowTitle(), copy);
+        EXPECT_EQ(shownCaption(w.get()), copy);
     }
 }
 
@@ -326,7 +327,7 @@ TEST_F(FileCommands, EmptyMqttProjectIs682Bytes)
                                                   "0000"));
     EXPECT_EQ(bytes.right(2), QByteArray(2, '\0'));
     EXPECT_EQ(state->ProjectPath, file);
-    EXPECT_EQ(w->windowTitle(), file);
+    EXPECT_EQ(shownCaption(w.get()), file);
 
     // With a path the next Save writes there at once.
     control<QLineEdit>(w, "EditUserMQTT")->setText(u("bob"));
@@ -365,7 +366,7 @@ TEST_F(FileCommands, NewGivesAPathOnlyAndSaveWritesThere)
     control<QAction>(w, "NNew")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("新建文件")});
     EXPECT_EQ(state->ProjectPath, file);
-    EXPECT_EQ(w->windowTitle(), file);
+    EXPECT_EQ(shownCaption(w.get()), file);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(state->Table.Count, 1);
 
@@ -460,7 +461,7 @@ TEST_F(FileCommands, CancelChangesNothing)
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(modelBytes(), model);
         EXPECT_TRUE(state->ProjectPath.isEmpty());
-        EXPECT_EQ(w->windowTitle(), Caption);
+        EXPECT_EQ(shownCaption(w.get()), Caption);
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -525,7 +526,7 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(ModalUi::shown()[0].text.contains(QDir::toNativeSeparators(bad)));
     EXPECT_EQ(state->ProjectPath, earlier);
-    EXPECT_EQ(w->windowTitle(), earlier);
+    EXPECT_EQ(shownCaption(w.get()), earlier);
     EXPECT_EQ(fileBytes(earlier), earlierBytes);
 
     // Save to a path that has become a folder.

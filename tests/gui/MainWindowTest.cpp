@@ -4,6 +4,7 @@
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
+#include "ShownCaption.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(MainWindowTest, InitialState)
 {
-    EXPECT_EQ(w->windowTitle(), u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置"));
+    EXPECT_EQ(shownCaption(w.get()), u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置"));
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->currentIndex(), 1);
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->tabText(0), u("变量管理"));
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->tabText(1), u("通讯设置及下载"));
@@ -189,8 +190,10 @@ TEST_F(MainWindowTest, EveryControlCarriesItsName)
     EXPECT_EQ(control<QMenu>(w, "N1")->title(), u("文件"));
     const QList<QAction *> fileItems = control<QMenu>(w, "N1")->actions();
     QStringList captions;
-    for (QAction *a : fileItems)
-        captions << a->text();
+    for (QAction *a : fileItems) {
+        if (a->isVisible()) // the recent files, none yet, and their separator are hidden
+            captions << a->text();
+    }
     EXPECT_EQ(captions, QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("退出")}));
     EXPECT_EQ(control<QAction>(w, "excel2")->text(), u("导出云平台变量文件(excel)"));
     EXPECT_EQ(control<QAction>(w, "N4")->text(), u("关于"));
