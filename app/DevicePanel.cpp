@@ -93,6 +93,8 @@ void DevicePanel::buildCommands()
     m_downloadButton = button(this, "ButtonDownload", QT_TR_NOOP("下载配置"), 240, 454);
     m_downloadButton->setToolTip(tr("下载配置"));
     m_restartButton = button(this, "Button2", QT_TR_NOOP("重启设备"), 352, 454);
+    // Many gateways at once: the batch window runs the same download on every port it is given.
+    m_batchDownloadButton = button(this, "ButtonBatchDownload", QT_TR_NOOP("批量下载…"), 352, 424);
     const struct {
         const char *name, *text;
         int x;
@@ -137,6 +139,7 @@ void DevicePanel::connectCommands()
     connect(m_readInfoButton, &QPushButton::clicked, this, &DevicePanel::onReadInfoClicked);
     connect(m_readSignalButton, &QPushButton::clicked, this, &DevicePanel::onReadSignalClicked);
     connect(m_downloadButton, &QPushButton::clicked, this, &DevicePanel::onDownloadClicked);
+    connect(m_batchDownloadButton, &QPushButton::clicked, this, &DevicePanel::batchDownloadRequested);
 }
 
 void DevicePanel::storeSettings()

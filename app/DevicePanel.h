@@ -40,6 +40,8 @@ public:
 signals:
     // A port was opened; port is the name it was opened by.
     void portOpened(const QString &port);
+    // "批量下载…" was clicked: the window opens the batch download on the project as it stands.
+    void batchDownloadRequested();
 
 private:
     void buildPortStrip();
@@ -77,6 +79,7 @@ private:
     QPushButton *m_enterConfigButton = nullptr;
     QPushButton *m_downloadButton = nullptr;
     QPushButton *m_restartButton = nullptr;
+    QPushButton *m_batchDownloadButton = nullptr;
     QTextEdit *m_replyBox = nullptr;
     QProgressBar *m_downloadBar = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutText.h"
+#include "BatchDownloadWindow.h"
 #include "CloudExport.h"
 #include "DesignPlace.h"
 #include "DevicePanel.h"
@@ -13,6 +14,7 @@
 #include "RecentFilesMenu.h"
 #include "SettingsPage.h"
 #include "VariablePage.h"
+#include "VariableWorkbookFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -91,6 +93,7 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
     connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::markModified);
+    connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
     addShortcuts();
     rememberPorts();
 
@@ -116,6 +119,8 @@ void MainWindow::buildMenu()
         {file, "NSave", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
         {file, "NSaveas", QT_TR_NOOP("另存为"), &MainWindow::onSaveProjectAs},
         {file, "NExport", QT_TR_NOOP("导出云文件"), &MainWindow::onExport},
+        {file, "NImportVariables", QT_TR_NOOP("导入变量表…"), &MainWindow::onImportVariables},
+        {file, "NExportVariables", QT_TR_NOOP("导出变量表…"), &MainWindow::onExportVariables},
         {file, "NExit", QT_TR_NOOP("退出"), nullptr},
         {nullptr, "N2", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
         {nullptr, "N3", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
@@ -225,6 +230,14 @@ void MainWindow::onAbout()
 }
 
 // --- project files ---
+
+void MainWindow::openBatchDownload()
+{
+    // The batch window downloads the project as the controls show it now, like the download button.
+    auto *batch = new BatchDownloadWindow(m_settingsPage->values(), m_state.Table, this);
+    batch->setAttribute(Qt::WA_DeleteOnClose);
+    batch->show();
+}
 
 void MainWindow::markModified()
 {
@@ -387,4 +400,29 @@ void MainWindow::onExport()
     const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
     ModalUi::showMessage(this,
                          result.ok ? QCoreApplication::translate("CloudExport", ExportSucceededText) : result.message);
+}
+
+// --- the variable table as a spreadsheet ---
+
+QString MainWindow::sheetFolder() const
+{
+    return m_state.ProjectPath.isEmpty() ? openDialogFolder() : QFileInfo(m_state.ProjectPath).absolutePath();
+}
+
+void MainWindow::onImportVariables()
+{
+    const QString path = ModalUi::openFileName(this, tr("导入变量表"), sheetFolder(), tr("变量表 (*.xlsx *.csv)"));
+    if (!path.isEmpty())
+        m_variablePage->importFile(path);
+}
+
+void MainWindow::onExportVariables()
+{
+    const QString path = ModalUi::saveFileName(this, tr("导出变量表"), sheetFolder(), tr("变量表 (*.xlsx *.csv)"),
+                                               QStringLiteral("xlsx"), true);
+    if (path.isEmpty())
+        return;
+    const WorkbookResult result = variableworkbookfile::write(path, m_state.Table);
+    if (!result.ok)
+        ModalUi::showMessage(this, result.message);
 }

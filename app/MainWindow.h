@@ -38,6 +38,9 @@ public:
     // cannot be read gives its message and changes nothing; returns whether the project was opened.
     bool openProjectFile(const QString &path);
 
+    // Opens the batch download window on the project as the controls show it ("批量下载…").
+    void openBatchDownload();
+
     // The .cloudv2 file a drop carries, or an empty text when it carries none.
     static QString projectFileOf(const QMimeData *mime);
 
@@ -62,6 +65,10 @@ private:
     void onSaveProject();
     void onSaveProjectAs();
     void onExport();
+    // The variable table as a .xlsx or .csv file; the dialogs start beside the project.
+    void onImportVariables();
+    void onExportVariables();
+    QString sheetFolder() const;
     void onAbout();
     QString askSaveName(const QString &title) const;
     QString projectFolder() const;

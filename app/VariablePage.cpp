@@ -1,17 +1,29 @@
 #include "VariablePage.h"
 
+#include "Csv.h"
 #include "DesignPlace.h"
 #include "EditVariableDialog.h"
 #include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
 #include "RowTexts.h"
+#include "SeriesDialog.h"
 #include "VariableRules.h"
+#include "VariableWorkbook.h"
+#include "VariableWorkbookFile.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -21,11 +33,20 @@ using design::place;
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const char *caption, int x)
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int width = 129)
 {
-    auto *b = named(new QPushButton(VariablePage::tr(caption), parent), name);
-    place(b, x, 512, 129, 25);
+    auto *b = named(new QPushButton(caption, parent), name);
+    place(b, x, 512, width, 25);
     return b;
+}
+
+// The one local .xlsx or .csv file a drop carries; empty when it carries anything else.
+QString sheetFileOf(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return QString();
+    const QString path = mime->urls().constFirst().toLocalFile();
+    return variableworkbookfile::isSheetFile(path) ? path : QString();
 }
 
 Qt::Alignment columnAlignment(int column)
@@ -52,18 +73,43 @@ void fitColumns(QTreeWidget *list, int firstRow, int lastRow, int firstColumn, i
 VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(parent), m_table(table)
 {
     setObjectName(QStringLiteral("TabSheet1"));
+    setAcceptDrops(true);
     buildList();
-    auto *newButton = button(this, "ButtonNew", QT_TR_NOOP("新建变量"), 120);
-    auto *editButton = button(this, "ButtonModify", QT_TR_NOOP("编辑变量"), 356);
-    auto *deleteButton = button(this, "ButtonDel", QT_TR_NOOP("删除变量"), 592);
+    auto *newButton = button(this, "ButtonNew", tr("新建变量"), 120);
+    auto *editButton = button(this, "ButtonModify", tr("编辑变量"), 356);
+    auto *deleteButton = button(this, "ButtonDel", tr("删除变量"), 592);
+    auto *seriesButton = button(this, "ButtonSeries", tr("批量新建"), 728, 97);
     fitColumnsToRows();
+    addShortcuts();
     m_newDialog = new NewVariableDialog(this);
     m_editDialog = new EditVariableDialog(this);
+    m_seriesDialog = new SeriesDialog(this);
 
     connect(newButton, &QPushButton::clicked, this, &VariablePage::onNewClicked);
     connect(editButton, &QPushButton::clicked, this, &VariablePage::onEditClicked);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &VariablePage::onEditClicked);
     connect(deleteButton, &QPushButton::clicked, this, &VariablePage::onDeleteClicked);
+    connect(seriesButton, &QPushButton::clicked, this, &VariablePage::onSeriesClicked);
+}
+
+void VariablePage::addShortcuts()
+{
+    const struct {
+        const char *name;
+        QKeySequence::StandardKey key;
+        void (VariablePage::*command)();
+    } shortcuts[] = {
+        {"ActionCopyRows", QKeySequence::Copy, &VariablePage::copyRows},
+        {"ActionPasteRows", QKeySequence::Paste, &VariablePage::pasteRows},
+        {"ActionDeleteRows", QKeySequence::Delete, &VariablePage::onDeleteClicked},
+    };
+    for (const auto &s : shortcuts) {
+        auto *action = named(new QAction(m_list), s.name);
+        action->setShortcut(s.key);
+        action->setShortcutContext(Qt::WidgetShortcut); // the keys act on the list when it has the focus
+        m_list->addAction(action);
+        connect(action, &QAction::triggered, this, s.command);
+    }
 }
 
 void VariablePage::buildList()
@@ -72,7 +118,7 @@ void VariablePage::buildList()
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection); // Shift and Ctrl pick several rows
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSortingEnabled(false);
@@ -127,10 +173,26 @@ void VariablePage::showTable()
         fillRow(new QTreeWidgetItem(m_list), m_table.Entries[size_t(i)]);
 }
 
-int VariablePage::selectedRow() const
+int VariablePage::editedRow() const
 {
-    const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
-    return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.constFirst());
+    // The current row when it is selected, else the first selected one.
+    QTreeWidgetItem *current = m_list->currentItem();
+    if (current && current->isSelected())
+        return m_list->indexOfTopLevelItem(current);
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst();
+}
+
+QList<int> VariablePage::selectedRows() const
+{
+    QList<int> rows;
+    for (QTreeWidgetItem *item : m_list->selectedItems()) {
+        const int row = m_list->indexOfTopLevelItem(item);
+        if (row >= 0 && row < m_table.Count)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void VariablePage::clearSelection()
@@ -138,6 +200,11 @@ void VariablePage::clearSelection()
     // No row selected and no current row, so the next command acts on nothing until the user picks.
     m_list->clearSelection();
     m_list->selectionModel()->clearCurrentIndex();
+}
+
+void VariablePage::tableChanged()
+{
+    emit edited();
 }
 
 void VariablePage::onNewClicked()
@@ -152,12 +219,12 @@ void VariablePage::onNewClicked()
     auto *row = new QTreeWidgetItem;
     fillRow(row, *record);
     m_list->addTopLevelItem(row);
-    emit edited();
+    tableChanged();
 }
 
 void VariablePage::onEditClicked()
 {
-    const int index = selectedRow();
+    const int index = editedRow();
     if (index < 0 || index >= m_table.Count)
         return;
     const std::optional<TVariableRecord> record = m_editDialog->ask(m_table, index);
@@ -168,16 +235,139 @@ void VariablePage::onEditClicked()
     fillRow(row, *record);
     m_list->insertTopLevelItem(index, row);
     clearSelection();
-    emit edited();
+    tableChanged();
 }
 
 void VariablePage::onDeleteClicked()
 {
-    const int index = selectedRow();
-    if (index < 0 || index >= m_table.Count)
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
         return;
-    delete m_list->takeTopLevelItem(index);
-    removeVariable(m_table, index);
+    const QString question =
+        rows.size() == 1 ? tr("确定删除选中的 1 个变量“%1”吗？").arg(m_list->topLevelItem(rows.constFirst())->text(5))
+                         : tr("确定删除选中的 %1 个变量吗？").arg(rows.size());
+    if (ModalUi::ask(this, tr("删除变量"), question) != ModalUi::Button::Yes)
+        return;
+    // From the last up, so the rows still to go keep their numbers.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        delete m_list->takeTopLevelItem(*it);
+        removeVariable(m_table, *it);
+    }
     clearSelection();
-    emit edited();
+    tableChanged();
+}
+
+void VariablePage::onSeriesClicked()
+{
+    if (m_table.Count >= VariableTable::MaxVariables) {
+        ModalUi::showMessage(this, tr("数据变量个数已达到最大！"));
+        return;
+    }
+    appendEntries(m_seriesDialog->ask(m_table));
+}
+
+void VariablePage::appendEntries(const QList<TVariableRecord> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    for (const TVariableRecord &entry : entries) {
+        if (!appendVariable(m_table, entry))
+            break; // checked before: the table has room for all
+        auto *row = new QTreeWidgetItem;
+        fillRow(row, entry);
+        m_list->addTopLevelItem(row);
+    }
+    tableChanged();
+}
+
+bool VariablePage::acceptable(const variableworkbook::Import &import, const QString &intro)
+{
+    if (import.ok())
+        return true;
+    ModalUi::showProblems(this, intro, import.problems);
+    return false;
+}
+
+void VariablePage::copyRows()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    // With the header row, so the cells paste into a spreadsheet under their captions and back here as they were.
+    QList<QStringList> sheet{variableworkbook::header()};
+    for (int row : rows)
+        sheet << variableworkbook::row(m_table.Entries[size_t(row)]);
+    QGuiApplication::clipboard()->setText(csv::format(sheet, QLatin1Char('\t'), QStringLiteral("\r\n")));
+}
+
+void VariablePage::pasteRows()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.trimmed().isEmpty())
+        return;
+    const SheetRead sheet = csv::parse(text, QLatin1Char('\t'));
+    if (!sheet.ok()) {
+        ModalUi::showMessage(this, sheet.message);
+        return;
+    }
+    const variableworkbook::Import import = variableworkbook::readPasted(sheet.rows, m_table);
+    if (acceptable(import, tr("粘贴的内容有以下问题，一个变量也没有粘贴：")))
+        appendEntries(import.entries);
+}
+
+void VariablePage::importFile(const QString &path)
+{
+    const SheetRead sheet = variableworkbookfile::read(path);
+    if (!sheet.ok()) {
+        ModalUi::showMessage(this, sheet.message);
+        return;
+    }
+    variableworkbook::Mode mode = variableworkbook::Mode::Replace;
+    if (m_table.Count > 0) {
+        const int choice = ModalUi::choose(
+            this, tr("变量表中已有 %1 个变量。要用导入的变量替换它们，还是接在它们后面？").arg(m_table.Count),
+            {tr("替换"), tr("追加")});
+        if (choice < 0)
+            return;
+        mode = choice == 0 ? variableworkbook::Mode::Replace : variableworkbook::Mode::Append;
+    }
+    const variableworkbook::Import import = variableworkbook::read(sheet.rows, m_table, mode);
+    const QString fileName = QFileInfo(path).fileName();
+    if (!acceptable(import, tr("“%1”有以下问题，一个变量也没有导入：").arg(fileName)))
+        return;
+    if (import.entries.isEmpty()) {
+        // A sheet of captions only would empty the table without a word: nothing is imported.
+        ModalUi::showMessage(this, tr("“%1”中没有变量，变量表没有改动。").arg(fileName));
+        return;
+    }
+    if (mode == variableworkbook::Mode::Replace) {
+        variableworkbook::apply(import, m_table, mode);
+        showTable();
+        clearSelection();
+        tableChanged();
+    } else {
+        appendEntries(import.entries);
+    }
+}
+
+void VariablePage::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (sheetFileOf(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void VariablePage::dropEvent(QDropEvent *event)
+{
+    const QString path = sheetFileOf(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The import asks questions: they come after the drop has ended, so the program the file came from is
+    // not held up while they are shown.
+    QTimer::singleShot(0, this, [this, path] { importFile(path); });
 }

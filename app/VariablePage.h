@@ -1,15 +1,22 @@
 #pragma once
-// The page "变量管理": the variable list with the commands New, Edit (also a double-click on a row) and
-// Delete. The list shows the project's table row for row; the commands ask the variable dialogs for a
-// record and change the table through the core's table operations.
+// The page "变量管理": the variable list with the commands New, Edit (also a double-click on a row), Delete
+// and "批量新建". The list shows the project's table row for row; the commands ask the variable dialogs for
+// records and change the table through the core's table operations. The list is also a spreadsheet: rows
+// are copied and pasted as tab-separated text, and a dropped .xlsx or .csv file is imported.
 #include "Model.h"
 
 #include <QWidget>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QTreeWidget;
 class QTreeWidgetItem;
 class NewVariableDialog;
 class EditVariableDialog;
+class SeriesDialog;
+namespace variableworkbook {
+struct Import;
+}
 
 class VariablePage : public QWidget {
     Q_OBJECT
@@ -20,27 +27,47 @@ public:
     void showTable();
     // Takes extra room beyond the design size: the list grows by it, the buttons keep their places.
     void growBy(const QSize &extra);
+    // Imports the variable workbook at path (.xlsx or .csv): asks whether to replace the table or append to
+    // it when the table has entries; on any problem lists them all and changes nothing.
+    void importFile(const QString &path);
 
     // Draws one entry into a row of the list.
     static void fillRow(QTreeWidgetItem *row, const TVariableRecord &entry);
 
 signals:
-    // The user added, edited or deleted a variable (showTable does not count).
+    // The user changed the table (showTable does not count).
     void edited();
+
+protected:
+    // A single .xlsx or .csv file may be dropped; anything else is left to the window.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildList();
+    void addShortcuts();
     // Columns widen to fit what their rows show.
     void fitColumnsToRows();
     void onNewClicked();
     void onEditClicked();
     void onDeleteClicked();
-    int selectedRow() const;
+    void onSeriesClicked();
+    void copyRows();
+    void pasteRows();
+    // Appends the entries of a successful read or series to the table and the list.
+    void appendEntries(const QList<TVariableRecord> &entries);
+    // Says what is wrong with a read (intro, then one problem a line); true when there was nothing wrong.
+    bool acceptable(const variableworkbook::Import &import, const QString &intro);
+    int editedRow() const;
+    QList<int> selectedRows() const;
     void clearSelection();
+    // Every change of the table ends here, so the window learns of it.
+    void tableChanged();
 
     VariableTable &m_table;
     QTreeWidget *m_list = nullptr;
-    // The dialogs live as long as the page: New keeps its controls from one use to the next.
+    // The dialogs live as long as the page: New and the series keep their controls from one use to the next.
     NewVariableDialog *m_newDialog = nullptr;
     EditVariableDialog *m_editDialog = nullptr;
+    SeriesDialog *m_seriesDialog = nullptr;
 };

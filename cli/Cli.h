@@ -3,6 +3,7 @@
 // follow its name and returning the exit status.
 #include "Model.h"
 #include "SettingsControls.h"
+#include "SettingsFields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,8 @@ struct Arguments {
 
     bool has(const QString &flag) const { return flags.contains(flag); }
     QString value(const QString &option, const QString &fallback = {}) const;
+    // Every value of an option that may be given more than once, in order.
+    QStringList allValues(const QString &option) const;
     bool hasValue(const QString &option) const;
 };
 
@@ -46,12 +49,17 @@ struct Syntax {
     QString help;               // the text of --help
     QStringList requiredValues; // value options that must be given
 };
-bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed);
+// What a few commands accept beyond that.
+struct SyntaxExtras {
+    QStringList repeatableOptions; // value options that may be given more than once
+    bool morePositional = false;   // positionalCount is the least number of positional arguments
+};
+bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras = {});
 // The start of every command: parses args, shows the help when asked and checks that the required options
 // are given. Returns GoOn when the command should run, otherwise its exit status (Unusable for wrong usage,
 // Done once the help is shown).
 constexpr int GoOn = -1;
-int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed);
+int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras = {});
 // Prints the usage problem and a pointer to --help; returns Unusable.
 int usageError(const QString &command, const QString &problem);
 
@@ -67,10 +75,10 @@ std::unique_ptr<OpenedProject> openProject(const QString &path);
 // The start of every command that reads a project file: prepare(), then the file named by the first
 // positional argument is opened into project. Returns GoOn or the exit status, as prepare() does.
 int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
-                       std::unique_ptr<OpenedProject> &project);
+                       std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras = {});
 
 // The masked form of a secret: the MQTT password and the device key.
-inline const char *const SecretMask = "******";
+inline const char *const SecretMask = MaskedSecretText;
 // s with every non-empty secret replaced by SecretMask.
 TProjectSettings maskSecrets(const TProjectSettings &s);
 
@@ -85,6 +93,10 @@ int runExportVariables(const QStringList &args);
 int runImportVariables(const QStringList &args);
 int runPorts(const QStringList &args);
 int runDownload(const QStringList &args);
+// download with several ports, --ports-from, --devices or --report (parsed by runDownload).
+int runBatchDownload(const Arguments &a, const OpenedProject &project);
+int runNew(const QStringList &args);
+int runSet(const QStringList &args);
 int runEnterConfig(const QStringList &args);
 int runReboot(const QStringList &args);
 int runInfo(const QStringList &args);

@@ -27,17 +27,30 @@ const char *const PortsHelp =
 
 const char *const DownloadHelp =
     "Usage: cloudcfg-cli download FILE --port PORT [--enter-config] [--reboot] [--reveal-secrets]\n"
+    "       cloudcfg-cli download FILE --port P1 --port P2 ... [--ports-from LIST] [--devices DEVICES.csv]\n"
+    "                                   [--report OUT.csv|OUT.json] [--enter-config] [--reboot]\n"
     "\n"
     "Opens PORT with the serial parameters of the project file FILE and downloads its configuration to the\n"
     "gateway, as the program's download does after opening FILE. Progress goes to standard error, then\n"
     "\"下载成功！\" or \"下载失败！\" with the command that failed and what the device last answered.\n"
     "\n"
+    "With several ports (or --ports-from, --devices, --report) every port is provisioned at the same time,\n"
+    "each exactly as a single download, and a failure ends only its own port. Standard error shows a line per\n"
+    "port; standard output gets a summary table: port, device identity, result, time, and for a failure the\n"
+    "command and the device's last answer. Everything (ports, sheet, project) is checked before the first\n"
+    "byte is sent. Exit status: 0 every port succeeded, 1 any did not, 2 a usage or file problem.\n"
+    "\n"
     "Options:\n"
-    "  --port PORT       The serial port, e.g. /dev/ttyUSB0 or COM3.\n"
+    "  --port PORT       The serial port, e.g. /dev/ttyUSB0 or COM3; repeat it for more ports.\n"
+    "  --ports-from LIST A file with one port a line (# starts a comment).\n"
+    "  --devices CSV     One row per gateway: a \"port\" column and columns named by the keys of\n"
+    "                    \"cloudcfg-cli set\" (MqttBlock.ClientID, CloudBlock.DeviceID, ...); a row's values\n"
+    "                    replace the project's for its port. The ports are then the sheet's.\n"
+    "  --report FILE     Also write the summary to FILE, .csv or .json.\n"
     "  --enter-config    First put the gateway into configuration mode; nothing is downloaded when it\n"
     "                    does not confirm.\n"
     "  --reboot          Restart the gateway after a successful download (its answer goes to standard\n"
-    "                    output).\n"
+    "                    output for a single port).\n"
     "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
     "  -h, --help        Show this help.\n";
 
@@ -146,23 +159,17 @@ void reportFailedDownload(const OpenedProject &project, const DownloadOutcome &o
     printErr(QCoreApplication::translate("DownloadPlan", download::Failed));
     QByteArray command = outcome.failedCommand;
     QByteArray reply = outcome.lastReply;
+    if (command.endsWith("\r\n"))
+        command.chop(2);
     if (!revealSecrets) {
         // The same command of the plan built with the secrets masked; a device that echoes the command has
         // the echo masked as well.
-        const DownloadPlan masked = buildDownloadPlan(maskSecrets(project.collected), project.table, project.controls);
-        const QByteArray maskedCommand = masked.commands.value(outcome.failedIndex).bytes;
-        const QByteArray realLine = command.chopped(command.endsWith("\r\n") ? 2 : 0);
-        const QByteArray maskedLine = maskedCommand.chopped(maskedCommand.endsWith("\r\n") ? 2 : 0);
-        if (!realLine.isEmpty() && realLine != maskedLine)
-            reply.replace(realLine, maskedLine);
-        // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
-        reply =
-            maskSecretTexts(reply, {project.collected.MqttBlock.Psw.text(), project.collected.CloudBlock.Psw.text()},
-                            SecretMask, reply.size() >= at::ReplyBytes);
-        command = maskedCommand;
+        const MaskedFailure masked =
+            maskFailure(outcome, buildDownloadPlan(maskSecrets(project.collected), project.table, project.controls),
+                        secretTexts(project.collected));
+        command = masked.command;
+        reply = masked.reply;
     }
-    if (command.endsWith("\r\n"))
-        command.chop(2);
     printErr(QStringLiteral("failed command: %1").arg(escapeField(gbk::decode(command))));
     printErr(QStringLiteral("last reply: %1").arg(oneLine(reply)));
 }
@@ -183,16 +190,25 @@ int runPorts(const QStringList &args)
 
 int runDownload(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("download"),
-                        {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
-                        {QStringLiteral("port")},
-                        1,
-                        QString::fromUtf8(DownloadHelp),
-                        {QStringLiteral("port")}};
+    const Syntax syntax{
+        QStringLiteral("download"),
+        {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets")},
+        {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"), QStringLiteral("report")},
+        1,
+        QString::fromUtf8(DownloadHelp),
+        {}};
+    SyntaxExtras extras;
+    extras.repeatableOptions = {QStringLiteral("port")};
     Arguments a;
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
         return early;
+    const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
+                       a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));
+    if (batch)
+        return runBatchDownload(a, *project);
+    if (!a.hasValue(QStringLiteral("port")))
+        return usageError(syntax.command, QStringLiteral("--port is required"));
     const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
     if (!plan.ok()) {
         printErr(plan.refusal); // refused before the port is even opened: nothing is sent

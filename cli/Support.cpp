@@ -39,6 +39,15 @@ QString Arguments::value(const QString &option, const QString &fallback) const
     return fallback;
 }
 
+QStringList Arguments::allValues(const QString &option) const
+{
+    QStringList all;
+    for (const auto &v : values)
+        if (v.first == option)
+            all << v.second;
+    return all;
+}
+
 bool Arguments::hasValue(const QString &option) const
 {
     for (const auto &v : values)
@@ -56,7 +65,7 @@ int usageError(const QString &command, const QString &problem)
     return Unusable;
 }
 
-bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
+bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras)
 {
     parsed = Arguments{};
     bool optionsEnded = false;
@@ -97,7 +106,7 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
                 }
                 value = args.at(++i);
             }
-            if (parsed.hasValue(name)) {
+            if (parsed.hasValue(name) && !extras.repeatableOptions.contains(name)) {
                 usageError(syntax.command, QStringLiteral("--%1 given twice").arg(name));
                 return false;
             }
@@ -109,7 +118,9 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
     }
     if (parsed.has(QStringLiteral("help")))
         return true;
-    if (parsed.positional.size() != syntax.positionalCount) {
+    const bool countOk = extras.morePositional ? parsed.positional.size() >= syntax.positionalCount
+                                               : parsed.positional.size() == syntax.positionalCount;
+    if (!countOk) {
         usageError(syntax.command,
                    parsed.positional.size() < syntax.positionalCount
                        ? QStringLiteral("missing argument")
@@ -119,9 +130,9 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed)
     return true;
 }
 
-int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed)
+int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras)
 {
-    if (!parse(syntax, args, parsed))
+    if (!parse(syntax, args, parsed, extras))
         return Unusable;
     if (parsed.has(QStringLiteral("help")))
         return printOut(syntax.help) ? Done : Unusable;
@@ -133,9 +144,9 @@ int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed)
 }
 
 int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
-                       std::unique_ptr<OpenedProject> &project)
+                       std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras)
 {
-    if (const int early = prepare(syntax, args, parsed); early != GoOn)
+    if (const int early = prepare(syntax, args, parsed, extras); early != GoOn)
         return early;
     project = openProject(parsed.positional.at(0));
     return project ? GoOn : Unusable;
@@ -149,6 +160,9 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
         printErr(result.message);
         return nullptr;
     }
+    // The panels of the other protocols start as the window's do, so a `set` that changes the protocol
+    // finds them as the window would show them.
+    project->controls = initialControls();
     applyOpenedSettings(project->stored, project->controls);
     project->collected = project->stored;
     CollectSettings(project->controls, project->collected);
@@ -157,12 +171,7 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
 
 TProjectSettings maskSecrets(const TProjectSettings &s)
 {
-    TProjectSettings masked = s;
-    for (const SettingsField &f : settingsFields()) {
-        if (f.secret && !settingText(masked, f).isEmpty())
-            setSettingText(masked, f, QString::fromLatin1(SecretMask));
-    }
-    return masked;
+    return withSecretsMasked(s);
 }
 
 QString escapeField(const QString &text)

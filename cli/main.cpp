@@ -27,8 +27,11 @@ const char *const ToolHelp =
     "  import-variables FILE IN.xlsx|IN.csv [--append]\n"
     "                                         replaces (or adds to) the variable table of FILE\n"
     "  ports                                  the serial ports present\n"
+    "  new FILE [--protocol mqtt|tcp|cloud]   a new project file with the program's defaults\n"
+    "  set FILE KEY=VALUE...                  changes settings of a project file\n"
     "  download FILE --port PORT [--enter-config] [--reboot]\n"
-    "                                         downloads FILE's configuration to the gateway on PORT\n"
+    "                                         downloads FILE's configuration to the gateway on PORT;\n"
+    "                                         several --port, --ports-from or --devices: many at once\n"
     "  enter-config --port PORT [--serial S]  puts the gateway into configuration mode\n"
     "  reboot --port PORT [--serial S]        restarts the gateway\n"
     "  info --port PORT [--serial S]          the gateway's version information\n"
@@ -53,6 +56,8 @@ struct Command {
 };
 
 const Command Commands[] = {
+    {"new", cli::runNew},
+    {"set", cli::runSet},
     {"show", cli::runShow},
     {"commands", cli::runCommands},
     {"export", cli::runExport},

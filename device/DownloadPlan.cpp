@@ -2,6 +2,8 @@
 #include "DownloadPlan.h"
 
 #include "Gbk.h"
+#include "SecretMask.h"
+#include "SettingsFields.h"
 
 #include <QCoreApplication>
 
@@ -264,6 +266,13 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                                  const std::function<void(int)> &progress)
 {
+    DownloadWatch watch;
+    watch.progress = progress;
+    return sendDownloadPlan(io, wait, plan, watch);
+}
+
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan, const DownloadWatch &watch)
+{
     DownloadOutcome outcome;
     if (!plan.ok())
         return outcome;
@@ -272,13 +281,19 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
     auto addSteps = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             accumulator += plan.step;
-            if (progress)
-                progress(accumulator / download::Scale);
+            if (watch.progress)
+                watch.progress(accumulator / download::Scale);
         }
     };
     for (int i = 0; i < plan.commands.size(); ++i) {
+        if (watch.stopRequested && watch.stopRequested()) {
+            outcome.stopped = true;
+            return outcome;
+        }
         const DownloadCommand &command = plan.commands.at(i);
         addSteps(command.stepsBefore);
+        if (watch.sending)
+            watch.sending(i);
         AtExchangeResult result;
         if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered)) {
             outcome.failedIndex = i;
@@ -291,4 +306,33 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
     }
     outcome.ok = true;
     return outcome;
+}
+
+namespace {
+
+QByteArray withoutCrLf(QByteArray line)
+{
+    if (line.endsWith("\r\n"))
+        line.chop(2);
+    return line;
+}
+
+} // namespace
+
+MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &maskedPlan,
+                          const QList<QByteArray> &secrets)
+{
+    const QByteArray realLine = withoutCrLf(outcome.failedCommand);
+    const QByteArray maskedLine = withoutCrLf(maskedPlan.commands.value(outcome.failedIndex).bytes);
+    MaskedFailure masked{maskedLine, outcome.lastReply};
+    if (!realLine.isEmpty() && realLine != maskedLine)
+        masked.reply.replace(realLine, maskedLine);
+    // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
+    masked.reply = maskSecretTexts(masked.reply, secrets, MaskedSecretText, masked.reply.size() >= at::ReplyBytes);
+    return masked;
+}
+
+QList<QByteArray> secretTexts(const TProjectSettings &s)
+{
+    return {s.MqttBlock.Psw.text(), s.CloudBlock.Psw.text()};
 }

@@ -50,6 +50,14 @@ struct DownloadOutcome {
     int failedIndex = -1; // index into the plan's commands of the one that failed
     QByteArray failedCommand;
     QByteArray lastReply; // what the device last answered to it (may be empty)
+    bool stopped = false; // ended on request before command commandsSucceeded; nothing failed
+};
+
+// What a caller follows of a download in progress, and how it stops one.
+struct DownloadWatch {
+    std::function<void(int position)> progress; // the bar's new position, every time a step is added
+    std::function<void(int index)> sending;     // just before the command at index is first sent
+    std::function<bool()> stopRequested;        // asked before every command: true ends the download there
 };
 
 // Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at
@@ -57,3 +65,19 @@ struct DownloadOutcome {
 // added. The plan must be ok().
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                                  const std::function<void(int position)> &progress = {});
+// The same, followed and stoppable through watch: a stop lets the command in flight finish and sends nothing
+// after it.
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan, const DownloadWatch &watch);
+
+// The command that failed and the device's last answer with the secrets masked: the command as the plan
+// built from masked settings has it, and in the answer (a device may echo the command) the real command line
+// replaced by the masked one, then every secret of secrets (and, in a reply cut at its cap, a beginning of one
+// at its end). Both without a closing CR LF.
+struct MaskedFailure {
+    QByteArray command;
+    QByteArray reply;
+};
+MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &maskedPlan,
+                          const QList<QByteArray> &secrets);
+// The secrets of the settings as the device receives them: the MQTT password and the device key.
+QList<QByteArray> secretTexts(const TProjectSettings &settings);

@@ -1,6 +1,8 @@
 #include "PortList.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <algorithm>
@@ -9,7 +11,8 @@ namespace {
 
 // The number of a "COMn" name with n a positive decimal number, as its digits without leading zeros; empty
 // for any other name. Kept as digits so that no number is too long to compare.
-QString comNumber(const QString &name) {
+QString comNumber(const QString &name)
+{
     if (name.size() < 4 || name.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) != 0)
         return {};
     const QString digits = name.mid(3);
@@ -22,7 +25,8 @@ QString comNumber(const QString &name) {
     return digits.mid(first); // empty for COM0: zero is not positive
 }
 
-int compareNumbers(const QString &a, const QString &b) {
+int compareNumbers(const QString &a, const QString &b)
+{
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
     return a.compare(b);
@@ -30,7 +34,8 @@ int compareNumbers(const QString &a, const QString &b) {
 
 } // namespace
 
-QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale) {
+QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale)
+{
     QList<PortEntry> unique;
     for (const PortEntry &port : ports) {
         auto seen = std::find_if(unique.begin(), unique.end(),
@@ -60,7 +65,8 @@ QList<PortEntry> sortedPorts(QList<PortEntry> ports, const QLocale &locale) {
     return unique;
 }
 
-QString portLabel(const PortEntry &port) {
+QString portLabel(const PortEntry &port)
+{
     const QString friendly = port.friendlyName.trimmed();
     if (friendly.isEmpty())
         return port.portName;
@@ -69,10 +75,51 @@ QString portLabel(const PortEntry &port) {
     return QStringLiteral("%1 (%2)").arg(friendly, port.portName);
 }
 
-QList<PortEntry> enumeratePorts() {
+QList<PortEntry> enumeratePorts()
+{
     QList<PortEntry> ports;
     const QList<QSerialPortInfo> found = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : found)
         ports.push_back({info.portName(), info.description()});
     return sortedPorts(ports);
+}
+
+namespace {
+
+QString devicePath(const QString &name)
+{
+    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+
+} // namespace
+
+QString portIdentity(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+#ifdef Q_OS_WIN
+    QString n = trimmed;
+    if (n.startsWith(QLatin1String("\\\\.\\")))
+        n = n.mid(4);
+    return n.toUpper();
+#else
+    const QString path = devicePath(trimmed);
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(path) : resolved;
+#endif
+}
+
+bool portPresent(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QString identity = portIdentity(trimmed);
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        if (portIdentity(info.portName()) == identity || portIdentity(info.systemLocation()) == identity)
+            return true;
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return QFileInfo::exists(devicePath(trimmed));
+#endif
 }

@@ -22,3 +22,12 @@ QString portLabel(const PortEntry &port);
 
 // The ports present now, through QSerialPortInfo, sorted.
 QList<PortEntry> enumeratePorts();
+
+// What tells two names of one port apart from two ports: on Windows the name without a "\\.\" prefix in
+// upper case, elsewhere the device's path with links resolved ("ttyUSB0" and "/dev/ttyUSB0" are one port,
+// and so are a link and its target).
+QString portIdentity(const QString &name);
+
+// True when the port is listed by the system or, on Unix, its device path exists (pseudo-terminals and
+// links are not listed).
+bool portPresent(const QString &name);

@@ -227,6 +227,7 @@ void VariableDialog::onRegisterTypeChanged()
         selectQuietly(m_dataTypeBox, 0);
     }
     applyDataTypeVisibility();
+    dataTypeChanged();
 }
 
 void VariableDialog::onDataTypeChanged()
@@ -237,6 +238,7 @@ void VariableDialog::onDataTypeChanged()
     applyDataTypeVisibility();
     if (m_dataTypeBox->currentIndex() == 5)
         selectQuietly(m_decimalsBox, 4);
+    dataTypeChanged();
 }
 
 void VariableDialog::onStoreModeChanged()

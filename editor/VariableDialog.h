@@ -34,12 +34,17 @@ protected:
     void showDraft(const VariableDraft &draft);
     // New starts with the data type fixed, as register type 0X holds bits only.
     void setDataTypeEnabled(bool on);
+    // What the controls hold.
+    VariableDraft draft() const;
+    // OK: checks the draft and accepts its record, or says what is wrong.
+    virtual void onOkClicked();
+    // Called after the data type changed, by the user or by the register type's rule.
+    virtual void dataTypeChanged() {}
 
 private:
     void buildAddressGroups();
     void buildDetails();
     void buildButtons(int okButtonLeft);
-    VariableDraft draft() const;
     void report(const DraftProblem &problem);
     QLineEdit *editOf(DraftField field) const;
     // Decimals and word order follow the data type.
@@ -50,7 +55,6 @@ private:
     void onRegisterTypeChanged();
     void onDataTypeChanged();
     void onStoreModeChanged();
-    void onOkClicked();
 
     const VariableTable *m_table = nullptr;
     int m_ownIndex = -1;

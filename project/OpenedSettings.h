@@ -14,6 +14,9 @@ inline constexpr const char *StopBitsItems[] = {"1", "2"};
 // Bounds of the upload period's spin box.
 inline constexpr int UploadPeriodMin = 8;
 inline constexpr int UploadPeriodMax = 3000;
+// Bounds of the reply wait's edit (milliseconds).
+inline constexpr int ReplyWaitMin = 100;
+inline constexpr int ReplyWaitMax = 1000;
 
 // Item index of the baud box for a stored BaudCode: 2 -> 0 ("9600"), 4 -> 1, 5 -> 2, 7 -> 3, 9 -> 4.
 // Any other code (only a damaged or hand-made file has one) selects "9600", the box's initial item: the

@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "Gbk.h"
+#include "OpenedSettings.h"
 #include "SettingsControls.h"
 
 #include <QCoreApplication>
@@ -16,30 +17,33 @@ constexpr std::size_t MqttAt = offsetof(TProjectSettings, MqttBlock);
 constexpr std::size_t TcpAt = offsetof(TProjectSettings, TcpBlock);
 constexpr std::size_t CloudAt = offsetof(TProjectSettings, CloudBlock);
 
-constexpr SettingsField number(const char *name, std::size_t offset, const char *initial, const char *objectName,
-                               const char *labelName, const char *label)
+constexpr SettingsField number(const char *name, std::size_t offset, int minimum, int maximum, const char *initial,
+                               const char *objectName, const char *labelName, const char *label)
 {
-    return {"",      name,   SettingKind::Number, -1, 2, initial, objectName, labelName, label, false, offset,
-            nullptr, nullptr};
+    return {"",         name,      SettingKind::Number,
+            -1,         2,         initial,
+            objectName, labelName, label,
+            false,      offset,    nullptr,
+            nullptr,    minimum,   maximum};
 }
 
 constexpr SettingsField text(const char *block, const char *name, int protocol, std::size_t offset, int width,
                              const char *initial, const char *objectName, const char *labelName, const char *label,
-                             QString SettingsControls::*control, bool secret = false)
+                             QString SettingsControls::*control, bool secret = false, bool commaAllowed = false)
 {
-    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName, labelName, label,
-            secret, offset, control,           nullptr};
+    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName,  labelName, label,
+            secret, offset, control,           nullptr,  0,     0,       commaAllowed};
 }
 
 #define FIELD_AT(Block, Field) offsetof(Block, Field), int(sizeof(Block::Field))
 
 // clang-format off
 const SettingsField Fields[] = {
-    number("SerialWord", offsetof(TProjectSettings, SerialWord), "2064", "", "", ""),
-    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), "8", "RzSpinEdit1", "Label7", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间：")),
-    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), "100", "RzSpinEditComInt", "Label27", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间（毫秒）")),
-    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), "200", "RzSpinEditIInt", "Label28", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间（毫秒）")),
-    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), "0", "ComboBoxNetChOneNETProt", "lbl67", QT_TRANSLATE_NOOP("SettingsFields", "协议：")),
+    number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", "", "", ""),
+    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", "RzSpinEdit1", "Label7", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间：")),
+    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", "RzSpinEditComInt", "Label27", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间（毫秒）")),
+    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", "RzSpinEditIInt", "Label28", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间（毫秒）")),
+    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", "ComboBoxNetChOneNETProt", "lbl67", QT_TRANSLATE_NOOP("SettingsFields", "协议：")),
 
     text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", "EditHartStepMQTT", "Label17", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepMqtt),
     text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, "EditAddrMQTT", "Label19", QT_TRANSLATE_NOOP("SettingsFields", "MQTT域名："), &SettingsControls::addrMqtt),
@@ -48,7 +52,7 @@ const SettingsField Fields[] = {
     text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", QT_TRANSLATE_NOOP("SettingsFields", "MQTT密码："), &SettingsControls::pswMqtt, true),
     text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息主题："), &SettingsControls::getMesMqtt),
     text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", QT_TRANSLATE_NOOP("SettingsFields", "发布消息主题："), &SettingsControls::sendMesMqtt),
-    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", QT_TRANSLATE_NOOP("SettingsFields", "客户ID："), &SettingsControls::clientIdMqtt),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", QT_TRANSLATE_NOOP("SettingsFields", "客户ID："), &SettingsControls::clientIdMqtt, false, true), // sent alone
     text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息回复："), &SettingsControls::getMesReqMqtt),
 
     text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", QT_TRANSLATE_NOOP("SettingsFields", "心跳包："), &SettingsControls::hartTcp),
@@ -56,7 +60,7 @@ const SettingsField Fields[] = {
     text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrTcp),
     text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portTcp),
     {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", QT_TRANSLATE_NOOP("SettingsFields", "注册包："), false,
-     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp},
+     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp, 0, 1, false},
     text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp),
 
     text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrZty),
@@ -174,4 +178,63 @@ void setControlText(SettingsControls &c, const SettingsField &f, const QString &
         c.*f.text = text;
     else if (f.flag)
         c.*f.flag = !text.isEmpty() && text != QLatin1String("0");
+}
+
+namespace {
+
+// The texts of this file are translated under the context "SettingsFields".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(SettingsFields)
+};
+
+} // namespace
+
+QString settingValueProblem(const SettingsField &f, const QString &text)
+{
+    const QString name = f.qualifiedName();
+    if (f.kind != SettingKind::Text) {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        // toInt takes a leading sign and surrounding blanks; a value is digits only.
+        const bool digitsOnly =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        if (!ok || !digitsOnly)
+            return Tr::tr("%1：“%2”不是整数").arg(name, text);
+        if (value < f.minimum || value > f.maximum)
+            return Tr::tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
+        return {};
+    }
+    // A secret is not repeated in a message: messages end up in scripts' logs.
+    const QString shown = f.secret ? QString::fromLatin1(MaskedSecretText) : text;
+    for (const QChar c : text) {
+        // A control character would end the command and start another; a comma would shift the fields after it.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return Tr::tr("%1：含有控制字符").arg(name);
+        if (c == QLatin1Char(',') && !f.commaAllowed)
+            return Tr::tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, shown);
+    }
+    const int bytes = gbk::byteLength(text);
+    if (bytes < 0)
+        return Tr::tr("%1：“%2”含有 GBK 无法表示的字符").arg(name, shown);
+    if (bytes > f.maxBytes())
+        return Tr::tr("%1：“%2”占 %3 字节（GBK），最多 %4 字节").arg(name, shown).arg(bytes).arg(f.maxBytes());
+    return {};
+}
+
+SettingsControls initialControls()
+{
+    SettingsControls c;
+    for (const SettingsField &f : Fields)
+        setControlText(c, f, QString::fromUtf8(f.initial));
+    return c;
+}
+
+TProjectSettings withSecretsMasked(const TProjectSettings &s)
+{
+    TProjectSettings masked = s;
+    for (const SettingsField &f : Fields) {
+        if (f.secret && !settingText(masked, f).isEmpty())
+            setSettingText(masked, f, QString::fromLatin1(MaskedSecretText));
+    }
+    return masked;
 }

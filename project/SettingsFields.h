@@ -42,6 +42,12 @@ struct SettingsField {
     std::size_t offset;              // where the value lies in TProjectSettings
     QString SettingsControls::*text; // Text: the control value that holds it
     bool SettingsControls::*flag;    // Flag: the control value that holds it
+    int minimum = 0;                 // Number and Flag: the smallest value the window lets the user enter
+    int maximum = 0;                 // Number and Flag: the largest
+    bool commaAllowed = false;       // Text: sent as a command of its own, not between commas
+
+    // The most GBK bytes a Text holds (its width less the terminator).
+    int maxBytes() const { return width - 1; }
 
     // "SerialWord", "MqttBlock.ClientID": the name `cloudcfg-cli show` prints.
     QString qualifiedName() const;
@@ -64,6 +70,20 @@ QString settingText(const TProjectSettings &settings, const SettingsField &field
 // Stores text into the field. False, and the field unchanged, when a text has no GBK form or does not fit
 // (the bytes after its terminator keep what they held), or a number or flag is no decimal in its range.
 bool setSettingText(TProjectSettings &settings, const SettingsField &field, const QString &text);
+
+// What is wrong with text as a value of the field, as the window's controls check it: a number or flag that
+// is no whole decimal number or lies outside minimum..maximum, a text GBK cannot hold, longer than
+// maxBytes() in GBK, or holding what would change the command it is sent in (a control character; a comma
+// unless commaAllowed). Empty when the value is fine. The message names the field by its qualified name.
+QString settingValueProblem(const SettingsField &field, const QString &text);
+
+// How a secret (the MQTT password, the device key) is shown wherever it is not needed in the clear.
+inline const char *const MaskedSecretText = "******";
+// s with every non-empty secret replaced by MaskedSecretText.
+TProjectSettings withSecretsMasked(const TProjectSettings &s);
+
+// The settings controls as the window starts: every panel's edits with their initial texts.
+SettingsControls initialControls();
 
 // The control value a Text or Flag row stands for, as text ("0"/"1" for a flag); empty for a number.
 QString controlText(const SettingsControls &controls, const SettingsField &field);

@@ -24,6 +24,241 @@
     </message>
 </context>
 <context>
+    <name>BatchCommand</name>
+    <message>
+        <source>（无回答）</source>
+        <translation>(no answer)</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>设备标识</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>用时（秒）</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>失败的命令</source>
+        <translation>Failed command</translation>
+    </message>
+    <message>
+        <source>设备最后的回答</source>
+        <translation>Last answer of the device</translation>
+    </message>
+    <message>
+        <source>%1 个串口：%2 个成功，%3 个未成功
+</source>
+        <translation>%1 ports: %2 succeeded, %3 did not
+</translation>
+    </message>
+    <message>
+        <source>无法写入报告“%1”：%2</source>
+        <translation>Cannot write the report &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法打开串口列表“%1”：%2</source>
+        <translation>Cannot open the port list &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>串口列表“%1”既不是 UTF-8 也不是 GBK 文本</source>
+        <translation>The port list &quot;%1&quot; is neither UTF-8 nor GBK text</translation>
+    </message>
+    <message>
+        <source>报告“%1”所在的文件夹不存在</source>
+        <translation>The folder of the report &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>没有发送任何命令。</source>
+        <translation>No command was sent.</translation>
+    </message>
+</context>
+<context>
+    <name>BatchDownload</name>
+    <message>
+        <source>串口“%1”不在设备表中</source>
+        <translation>The port &quot;%1&quot; is not in the device sheet</translation>
+    </message>
+    <message>
+        <source>没有指定串口</source>
+        <translation>no port given</translation>
+    </message>
+    <message>
+        <source>串口名称为空</source>
+        <translation>a port name is empty</translation>
+    </message>
+    <message>
+        <source>串口“%1”被指定了不止一次</source>
+        <translation>the port &quot;%1&quot; is given more than once</translation>
+    </message>
+    <message>
+        <source>“%1”和“%2”是同一个串口</source>
+        <translation>&quot;%1&quot; and &quot;%2&quot; are the same port</translation>
+    </message>
+    <message>
+        <source>找不到串口“%1”</source>
+        <translation>the port &quot;%1&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>已停止，没有发送任何命令</source>
+        <translation>Stopped; no command was sent</translation>
+    </message>
+    <message>
+        <source>已停止：设备已收到 %1 条配置命令，配置不完整，请重新下载配置</source>
+        <translation>Stopped: the device received %1 configuration commands; its configuration is incomplete, please download again</translation>
+    </message>
+    <message>
+        <source>（串口已断开）</source>
+        <translation> (the port was disconnected)</translation>
+    </message>
+    <message>
+        <source>已停止，没有重启设备</source>
+        <translation> Stopped; the device was not restarted</translation>
+    </message>
+    <message>
+        <source>设备没有回答重启命令</source>
+        <translation> The device did not answer the restart command</translation>
+    </message>
+    <message>
+        <source>设备拒绝了重启命令</source>
+        <translation> The device refused the restart command</translation>
+    </message>
+</context>
+<context>
+    <name>BatchDownloadWindow</name>
+    <message>
+        <source>批量下载</source>
+        <translation>Batch Download</translation>
+    </message>
+    <message>
+        <source>串口（勾选要下载的串口）：</source>
+        <translation>Serial ports (tick the ports to download to):</translation>
+    </message>
+    <message>
+        <source>其他串口，例如 /dev/ttyUSB0 或 COM3</source>
+        <translation>Another port, e.g. /dev/ttyUSB0 or COM3</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>设备表（可选）：</source>
+        <translation>Device sheet (optional):</translation>
+    </message>
+    <message>
+        <source>CSV：port 列和要替换的设置列，例如 MqttBlock.ClientID</source>
+        <translation>CSV: a port column and the setting columns to replace, e.g. MqttBlock.ClientID</translation>
+    </message>
+    <message>
+        <source>浏览…</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>先进入配置</source>
+        <translation>Enter configuration mode first</translation>
+    </message>
+    <message>
+        <source>下载后重启设备</source>
+        <translation>Restart the device after the download</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>设备标识</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>开始下载</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>选择设备表</source>
+        <translation>Choose Device Sheet</translation>
+    </message>
+    <message>
+        <source>设备表 (*.csv);;所有文件 (*)</source>
+        <translation>Device sheets (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>请勾选要下载的串口，或选择设备表。</source>
+        <translation>Tick the ports to download to, or choose a device sheet.</translation>
+    </message>
+    <message>
+        <source>无法开始批量下载</source>
+        <translation>Cannot start the batch download</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>  命令：%1  回答：%2</source>
+        <translation>  Command: %1  Answer: %2</translation>
+    </message>
+    <message>
+        <source>（无回答）</source>
+        <translation>(no answer)</translation>
+    </message>
+</context>
+<context>
     <name>CloudExport</name>
     <message>
         <source>云文件导出成功！</source>
@@ -118,6 +353,57 @@
     <message>
         <source>关闭串口</source>
         <translation>Close port</translation>
+    </message>
+    <message>
+        <source>批量下载…</source>
+        <translation>Many devices…</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesSheet</name>
+    <message>
+        <source>第 %1 行：列“%2”出现了不止一次（第 %3 列和第 %4 列）</source>
+        <translation>Row %1: the column &quot;%2&quot; appears more than once (columns %3 and %4)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：未知的列“%2”（可用：port, %3）</source>
+        <translation>Row %1: unknown column &quot;%2&quot; (known: port, %3)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：没有“port”列</source>
+        <translation>Row %1: there is no &quot;port&quot; column</translation>
+    </message>
+    <message>
+        <source>第 %1 行：第 %2 列有值“%3”，但这一列没有标题</source>
+        <translation>Row %1: column %2 holds &quot;%3&quot; but has no caption</translation>
+    </message>
+    <message>
+        <source>设备表“%1”是空的</source>
+        <translation>The device sheet &quot;%1&quot; is empty</translation>
+    </message>
+    <message>
+        <source>第 %1 行：没有串口</source>
+        <translation>Row %1: no port</translation>
+    </message>
+    <message>
+        <source>第 %1 行：串口“%2”已在第 %3 行</source>
+        <translation>Row %1: the port &quot;%2&quot; is already in row %3</translation>
+    </message>
+    <message>
+        <source>第 %1 行：找不到串口“%2”</source>
+        <translation>Row %1: the port &quot;%2&quot; does not exist</translation>
+    </message>
+    <message>
+        <source>“%1”为空</source>
+        <translation>&quot;%1&quot; is empty</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>设备表“%1”没有设备行</source>
+        <translation>The device sheet &quot;%1&quot; has no device rows</translation>
     </message>
 </context>
 <context>
@@ -341,6 +627,26 @@
         <source>文件 %1 已不存在，已从最近打开的文件中移除。</source>
         <translation>The file %1 no longer exists and was removed from the recent files.</translation>
     </message>
+    <message>
+        <source>导入变量表…</source>
+        <translation>Import Variable Table…</translation>
+    </message>
+    <message>
+        <source>导出变量表…</source>
+        <translation>Export Variable Table…</translation>
+    </message>
+    <message>
+        <source>导入变量表</source>
+        <translation>Import Variable Table</translation>
+    </message>
+    <message>
+        <source>变量表 (*.xlsx *.csv)</source>
+        <translation>Variable tables (*.xlsx *.csv)</translation>
+    </message>
+    <message>
+        <source>导出变量表</source>
+        <translation>Export Variable Table</translation>
+    </message>
 </context>
 <context>
     <name>ModalUi</name>
@@ -359,6 +665,12 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>
+……共 %1 个问题，全部问题见“详细信息”。</source>
+        <translation>
+… %1 problems in all; see &quot;Show Details&quot; for every one.</translation>
     </message>
 </context>
 <context>
@@ -612,6 +924,60 @@
     </message>
 </context>
 <context>
+    <name>SeriesDialog</name>
+    <message>
+        <source>批量新建</source>
+        <translation>New Series</translation>
+    </message>
+    <message>
+        <source>个数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>地址间隔</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>这批变量有以下问题，一个也没有新建：</source>
+        <translation>The series has these problems; no variable was created:</translation>
+    </message>
+</context>
+<context>
+    <name>SettingAssignments</name>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>“%1”不是 KEY=VALUE 的形式</source>
+        <translation>&quot;%1&quot; is not of the form KEY=VALUE</translation>
+    </message>
+    <message>
+        <source>SerialWord：%1 不对应串口参数的任何选项</source>
+        <translation>SerialWord: %1 matches no choice of the serial settings</translation>
+    </message>
+    <message>
+        <source>未知的设置项“%1”（可用：%2）</source>
+        <translation>unknown setting &quot;%1&quot; (known: %2)</translation>
+    </message>
+    <message>
+        <source>%1：“%2”不是可选值（%3）</source>
+        <translation>%1: &quot;%2&quot; is not one of the choices (%3)</translation>
+    </message>
+    <message>
+        <source>“%1”给出了不止一次</source>
+        <translation>&quot;%1&quot; is given more than once</translation>
+    </message>
+    <message>
+        <source>%1：项目的协议是 CloudProtocol=%2，这一项不会保存（需同时设置 CloudProtocol=%3）</source>
+        <translation>%1: the project&apos;s protocol is CloudProtocol=%2, so this setting is not saved (set CloudProtocol=%3 as well)</translation>
+    </message>
+    <message>
+        <source>TcpBlock.REGPag：注册包未启用，只能是“00”（需同时设置 TcpBlock.RegEnabled=1）</source>
+        <translation>TcpBlock.REGPag: the registration packet is off, so it can only be &quot;00&quot; (set TcpBlock.RegEnabled=1 as well)</translation>
+    </message>
+</context>
+<context>
     <name>SettingsFields</name>
     <message>
         <source>设备定时上传时间：</source>
@@ -688,6 +1054,30 @@
     <message>
         <source>设备密钥：</source>
         <translation>Device key:</translation>
+    </message>
+    <message>
+        <source>%1：“%2”不是整数</source>
+        <translation>%1: &quot;%2&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>%1：%2 超出范围 %3 到 %4</source>
+        <translation>%1: %2 is outside the range %3 to %4</translation>
+    </message>
+    <message>
+        <source>%1：含有控制字符</source>
+        <translation>%1: contains a control character</translation>
+    </message>
+    <message>
+        <source>%1：“%2”含有逗号（逗号是命令中字段的分隔符）</source>
+        <translation>%1: &quot;%2&quot; contains a comma (commas separate the fields of a command)</translation>
+    </message>
+    <message>
+        <source>%1：“%2”含有 GBK 无法表示的字符</source>
+        <translation>%1: &quot;%2&quot; contains characters GBK cannot represent</translation>
+    </message>
+    <message>
+        <source>%1：“%2”占 %3 字节（GBK），最多 %4 字节</source>
+        <translation>%1: &quot;%2&quot; takes %3 bytes (GBK), at most %4 are allowed</translation>
     </message>
 </context>
 <context>
@@ -952,6 +1342,42 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <source>数据变量个数已达到最大！</source>
         <translation>The maximum number of variables has been reached!</translation>
     </message>
+    <message>
+        <source>批量新建</source>
+        <translation>New Series</translation>
+    </message>
+    <message>
+        <source>确定删除选中的 1 个变量“%1”吗？</source>
+        <translation>Delete the selected variable &quot;%1&quot;?</translation>
+    </message>
+    <message>
+        <source>确定删除选中的 %1 个变量吗？</source>
+        <translation>Delete the %1 selected variables?</translation>
+    </message>
+    <message>
+        <source>粘贴的内容有以下问题，一个变量也没有粘贴：</source>
+        <translation>What was pasted has these problems; no variable was pasted:</translation>
+    </message>
+    <message>
+        <source>变量表中已有 %1 个变量。要用导入的变量替换它们，还是接在它们后面？</source>
+        <translation>The table already has %1 variables. Replace them with the imported ones, or add these after them?</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Append</translation>
+    </message>
+    <message>
+        <source>“%1”有以下问题，一个变量也没有导入：</source>
+        <translation>&quot;%1&quot; has these problems; no variable was imported:</translation>
+    </message>
+    <message>
+        <source>“%1”中没有变量，变量表没有改动。</source>
+        <translation>&quot;%1&quot; holds no variables; the table is unchanged.</translation>
+    </message>
 </context>
 <context>
     <name>VariableRules</name>
@@ -1002,6 +1428,37 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>采集周期过长或含有无法保存的字符，请修改！</source>
         <translation>The collection period is too long or contains characters that cannot be saved. Please correct it!</translation>
+    </message>
+</context>
+<context>
+    <name>VariableSeries</name>
+    <message>
+        <source>“%1”：%2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 个变量（%2），“%3”：%4</source>
+        <translation>Variable %1 (%2), &quot;%3&quot;: %4</translation>
+    </message>
+    <message>
+        <source>变量名称只能含有字母和数字，请修改！</source>
+        <translation>The variable name may contain only letters and digits. Please correct it!</translation>
+    </message>
+    <message>
+        <source>变量名称超过 %1 个字符，请修改！</source>
+        <translation>The variable name is longer than %1 characters. Please correct it!</translation>
+    </message>
+    <message>
+        <source>个数至少为 1。</source>
+        <translation>The count must be at least 1.</translation>
+    </message>
+    <message>
+        <source>变量表已有 %1 个变量，再建 %2 个共 %3 个，超过最多 %4 个。</source>
+        <translation>The table already has %1 variables; %2 more make %3, more than the maximum of %4.</translation>
+    </message>
+    <message>
+        <source>“%1”不是整数。</source>
+        <translation>&quot;%1&quot; is not a whole number.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "ModalUi.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -13,6 +14,7 @@ struct SeamState {
     bool testMode = false;
     QList<QString> nextFileNames;
     QList<ModalUi::Button> nextAnswers;
+    QList<int> nextChoices;
     QList<ModalUi::Shown> shown;
     QList<QString> dialogTitles;
     QList<ModalUi::FileDialogRun> dialogRuns;
@@ -131,6 +133,42 @@ ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
     return Button::Cancel;
 }
 
+int ModalUi::choose(QWidget *parent, const QString &text, const QStringList &choices)
+{
+    if (seam().testMode) {
+        seam().shown.append({applicationTitle(), text, Icon::Question});
+        return seam().nextChoices.isEmpty() ? -1 : seam().nextChoices.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    QAbstractButton *cancel = box.addButton(QCoreApplication::translate("ModalUi", "取消"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+void ModalUi::showProblems(QWidget *parent, const QString &text, const QStringList &problems)
+{
+    const QString all = text + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+    if (seam().testMode) {
+        seam().shown.append({applicationTitle(), all, Icon::Warning});
+        return;
+    }
+    constexpr int ShownLines = 20;
+    if (problems.size() <= ShownLines) {
+        showBox(parent, applicationTitle(), all, Icon::Warning);
+        return;
+    }
+    const QString part =
+        text + QLatin1Char('\n') + problems.mid(0, ShownLines).join(QLatin1Char('\n')) +
+        QCoreApplication::translate("ModalUi", "\n……共 %1 个问题，全部问题见“详细信息”。").arg(problems.size());
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), part, QMessageBox::Ok, parent);
+    box.setDetailedText(problems.join(QLatin1Char('\n')));
+    box.exec();
+}
+
 QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &wantedFolder, const QString &filter)
 {
     const QString folder = existingFolder(wantedFolder);
@@ -173,6 +211,7 @@ void ModalUi::setTestMode(bool on)
 bool ModalUi::testMode() { return seam().testMode; }
 void ModalUi::setNextFileName(const QString &name) { seam().nextFileNames.append(name); }
 void ModalUi::setNextAnswer(Button button) { seam().nextAnswers.append(button); }
+void ModalUi::setNextChoice(int choice) { seam().nextChoices.append(choice); }
 const QList<ModalUi::Shown> &ModalUi::shown() { return seam().shown; }
 void ModalUi::clearShown()
 {

@@ -39,6 +39,13 @@ public:
     static QString saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
                                 const QString &defaultSuffix, bool confirmOverwrite);
 
+    // A question with a button for each of choices and "取消", titled with the application's title; returns
+    // the index of the choice, or -1 for Cancel (also for Escape and the close box).
+    static int choose(QWidget *parent, const QString &text, const QStringList &choices);
+    // A list of problems in one message: text, then one problem a line. A long list is shown in part, with
+    // every line in the box's details, so the box stays on the screen.
+    static void showProblems(QWidget *parent, const QString &text, const QStringList &problems);
+
     // The title that plain message boxes carry.
     static QString applicationTitle();
     // Kept apart from the application's display name, which the platform would append to every window
@@ -53,6 +60,8 @@ public:
     // Queues the answer of the next question. A question without a queued answer gets No, or Cancel for
     // askSaveChanges, so an unexpected question in a test changes nothing.
     static void setNextAnswer(Button button);
+    // Queues the answer of the next choose(): a choice's index, or -1 for Cancel (the answer without one).
+    static void setNextChoice(int choice);
     // The messages shown since the last clear, oldest first.
     static const QList<Shown> &shown();
     static void clearShown();

@@ -3,9 +3,9 @@
 #include "Language.h"
 #include "RunCli.h"
 
-#include "WorkbookReader.h"
 #include "ProjectFile.h"
 #include "Utf8.h"
+#include "WorkbookReader.h"
 
 #include <QFile>
 #include <QJsonArray>

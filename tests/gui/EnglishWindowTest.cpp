@@ -1,6 +1,7 @@
 // The window, its pages, the variable dialogs and the common messages under the English translation: no text
 // of the program's own shows a Chinese character, while the user's data stays as stored. And with the
 // Chinese language every text is the program's own source text, exactly.
+#include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
 #include "DownloadPlan.h"
 #include "EditVariableDialog.h"
@@ -181,6 +182,8 @@ protected:
 
 TEST_F(EnglishWindowTest, WindowPagesAndDialogsShowNoChinese)
 {
+    click(window.get(), "ButtonBatchDownload"); // the batch window is the main window's child while it is open
+    ASSERT_NE(window->findChild<BatchDownloadWindow *>(), nullptr);
     const QStringList texts = ownTexts(window.get());
     EXPECT_TRUE(withChinese(texts).isEmpty()) << withChinese(texts).join(QLatin1Char('\n')).toStdString();
     // No English caption runs into the control beside it where the Chinese one does not (how wide a text is
@@ -195,6 +198,8 @@ TEST_F(EnglishWindowTest, WindowPagesAndDialogsShowNoChinese)
     EXPECT_TRUE(texts.contains(QStringLiteral("Variables")));
     EXPECT_TRUE(texts.contains(QStringLiteral("New Variable")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Open port")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Batch Download")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("New Series")));
     EXPECT_EQ(control<QComboBox>(window, "ComboBoxNetChOneNETProt")->currentText(), QStringLiteral("MQTT"));
     // The serial boxes' texts travel to the device: they stay as they are.
     EXPECT_EQ(control<QComboBox>(window, "ComboBoxBaud")->currentText(), QStringLiteral("9600"));
@@ -338,6 +343,12 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
          },
          {}},
         {"language", [&] { trigger("NLanguageChinese"); }, {}},
+        {"batch download without ports",
+         [&] {
+             click(window.get(), "ButtonBatchDownload");
+             click(window->findChild<BatchDownloadWindow *>(), "ButtonBatchStart");
+         },
+         QStringLiteral("Cannot start the batch download | Tick the ports to download to, or choose a device sheet.")},
         {"unsaved changes",
          [&] {
              window->markModified();

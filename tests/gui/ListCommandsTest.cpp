@@ -182,7 +182,7 @@ TEST_F(ListCommandsTest, ListHasElevenColumnsInOrder)
         const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
         EXPECT_EQ(Qt::Alignment(list->headerItem()->textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
     }
-    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection); // Shift and Ctrl pick several rows
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(list->isSortingEnabled());
@@ -330,9 +330,12 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     const TVariableRecord a = state.Table.Entries[0];
     const TVariableRecord c = state.Table.Entries[2];
     listView()->setCurrentItem(listView()->topLevelItem(1));
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
 
-    EXPECT_TRUE(ModalUi::shown().isEmpty()) << "no confirmation question";
+    ASSERT_EQ(ModalUi::shown().size(), 1) << "one question before the delete";
+    EXPECT_EQ(ModalUi::shown().last().icon, ModalUi::Icon::Question);
+    ModalUi::clearShown();
     EXPECT_EQ(state.Table.Count, 2);
     EXPECT_EQ(names(), QStringList({"A", "C"}));
     EXPECT_TRUE(sameBytes(state.Table.Entries[0], a));
@@ -357,8 +360,10 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
 
     // Delete the last row, then the first: the list and the table stay in step.
     listView()->setCurrentItem(listView()->topLevelItem(1));
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
     listView()->setCurrentItem(listView()->topLevelItem(0));
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(state.Table.Count, 0);
     EXPECT_EQ(listView()->topLevelItemCount(), 0);
@@ -387,10 +392,12 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
               QStringList({"2", u("10进制浮点数"), "4X(D)0", "4", u("低位前高位后"), "T2", "", u("只读"), u("不启用"),
                            u("存储"), u("5分钟")}));
     listView()->setCurrentItem(listView()->topLevelItem(0));
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(names(), QStringList({"T2", "T3"}));
     EXPECT_EQ(state.Table.Count, 2);
-    EXPECT_TRUE(ModalUi::shown().isEmpty());
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().last().icon, ModalUi::Icon::Question);
 }
 
 TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)

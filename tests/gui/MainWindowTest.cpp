@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "AppSetup.h"
+#include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
 #include "Gbk.h"
 #include "ModalUi.h"
@@ -194,7 +195,8 @@ TEST_F(MainWindowTest, EveryControlCarriesItsName)
         if (a->isVisible()) // the recent files, none yet, and their separator are hidden
             captions << a->text();
     }
-    EXPECT_EQ(captions, QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("退出")}));
+    EXPECT_EQ(captions, QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("导入变量表…"),
+                                     u("导出变量表…"), u("退出")}));
     EXPECT_EQ(control<QAction>(w, "excel2")->text(), u("导出云平台变量文件(excel)"));
     EXPECT_EQ(control<QAction>(w, "N4")->text(), u("关于"));
 }
@@ -388,4 +390,17 @@ TEST_F(MainWindowTest, EnlargingTheWindowGrowsTheListAndTheReplyBoxOnly)
     w->resize(w->size() - QSize(200, 150));
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() == 819; }, 2000)) << list->width();
     EXPECT_EQ(placeOn(reply, settingsPage), QRect(472, 432, 233, 57));
+}
+
+TEST_F(MainWindowTest, BatchDownloadButtonOpensTheBatchWindowOnTheProject)
+{
+    QPushButton *batch = control<QPushButton>(w, "ButtonBatchDownload");
+    EXPECT_EQ(batch->text(), u("批量下载…"));
+    EXPECT_TRUE(w->findChildren<BatchDownloadWindow *>().isEmpty());
+    batch->click();
+    const QList<BatchDownloadWindow *> opened = w->findChildren<BatchDownloadWindow *>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first()->isVisible());
+    EXPECT_FALSE(opened.first()->running());
+    opened.first()->close();
 }

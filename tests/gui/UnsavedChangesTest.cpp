@@ -148,6 +148,7 @@ protected:
         }
         case Change::DeletedVariable:
             selectRow(0);
+            ModalUi::setNextAnswer(ModalUi::Button::Yes); // the delete question
             control<QPushButton>(w, "ButtonDel")->click();
             ASSERT_EQ(state->Table.Count, 2);
             break;

@@ -1,0 +1,141 @@
+#include "DevicesSheet.h"
+
+#include "Csv.h"
+#include "PortList.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// The texts of this file are translated under the context "DevicesSheet".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(DevicesSheet)
+};
+
+struct Header {
+    int portColumn = -1;
+    QList<QPair<int, QString>> keys; // column, key
+};
+
+Header readHeader(const SheetRow &row, QStringList &problems)
+{
+    Header header;
+    QHash<QString, int> seen;
+    for (int column = 0; column < row.cells.size(); ++column) {
+        const QString name = row.cells.at(column).trimmed();
+        if (name.isEmpty())
+            continue; // a column without a title is checked by its cells
+        const QString key = name.compare(QLatin1String(DevicesPortColumn), Qt::CaseInsensitive) == 0
+                                ? QString::fromLatin1(DevicesPortColumn)
+                                : name;
+        if (seen.contains(key)) {
+            problems << Tr::tr("第 %1 行：列“%2”出现了不止一次（第 %3 列和第 %4 列）")
+                            .arg(row.number)
+                            .arg(name)
+                            .arg(seen.value(key) + 1)
+                            .arg(column + 1);
+            continue;
+        }
+        seen.insert(key, column);
+        if (key == QLatin1String(DevicesPortColumn))
+            header.portColumn = column;
+        else if (!isSettingKey(key))
+            problems << Tr::tr("第 %1 行：未知的列“%2”（可用：port, %3）")
+                            .arg(row.number)
+                            .arg(name, settingKeys().join(QLatin1String(", ")));
+        else
+            header.keys.append({column, key});
+    }
+    if (header.portColumn < 0)
+        problems << Tr::tr("第 %1 行：没有“port”列").arg(row.number);
+    return header;
+}
+
+// Cells beyond the titled columns must be empty: a value without a title would be dropped unseen.
+void checkUntitled(const SheetRow &row, const SheetRow &headerRow, QStringList &problems)
+{
+    for (int column = 0; column < row.cells.size(); ++column)
+        if (headerRow.cell(column).trimmed().isEmpty() && !row.cells.at(column).trimmed().isEmpty())
+            problems << Tr::tr("第 %1 行：第 %2 列有值“%3”，但这一列没有标题")
+                            .arg(row.number)
+                            .arg(column + 1)
+                            .arg(row.cells.at(column));
+}
+
+} // namespace
+
+const DeviceRow *DevicesSheet::find(const QString &port) const
+{
+    const QString identity = portIdentity(port);
+    for (const DeviceRow &d : devices)
+        if (portIdentity(d.port) == identity)
+            return &d;
+    return nullptr;
+}
+
+DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const SettingsControls &controls,
+                               const std::function<bool(const QString &)> &isPresent)
+{
+    DevicesSheet sheet;
+    if (!read.ok()) {
+        sheet.problems << read.message;
+        return sheet;
+    }
+    const auto firstUsed =
+        std::find_if(read.rows.begin(), read.rows.end(), [](const SheetRow &r) { return !r.isEmpty(); });
+    if (firstUsed == read.rows.end()) {
+        sheet.problems << Tr::tr("设备表“%1”是空的").arg(QFileInfo(fileName).fileName());
+        return sheet;
+    }
+    const SheetRow &headerRow = *firstUsed;
+    const Header header = readHeader(headerRow, sheet.problems);
+    const bool headerOk = sheet.problems.isEmpty();
+
+    QHash<QString, int> portRows; // port identity -> row number
+    for (auto it = firstUsed + 1; it != read.rows.end(); ++it) {
+        const SheetRow &row = *it;
+        if (row.isEmpty())
+            continue;
+        checkUntitled(row, headerRow, sheet.problems);
+        if (!headerOk)
+            continue;
+        DeviceRow device;
+        device.row = row.number;
+        device.port = row.cell(header.portColumn).trimmed();
+        if (device.port.isEmpty()) {
+            sheet.problems << Tr::tr("第 %1 行：没有串口").arg(row.number);
+        } else if (const QString identity = portIdentity(device.port); portRows.contains(identity)) {
+            sheet.problems
+                << Tr::tr("第 %1 行：串口“%2”已在第 %3 行").arg(row.number).arg(device.port).arg(portRows[identity]);
+        } else {
+            portRows.insert(identity, row.number);
+            if (!(isPresent ? isPresent(device.port) : portPresent(device.port)))
+                sheet.problems << Tr::tr("第 %1 行：找不到串口“%2”").arg(row.number).arg(device.port);
+        }
+        QStringList rowProblems;
+        for (const auto &[column, key] : header.keys) {
+            const QString value = row.cell(column);
+            if (value.isEmpty())
+                rowProblems << Tr::tr("“%1”为空").arg(key);
+            else
+                device.values.append({key, value});
+        }
+        if (rowProblems.isEmpty()) {
+            SettingsControls c = controls;
+            rowProblems = applyAssignments(c, device.values);
+        }
+        for (const QString &problem : rowProblems)
+            sheet.problems << Tr::tr("第 %1 行：%2").arg(row.number).arg(problem);
+        sheet.devices.append(device);
+    }
+    if (headerOk && sheet.devices.isEmpty())
+        sheet.problems << Tr::tr("设备表“%1”没有设备行").arg(QFileInfo(fileName).fileName());
+    return sheet;
+}
+
+DevicesSheet readDevicesSheet(const QString &path, const SettingsControls &controls)
+{
+    return checkDevicesSheet(csv::readFile(path), path, controls);
+}

@@ -1,0 +1,195 @@
+// The batch download window against simulated gateways: typed ports and a devices sheet, each gateway its
+// own bytes, the window's event loop running throughout, and a stop that ends every port after its command
+// in flight.
+#include "BatchDownloadWindow.h"
+#include "DownloadFixtures.h"
+#include "DownloadPlan.h"
+#include "ModalUi.h"
+#include "SettingsFields.h"
+#include "SimProcess.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The controls of an MQTT project of count registers, as the settings page would hold them.
+SettingsControls mqttControls(const TProjectSettings &s)
+{
+    SettingsControls c = initialControls();
+    c.protocolIndex = ProtocolMqtt;
+    for (const SettingsField &f : settingsFields())
+        if (f.protocol == ProtocolMqtt)
+            setControlText(c, f, settingText(s, f));
+    return c;
+}
+
+class BatchWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ModalUi::clearShown(); }
+
+    void startSims(int count, const QStringList &extra = {})
+    {
+        for (int i = 0; i < count; ++i) {
+            sims.push_back(std::make_unique<SimProcess>(QStringList{QStringLiteral("--config-mode")} + extra));
+            QString error;
+            ASSERT_TRUE(sims.back()->start(&error)) << error.toStdString();
+        }
+    }
+
+    void makeWindow(int entries)
+    {
+        TProjectSettings s;
+        auto table = std::make_unique<VariableTable>();
+        fixture::mqttProject(s, *table, entries);
+        window = std::make_unique<BatchDownloadWindow>(mqttControls(s), *table);
+        window->show();
+    }
+
+    template <typename T> T *child(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+
+    void typePort(const QString &port)
+    {
+        child<QLineEdit>("EditBatchPort")->setText(port);
+        child<QPushButton>("ButtonBatchAddPort")->click();
+    }
+
+    QString result(int row) { return child<QTableWidget>("TableBatchRows")->item(row, 3)->text(); }
+
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::unique_ptr<BatchDownloadWindow> window;
+    QTemporaryDir dir;
+};
+
+TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
+{
+    startSims(2);
+    makeWindow(3);
+    // Ports typed in are listed checked; typing one twice keeps one row.
+    typePort(sims.at(0)->devicePath());
+    typePort(sims.at(1)->devicePath());
+    typePort(sims.at(1)->devicePath());
+    EXPECT_EQ(child<QListWidget>("ListBatchPorts")->findItems(sims.at(1)->devicePath(), Qt::MatchExactly).size(), 1);
+
+    const QString sheet = dir.filePath(QStringLiteral("devices.csv"));
+    QFile file(sheet);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("port,MqttBlock.ClientID\n%1,gw-a\n%2,gw-b\n")
+                   .arg(sims.at(0)->devicePath(), sims.at(1)->devicePath())
+                   .toUtf8());
+    file.close();
+    ModalUi::setNextFileName(sheet);
+    child<QPushButton>("ButtonBatchDevices")->click();
+    EXPECT_EQ(child<QLineEdit>("EditBatchDevices")->text(), sheet);
+
+    // The window's own thread keeps running its event loop while the gateways are served: a timer keeps
+    // ticking (a blocked loop would deliver a single late tick at the end).
+    int ticksWhileRunning = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileRunning += window->running() ? 1 : 0; });
+    ticker.start(20);
+
+    QSignalSpy done(window.get(), &BatchDownloadWindow::finished);
+    child<QPushButton>("ButtonBatchStart")->click();
+    EXPECT_TRUE(window->running());
+    EXPECT_FALSE(child<QPushButton>("ButtonBatchStart")->isEnabled());
+    ASSERT_TRUE(done.wait(30000));
+    ticker.stop();
+    EXPECT_GE(ticksWhileRunning, 5); // the run takes 8 commands of at least 200 ms each
+
+    auto *rows = child<QTableWidget>("TableBatchRows");
+    ASSERT_EQ(rows->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QByteArray id = row == 0 ? "gw-a" : "gw-b";
+        EXPECT_EQ(rows->item(row, 1)->text(), QString::fromLatin1(id));
+        EXPECT_TRUE(result(row).startsWith(u("成功"))) << result(row).toStdString();
+        const auto *bar = qobject_cast<QProgressBar *>(rows->cellWidget(row, 2));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(bar->maximum(), 8); // five settings commands, three entries
+        const QByteArray log = sims.at(size_t(row))->log();
+        EXPECT_TRUE(log.startsWith("AT+CLRVAR?\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("AT+DTUID@" + id + "\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.endsWith("AT+SET4X@1,3,2,1,0,V3,0,0\r\n")) << log.toStdString();
+    }
+    EXPECT_TRUE(child<QPushButton>("ButtonBatchStart")->isEnabled());
+    EXPECT_TRUE(ModalUi::shown().isEmpty());
+}
+
+TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)
+{
+    startSims(3, {QStringLiteral("--latency"), QStringLiteral("150")});
+    makeWindow(40);
+    for (const auto &sim : sims)
+        typePort(sim->devicePath());
+    QSignalSpy done(window.get(), &BatchDownloadWindow::finished);
+    child<QPushButton>("ButtonBatchStart")->click();
+
+    // Stop once every port is a few commands in.
+    auto *rows = child<QTableWidget>("TableBatchRows");
+    QElapsedTimer clock;
+    clock.start();
+    auto stepOf = [&](int row) { return qobject_cast<QProgressBar *>(rows->cellWidget(row, 2))->value(); };
+    while (clock.elapsed() < 20000 && !(stepOf(0) >= 3 && stepOf(1) >= 3 && stepOf(2) >= 3))
+        QTest::qWait(20);
+    child<QPushButton>("ButtonBatchStop")->click();
+    EXPECT_FALSE(child<QPushButton>("ButtonBatchStop")->isEnabled());
+    ASSERT_TRUE(done.wait(10000));
+
+    const QByteArray plan = [&] {
+        TProjectSettings s;
+        auto table = std::make_unique<VariableTable>();
+        fixture::mqttProject(s, *table, 40);
+        return buildDownloadPlan(s, *table, mqttControls(s)).bytes();
+    }();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(result(row).startsWith(u("已停止"))) << result(row).toStdString();
+        // Whole commands, each answered once, and far from all of them.
+        const QByteArray log = sims.at(size_t(row))->log();
+        EXPECT_TRUE(log.endsWith("\r\n"));
+        EXPECT_TRUE(plan.startsWith(log)) << log.toStdString();
+        EXPECT_LT(log.count("\r\n"), 20);
+        EXPECT_TRUE(result(row).contains(u("设备已收到 %1 条配置命令").arg(log.count("\r\n"))))
+            << result(row).toStdString();
+    }
+}
+
+TEST_F(BatchWindow, ProblemsAreShownBeforeAnythingIsSent)
+{
+    startSims(1);
+    makeWindow(1);
+    child<QPushButton>("ButtonBatchStart")->click(); // nothing checked
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().first().text, u("请勾选要下载的串口，或选择设备表。"));
+
+    ModalUi::clearShown();
+    typePort(sims.at(0)->devicePath());
+    typePort(QStringLiteral("/dev/cloudcfg-none"));
+    child<QPushButton>("ButtonBatchStart")->click();
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().first().text, u("找不到串口“/dev/cloudcfg-none”"));
+    EXPECT_FALSE(window->running());
+    EXPECT_TRUE(sims.at(0)->log().isEmpty());
+}
+
+} // namespace
