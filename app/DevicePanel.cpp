@@ -1,16 +1,23 @@
 #include "DevicePanel.h"
 
+#include "AtConsole.h"
 #include "AtExchange.h"
 #include "ComboIndex.h"
 #include "DesignPlace.h"
+#include "Diagnosis.h"
 #include "DownloadPlan.h"
+#include "DownloadStopGuard.h"
 #include "DropDownComboBox.h"
 #include "Gbk.h"
 #include "GuiWaiter.h"
 #include "ModalUi.h"
 #include "PortList.h"
+#include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "SettingsPage.h"
+#include "SignalReading.h"
+#include "TrafficLogWindow.h"
+#include "Utf8.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -50,6 +57,8 @@ DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *p
     move(0, PanelTop);
     m_device = new SerialPortDevice(this);
     m_device->setObjectName(QStringLiteral("YbCommDevice1"));
+    m_device->setTrafficLog(&m_trafficLog);
+    m_trafficLogWindow = new TrafficLogWindow(m_trafficLog, this);
     buildPortStrip();
     buildCommands();
     connectCommands();
@@ -58,7 +67,10 @@ DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *p
 
 DevicePanel::~DevicePanel()
 {
+    // The log is a member: the window and the port (children, deleted after the members) let go of it first.
+    delete m_trafficLogWindow;
     m_device->close();
+    m_device->setTrafficLog(nullptr);
 }
 
 void DevicePanel::buildPortStrip()
@@ -118,6 +130,13 @@ void DevicePanel::buildCommands()
     m_downloadBar->setTextVisible(false);
     place(m_downloadBar, 136, 504 - PanelTop, 561, 17);
     m_downloadBar->hide();
+    m_stopButton = named(new QPushButton(tr("停止"), this), "ButtonStop");
+    m_stopButton->setToolTip(tr("在当前命令完成后停止下载（Esc）"));
+    place(m_stopButton, 40, 498 - PanelTop, 80, 25);
+    m_stopButton->hide();
+    m_trafficLogButton = named(new QPushButton(tr("通讯日志"), this), "ButtonTrafficLog");
+    place(m_trafficLogButton, 620, 411 - PanelTop, 85, 20);
+    m_replyNote = named(new QLabel(this), "LabelReplyNote");
     growBy(QSize(0, 0));
 }
 
@@ -125,6 +144,8 @@ void DevicePanel::growBy(const QSize &extra)
 {
     resize(DesignSize + extra);
     place(m_replyBox, 472, 432 - PanelTop, 233 + extra.width(), 57 + extra.height());
+    place(m_replyNote, 472, 489 - PanelTop + extra.height(), 233 + extra.width(), 15);
+    place(m_trafficLogButton, 620 + extra.width(), 411 - PanelTop, 85, 20);
 }
 
 void DevicePanel::connectCommands()
@@ -140,6 +161,8 @@ void DevicePanel::connectCommands()
     connect(m_readSignalButton, &QPushButton::clicked, this, &DevicePanel::onReadSignalClicked);
     connect(m_downloadButton, &QPushButton::clicked, this, &DevicePanel::onDownloadClicked);
     connect(m_batchDownloadButton, &QPushButton::clicked, this, &DevicePanel::batchDownloadRequested);
+    connect(m_trafficLogButton, &QPushButton::clicked, this, &DevicePanel::onTrafficLogClicked);
+    connect(m_trafficLogWindow, &TrafficLogWindow::commandEntered, this, &DevicePanel::onConsoleCommand);
 }
 
 void DevicePanel::storeSettings()
@@ -230,22 +253,84 @@ void DevicePanel::runQuery(const QByteArray &command, int waitMs, Waiter &wait)
     DeviceBusyScope busy(m_busy);
     if (!busy.entered() || !portIsOpen())
         return;
+    updateLogSecrets();
     const QByteArray reply = SendAtQuery(*m_device, wait, command, waitMs);
     m_replyBox->setPlainText(gbk::decode(reply));
+    // The raw answer stays in the box; what it means, or why nothing came, goes under it.
+    if (const QString failure = describeQueryAnswer(command, reply); !failure.isEmpty())
+        showReplyNote(failure);
+    else if (command == at::SignalCommand)
+        showReplyNote(signalText(reply));
+    else
+        showReplyNote({});
+}
+
+void DevicePanel::showReplyNote(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // One line: the headline and the likely cause; the whole description in the tool tip.
+    m_replyNote->setText(lines.size() > 1 ? lines.first() + QLatin1Char(' ') + lines.last() : text);
+    m_replyNote->setToolTip(text);
+}
+
+void DevicePanel::updateLogSecrets()
+{
+    m_trafficLog.setSecrets(settingsSecrets(m_state.Settings));
+}
+
+void DevicePanel::onTrafficLogClicked()
+{
+    m_trafficLogWindow->show();
+    m_trafficLogWindow->raise();
+    m_trafficLogWindow->activateWindow();
+}
+
+void DevicePanel::onConsoleCommand(const QString &typed)
+{
+    if (m_busy) {
+        ModalUi::showMessage(m_trafficLogWindow, tr("另一个命令正在执行，请等它结束后再发送。"));
+        m_trafficLogWindow->commandHandled(false);
+        return;
+    }
+    DeviceBusyScope busy(m_busy);
+    QString problem;
+    const std::optional<QByteArray> command = consoleCommandBytes(typed, &problem);
+    if (!m_device->isOpen() || !command) {
+        ModalUi::showMessage(m_trafficLogWindow, m_device->isOpen()
+                                                     ? problem
+                                                     : QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+        m_trafficLogWindow->commandHandled(false);
+        return;
+    }
+    storeSettings();
+    GuiWaiter wait;
+    const ConsoleAnswer answer = sendConsoleCommand(*m_device, wait, *command, settingsSecrets(m_state.Settings));
+    m_replyBox->setPlainText(gbk::decode(maskSecretTexts(answer.reply, settingsSecrets(m_state.Settings),
+                                                         SecretMaskText, answer.reply.size() >= at::ReplyBytes)));
+    showReplyNote(answer.diagnosis);
+    m_trafficLogWindow->commandHandled(true);
 }
 
 void DevicePanel::onEnterConfigClicked()
 {
     bool ok = false;
+    FailedExchange failure;
     {
         DeviceBusyScope busy(m_busy);
         if (!busy.entered() || !portIsOpen())
             return;
+        updateLogSecrets();
         GuiWaiter wait;
-        ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker);
+        ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &failure.result);
     }
-    ModalUi::showMessage(
-        this, QCoreApplication::translate("AtExchange", ok ? at::EnteredConfigText : at::EnterConfigFailedText));
+    if (ok) {
+        ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::EnteredConfigText));
+        return;
+    }
+    failure.kind = ExchangeKind::EnterConfig;
+    failure.shownCommand = at::EnterConfigCommand;
+    ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::EnterConfigFailedText) +
+                                   QLatin1Char('\n') + describeFailedExchange(failure));
 }
 
 void DevicePanel::onRestartClicked()
@@ -282,10 +367,20 @@ void DevicePanel::onDownloadClicked()
     }
     m_downloadBar->setValue(0);
     m_downloadBar->show();
-    GuiWaiter wait; // the bar repaints while the download runs
-    const DownloadOutcome outcome =
-        sendDownloadPlan(*m_device, wait, plan, [this](int position) { m_downloadBar->setValue(position); });
-    ModalUi::showMessage(
-        this, QCoreApplication::translate("DownloadPlan", outcome.ok ? download::Succeeded : download::Failed));
+    m_stopButton->show();
+    m_stopRequested = false;
+    DownloadOutcome outcome;
+    {
+        // The bar repaints while the download runs; only the stop button and Esc are heard, and the log
+        // can be scrolled.
+        DownloadStopGuard guard(m_stopButton, m_stopRequested, m_trafficLogWindow->recordView());
+        EventLoopWaiter wait(QEventLoop::AllEvents);
+        DownloadRunOptions options;
+        options.progress = [this](int position) { m_downloadBar->setValue(position); };
+        options.stop = &m_stopRequested;
+        outcome = sendDownloadPlan(*m_device, wait, plan, options);
+    }
+    m_stopButton->hide();
+    ModalUi::showMessage(this, downloadOutcomeText(plan, outcome));
     m_downloadBar->hide();
 }

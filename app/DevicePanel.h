@@ -3,9 +3,12 @@
 // that keeps its caption), the four device commands with the reply box, and the download with its bar.
 // While a command talks to the device the panel is busy: no second command starts and the window stays open.
 #include "Model.h"
+#include "TrafficLog.h"
 
 #include <QByteArray>
 #include <QWidget>
+
+#include <atomic>
 
 class QComboBox;
 class QLabel;
@@ -16,6 +19,7 @@ class QTimer;
 class DropDownComboBox;
 class SettingsPage;
 class SerialPortDevice;
+class TrafficLogWindow;
 class Waiter;
 
 class DevicePanel : public QWidget {
@@ -36,6 +40,9 @@ public:
     void setPortName(const QString &port);
     // Starts the download, as its button does.
     void startDownload();
+
+    // The traffic log of the port, shown by the window "通讯日志".
+    TrafficLog &trafficLog() { return m_trafficLog; }
 
 signals:
     // A port was opened; port is the name it was opened by.
@@ -63,6 +70,12 @@ private:
     void onReadInfoClicked();
     void onReadSignalClicked();
     void onDownloadClicked();
+    void onTrafficLogClicked();
+    void onConsoleCommand(const QString &typed);
+    // The secrets of the project as it stands, for the log to mask.
+    void updateLogSecrets();
+    // Shows a one-line note under the reply box, the whole text in its tool tip.
+    void showReplyNote(const QString &text);
 
     ProjectState &m_state;
     SettingsPage &m_settings;
@@ -82,4 +95,11 @@ private:
     QPushButton *m_batchDownloadButton = nullptr;
     QTextEdit *m_replyBox = nullptr;
     QProgressBar *m_downloadBar = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_trafficLogButton = nullptr;
+    QLabel *m_replyNote = nullptr;
+
+    TrafficLog m_trafficLog;
+    TrafficLogWindow *m_trafficLogWindow = nullptr;
+    std::atomic<bool> m_stopRequested{false};
 };

@@ -1,22 +1,32 @@
 // Downloads a project of 128 entries into cloudcfg-sim over a pseudo-terminal and prints the wall time
 // against the protocol's floor: every command waits at least one 200 ms poll for its answer, so a
 // download of count entries cannot take less than (count + 5) x 200 ms (MQTT). The ratio should stay
-// within 1.02. Usage: download_bench [runs] (default 1).
+// within 1.02. The port's traffic log is on, with a sink that formats every record as the window's pane
+// and cloudcfg-cli -v do; --no-log measures without it. Usage: download_bench [runs] [--no-log] (default 1).
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
-#include "SimProcess.h"
 #include "SerialPortDevice.h"
+#include "SimProcess.h"
+#include "TrafficLog.h"
 #include "Waiters.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    int runs = 1;
+    bool logged = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-log") == 0)
+            logged = false;
+        else
+            runs = std::max(1, atoi(argv[i]));
+    }
     const int count = VariableTable::MaxVariables;
 
     TProjectSettings settings;
@@ -25,8 +35,9 @@ int main(int argc, char **argv)
     const DownloadPlan plan = buildDownloadPlan(settings, table, SettingsControls{});
     const double floorMs = (count + 5) * at::PollIntervalMs;
 
-    std::printf("download of %d entries (%lld commands, %lld bytes), floor %.0f ms\n", count,
-                static_cast<long long>(plan.commands.size()), static_cast<long long>(plan.bytes().size()), floorMs);
+    std::printf("download of %d entries (%lld commands, %lld bytes), floor %.0f ms, traffic log %s\n", count,
+                static_cast<long long>(plan.commands.size()), static_cast<long long>(plan.bytes().size()), floorMs,
+                logged ? "on" : "off");
     double worst = 0;
     for (int run = 1; run <= runs; ++run) {
         SimProcess sim({QStringLiteral("--config-mode")});
@@ -36,6 +47,11 @@ int main(int argc, char **argv)
             return 2;
         }
         SerialPortDevice port;
+        TrafficLog log;
+        qsizetype formatted = 0;
+        log.setSink([&formatted](const TrafficRecord &r) { formatted += trafficLine(r).size(); });
+        if (logged)
+            port.setTrafficLog(&log);
         const SerialLine line{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
         if (!port.open(line, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -49,6 +65,10 @@ int main(int argc, char **argv)
         port.close();
         if (!outcome.ok || sim.log() != plan.bytes()) {
             std::fprintf(stderr, "run %d: the download failed or the gateway received other bytes\n", run);
+            return 1;
+        }
+        if (logged && log.records().size() < 2 * plan.commands.size()) {
+            std::fprintf(stderr, "run %d: the traffic log missed records\n", run);
             return 1;
         }
         const double ratio = ms / floorMs;

@@ -98,6 +98,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project);
 int runNew(const QStringList &args);
 int runSet(const QStringList &args);
 int runEnterConfig(const QStringList &args);
+int runAt(const QStringList &args);
 int runReboot(const QStringList &args);
 int runInfo(const QStringList &args);
 int runSignal(const QStringList &args);

@@ -1,6 +1,8 @@
 // Output, argument parsing and the opened project shared by the commands.
 #include "Cli.h"
 
+#include "SecretMask.h"
+
 #include "OpenedSettings.h"
 #include "ProjectFile.h"
 #include "SettingsFields.h"
@@ -81,6 +83,12 @@ bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, con
         }
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             parsed.flags << QStringLiteral("help");
+            continue;
+        }
+        // -v is the short form of --verbose, for the commands that have it.
+        if (arg == QLatin1String("-v") && syntax.flags.contains(QStringLiteral("verbose"))) {
+            if (!parsed.flags.contains(QStringLiteral("verbose")))
+                parsed.flags << QStringLiteral("verbose");
             continue;
         }
         if (!arg.startsWith(QLatin1String("--"))) {

@@ -35,7 +35,12 @@ const char *const ToolHelp =
     "  enter-config --port PORT [--serial S]  puts the gateway into configuration mode\n"
     "  reboot --port PORT [--serial S]        restarts the gateway\n"
     "  info --port PORT [--serial S]          the gateway's version information\n"
-    "  csq --port PORT [--serial S]           the gateway's signal strength\n"
+    "  csq --port PORT [--serial S]           the gateway's signal strength, read as dBm and a word\n"
+    "  at --port PORT [--serial S] COMMAND    sends one AT command, prints the answer\n"
+    "\n"
+    "The commands that talk to a gateway take --log FILE (the traffic log, one record a line) and -v\n"
+    "(the same records on standard error as they happen); download stops after the command in flight on\n"
+    "Ctrl+C (exit status 130).\n"
     "\n"
     "  --version                              the version of the tool\n"
     "\n"
@@ -69,6 +74,7 @@ const Command Commands[] = {
     {"reboot", cli::runReboot},
     {"info", cli::runInfo},
     {"csq", cli::runSignal},
+    {"at", cli::runAt},
 };
 
 } // namespace

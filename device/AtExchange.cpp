@@ -1,5 +1,7 @@
 #include "AtExchange.h"
 
+#include "TrafficLog.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +13,37 @@ qint64 readInto(SerialIo &io, char *buffer, qint64 limit)
 {
     const qint64 n = io.Read(buffer, limit);
     return std::clamp<qint64>(n, 0, limit);
+}
+
+// Reads like readInto and records what was read in the port's log.
+qint64 readLogged(SerialIo &io, char *buffer, qint64 limit)
+{
+    const qint64 n = readInto(io, buffer, limit);
+    if (n > 0)
+        if (TrafficLog *log = io.trafficLog())
+            log->recordReceived(QByteArray(buffer, qsizetype(n)));
+    return n;
+}
+
+// Drops what has arrived. A logged port first reads it out, so the log holds every byte the device sent.
+void discardLogged(SerialIo &io)
+{
+    if (io.trafficLog()) {
+        char chunk[at::ChunkBytes];
+        for (int i = 0; i < 1000 && readLogged(io, chunk, at::ChunkBytes) > 0; ++i) {
+        }
+    }
+    io.discardInput();
+}
+
+// Writes the command and records it in the port's log; returns the log's time of the send.
+qint64 writeLogged(SerialIo &io, const QByteArray &command, const QByteArray &shown, int attempt)
+{
+    TrafficLog *log = io.trafficLog();
+    if (log)
+        log->recordSent(shown.isEmpty() ? command : shown, attempt);
+    io.Write(command.constData(), command.size());
+    return log ? log->now() : 0;
 }
 
 struct Markers {
@@ -45,7 +78,7 @@ void drainOwedAnswers(SerialIo &io, int *owed, const Markers &m)
     char chunk[at::ChunkBytes];
     QByteArray received;
     for (int i = 0; i < 64 && *owed > 0; ++i) {
-        const qint64 n = readInto(io, chunk, at::ChunkBytes);
+        const qint64 n = readLogged(io, chunk, at::ChunkBytes);
         if (n == 0)
             break;
         received.append(chunk, qsizetype(n));
@@ -59,7 +92,8 @@ void drainOwedAnswers(SerialIo &io, int *owed, const Markers &m)
 } // namespace
 
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
-                   const QByteArray &errorMarker, AtExchangeResult *result, int *unansweredSends)
+                   const QByteArray &errorMarker, AtExchangeResult *result, int *unansweredSends,
+                   const QByteArray &shownCommand)
 {
     AtExchangeResult local;
     AtExchangeResult &r = result ? *result : local;
@@ -76,21 +110,28 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
     char chunk[at::ChunkBytes + 1];
 
     for (int attempt = 0; attempt < at::Attempts; ++attempt) {
-        if (owed > 0)
+        if (owed > 0) {
+            const int before = owed;
             drainOwedAnswers(io, &owed, markers);
+            r.lateAnswerSeen = r.lateAnswerSeen || owed < before;
+        }
         // Nothing received before this send (a late answer, an earlier attempt's answer) may count.
-        io.discardInput();
+        discardLogged(io);
         reply.clear();
         qsizetype consumed = 0; // the reply up to here holds answers to earlier sends
         bool answered = false;
-        io.Write(command.constData(), command.size());
+        const qint64 sentAt = writeLogged(io, command, shownCommand, attempt + 1);
         ++r.writes;
+        TrafficLog *log = io.trafficLog();
 
         for (int poll = 0; poll < at::PollsPerAttempt; ++poll) {
             wait.sleep(at::PollIntervalMs);
             // A port that went away (cable pulled) cannot answer: give up at once instead of retrying.
             if (!io.isOpen()) {
                 r.lastReply = reply;
+                r.portLost = true;
+                if (log)
+                    log->recordNoAnswer(attempt + 1, log->now() - sentAt);
                 return false;
             }
             const qint64 n = readInto(io, chunk, at::ChunkBytes);
@@ -103,20 +144,28 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
             // Whatever would not fit into the reply is dropped.
             reply.append(text, std::min<qsizetype>(length, at::ReplyBytes - reply.size()));
 
-            if (n == 0 || !skipOwedAnswers(reply, &consumed, &owed, markers))
+            if (n == 0)
                 continue;
-            if (reply.indexOf(successMarker, consumed) >= 0) {
-                r.ok = true;
+            const qsizetype before = consumed;
+            const bool owedSkipped = skipOwedAnswers(reply, &consumed, &owed, markers);
+            r.lateAnswerSeen = r.lateAnswerSeen || consumed > before;
+            r.ok = owedSkipped && reply.indexOf(successMarker, consumed) >= 0;
+            answered = r.ok || (owedSkipped && !errorMarker.isEmpty() && reply.indexOf(errorMarker, consumed) >= 0);
+            if (log)
+                log->recordReceived(QByteArray(chunk, qsizetype(n)), answered ? log->now() - sentAt : -1);
+            if (r.ok) {
                 r.lastReply = reply;
                 return true;
             }
-            if (!errorMarker.isEmpty() && reply.indexOf(errorMarker, consumed) >= 0) {
-                answered = true;
+            if (answered)
                 break;
-            }
         }
-        if (!answered)
+        if (!answered) {
             ++owed; // its answer may still come, during a later send
+            if (log)
+                log->recordNoAnswer(attempt + 1, log->now() - sentAt);
+        }
+        r.refused = answered;
         r.lastReply = reply;
     }
     return false;
@@ -126,13 +175,19 @@ QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, in
 {
     if (!io.isOpen())
         return {};
-    io.discardInput();
-    io.Write(command.constData(), command.size());
+    discardLogged(io);
+    const qint64 sentAt = writeLogged(io, command, {}, 1);
     wait.sleep(waitMs);
     if (!io.isOpen())
         return {};
     char buffer[at::QueryBytes + 1];
     const qint64 n = readInto(io, buffer, at::QueryBytes);
+    if (TrafficLog *log = io.trafficLog()) {
+        if (n > 0)
+            log->recordReceived(QByteArray(buffer, qsizetype(n)), log->now() - sentAt);
+        else
+            log->recordNoAnswer(1, log->now() - sentAt);
+    }
     buffer[n] = '\0';
     return QByteArray(buffer, qsizetype(std::strlen(buffer)));
 }

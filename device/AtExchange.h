@@ -33,7 +33,12 @@ inline const char *const EnterConfigFailedText =
 struct AtExchangeResult {
     bool ok = false;
     int writes = 0;
-    QByteArray lastReply; // the reply of the last attempt, at most at::ReplyBytes bytes
+    QByteArray lastReply;  // the reply of the last attempt, at most at::ReplyBytes bytes
+    bool refused = false;  // the last attempt ended with the error marker
+    bool portLost = false; // the port closed while the command waited for its answer
+    // An answer that arrived during this call was passed over as owed to an earlier send: the device
+    // answers, but too late for the send it answers.
+    bool lateAnswerSeen = false;
 };
 
 // Sends command up to three times and polls ten times every 200 ms after each send. Returns true as soon
@@ -43,10 +48,14 @@ struct AtExchangeResult {
 // attempt is owed one, and the answers owed to earlier sends are passed over before one counts for the
 // current send. *unansweredSends carries what is owed from one call to the next (a sequence of commands);
 // without it, only the attempts of this call are tracked.
+// When the port has a traffic log, every byte written and read goes into it (what arrived before a send
+// as well, read out before it is discarded), each send with its attempt number, and the end of each
+// attempt with the time its answer took or that none came. shownCommand is the command as the log may
+// show it (its secrets masked); empty: the command itself.
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
                    const QByteArray &errorMarker = {}, AtExchangeResult *result = nullptr,
-                   int *unansweredSends = nullptr);
+                   int *unansweredSends = nullptr, const QByteArray &shownCommand = {});
 
 // Purges, sends command, waits waitMs, reads once up to 1000 bytes and returns them up to the first zero
-// byte. Sends nothing and returns nothing while the port is closed.
+// byte. Sends nothing and returns nothing while the port is closed. Logged as SendAtCommand logs.
 QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs);

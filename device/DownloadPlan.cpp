@@ -1,9 +1,11 @@
 // The configuration download's command stream and its runner.
 #include "DownloadPlan.h"
 
+#include "Diagnosis.h"
 #include "Gbk.h"
 #include "SecretMask.h"
 #include "SettingsFields.h"
+#include "TrafficLog.h"
 
 #include <QCoreApplication>
 
@@ -185,6 +187,19 @@ QString textRefusal(const TProjectSettings &s, const VariableTable &table, const
     return {};
 }
 
+// The settings the server command carries, for naming them when the device refuses it.
+QString serverSource(const TProjectSettings &s)
+{
+    switch (s.CloudProtocol) {
+    case ProtocolMqtt:
+        return Tr::tr("MQTT参数（域名、端口号、用户名、密码、心跳间隔、三个消息主题）");
+    case ProtocolTcp:
+        return Tr::tr("TCP参数（域名、端口号、注册包、心跳包、心跳间隔）");
+    default:
+        return Tr::tr("组态云参数（域名、端口号、设备ID、设备密钥）");
+    }
+}
+
 } // namespace
 
 QByteArray variableCommand(const TVariableRecord &e)
@@ -248,57 +263,74 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
     if (!plan.ok())
         return plan;
 
-    plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1});
-    if (settings.CloudProtocol == ProtocolTcp) {
-        // No device ID for TCP; its step is still added.
-        plan.commands.append({serverCommand(settings), 0, 2});
-    } else {
-        plan.commands.append({serverCommand(settings), 0, 1});
-        plan.commands.append({deviceIdCommand(settings), 0, 1});
+    // The secrets travel in the server command only; its shown form is the same command built from the
+    // settings with the secrets masked.
+    const TProjectSettings masked = withSecretsMasked(settings);
+    const bool tcp = settings.CloudProtocol == ProtocolTcp;
+    plan.secrets = settingsSecrets(settings);
+    plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1, {}, Tr::tr("清除设备中的变量")});
+    // No device ID for TCP; its step is still added.
+    plan.commands.append({serverCommand(settings), 0, tcp ? 2 : 1, serverCommand(masked), serverSource(settings)});
+    if (!tcp)
+        plan.commands.append({deviceIdCommand(settings),
+                              0,
+                              1,
+                              {},
+                              settings.CloudProtocol == ProtocolCloud ? Tr::tr("“设备ID”") : Tr::tr("“客户ID”")});
+    plan.commands.append({serialCommand(controls),
+                          0,
+                          1,
+                          {},
+                          Tr::tr("“PLC端参数设置”（波特率、数据位、校验位、停止位、串口回复等待时间、指令间隔时间）")});
+    plan.commands.append(
+        {"AT+HEARTIME@" + gbk::encode(controls.uploadPeriodText) + CrLf, 0, 0, {}, Tr::tr("“设备定时上传时间”")});
+    for (int i = 0; i < count; ++i) {
+        const TVariableRecord &entry = table.Entries[size_t(i)];
+        plan.commands.append({variableCommand(entry),
+                              1,
+                              0,
+                              {},
+                              Tr::tr("第%1个变量“%2”").arg(i + 1).arg(printable(gbk::decode(entry.VarName.text())))});
     }
-    plan.commands.append({serialCommand(controls), 0, 1});
-    plan.commands.append({"AT+HEARTIME@" + gbk::encode(controls.uploadPeriodText) + CrLf, 0, 0});
-    for (int i = 0; i < count; ++i)
-        plan.commands.append({variableCommand(table.Entries[size_t(i)]), 1, 0});
+    for (DownloadCommand &c : plan.commands)
+        if (c.shown.isEmpty())
+            c.shown = c.bytes;
     return plan;
 }
 
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
-                                 const std::function<void(int)> &progress)
-{
-    DownloadWatch watch;
-    watch.progress = progress;
-    return sendDownloadPlan(io, wait, plan, watch);
-}
-
-DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan, const DownloadWatch &watch)
+                                 const DownloadRunOptions &options)
 {
     DownloadOutcome outcome;
     if (!plan.ok())
         return outcome;
+    if (TrafficLog *log = io.trafficLog())
+        log->setSecrets(plan.secrets);
     int accumulator = 0;
     int unanswered = 0; // answers the device still owes to sends that timed out
     auto addSteps = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             accumulator += plan.step;
-            if (watch.progress)
-                watch.progress(accumulator / download::Scale);
+            if (options.progress)
+                options.progress(accumulator / download::Scale);
         }
     };
     for (int i = 0; i < plan.commands.size(); ++i) {
-        if (watch.stopRequested && watch.stopRequested()) {
+        if ((options.stop && options.stop->load()) || (options.stopRequested && options.stopRequested())) {
             outcome.stopped = true;
             return outcome;
         }
         const DownloadCommand &command = plan.commands.at(i);
         addSteps(command.stepsBefore);
-        if (watch.sending)
-            watch.sending(i);
+        if (options.sending)
+            options.sending(i);
         AtExchangeResult result;
-        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered)) {
+        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered,
+                           command.shown)) {
             outcome.failedIndex = i;
             outcome.failedCommand = command.bytes;
             outcome.lastReply = result.lastReply;
+            outcome.failure = result;
             return outcome;
         }
         ++outcome.commandsSucceeded;
@@ -335,4 +367,34 @@ MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &ma
 QList<QByteArray> secretTexts(const TProjectSettings &s)
 {
     return {s.MqttBlock.Psw.text(), s.CloudBlock.Psw.text()};
+}
+
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+                                 const std::function<void(int)> &progress)
+{
+    DownloadRunOptions options;
+    options.progress = progress;
+    return sendDownloadPlan(io, wait, plan, options);
+}
+
+QString downloadOutcomeText(const DownloadPlan &plan, const DownloadOutcome &outcome)
+{
+    if (outcome.ok)
+        return Tr::tr(download::Succeeded);
+    if (outcome.stopped)
+        return Tr::tr("下载已停止：设备收到了前%1条命令（共%2条），现在保存的是不完整的配置，请重新下载配置！")
+            .arg(outcome.commandsSucceeded)
+            .arg(plan.commands.size());
+    QString text = Tr::tr(download::Failed);
+    if (outcome.failedIndex < 0 || outcome.failedIndex >= plan.commands.size())
+        return text;
+    const DownloadCommand &command = plan.commands.at(outcome.failedIndex);
+    FailedExchange f;
+    f.kind = ExchangeKind::DownloadStep;
+    f.shownCommand = command.shown;
+    f.source = command.source;
+    f.result = outcome.failure;
+    f.firstCommand = outcome.commandsSucceeded == 0;
+    f.secrets = plan.secrets;
+    return text + QLatin1Char('\n') + describeFailedExchange(f);
 }

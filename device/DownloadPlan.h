@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace download {
@@ -21,6 +22,8 @@ struct DownloadCommand {
     QByteArray bytes;    // the whole command as sent, CR LF included
     int stepsBefore = 0; // progress steps added just before it is sent
     int stepsAfter = 0;  // progress steps added once it has succeeded
+    QByteArray shown;    // the command as logs and messages show it: the secrets it carries masked
+    QString source;      // the entry or the settings its values come from, for messages (translated)
 };
 
 struct DownloadPlan {
@@ -28,6 +31,7 @@ struct DownloadPlan {
     QString refusal;
     int step = 0; // 1000 / (count + 5)
     QList<DownloadCommand> commands;
+    QList<QByteArray> secrets; // the MQTT password and the device key as sent, for masking what comes back
 
     bool ok() const { return refusal.isEmpty(); }
     // Every command, concatenated: the byte stream the device receives from a successful download.
@@ -46,28 +50,39 @@ QByteArray variableCommand(const TVariableRecord &entry);
 
 struct DownloadOutcome {
     bool ok = false;
+    bool stopped = false; // stopped on request before all commands were sent (ok is false then)
     int commandsSucceeded = 0;
     int failedIndex = -1; // index into the plan's commands of the one that failed
     QByteArray failedCommand;
-    QByteArray lastReply; // what the device last answered to it (may be empty)
-    bool stopped = false; // ended on request before command commandsSucceeded; nothing failed
+    QByteArray lastReply;     // what the device last answered to it (may be empty)
+    AtExchangeResult failure; // the failed command's exchange: attempts, refusal, a lost port
 };
 
-// What a caller follows of a download in progress, and how it stops one.
-struct DownloadWatch {
-    std::function<void(int position)> progress; // the bar's new position, every time a step is added
-    std::function<void(int index)> sending;     // just before the command at index is first sent
-    std::function<bool()> stopRequested;        // asked before every command: true ends the download there
+// How a download runs beyond its plan; the window, cloudcfg-cli and the batch download fill what they use.
+struct DownloadRunOptions {
+    // Called with the bar's new position every time a step is added.
+    std::function<void(int position)> progress;
+    // Called just before the command at index is first sent.
+    std::function<void(int index)> sending;
+    // Looked at before each command: once it is set (or stopRequested() is true), the command in flight is
+    // the last one sent.
+    const std::atomic<bool> *stop = nullptr;
+    std::function<bool()> stopRequested;
 };
 
 // Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at
-// the first that fails. progress(position) is called with the bar's new position every time a step is
-// added. The plan must be ok().
+// the first that fails. The plan must be ok(). A port with a traffic log gets the plan's secrets masked in
+// it and every command shown as the plan shows it.
+DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
+                                 const DownloadRunOptions &options);
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                                  const std::function<void(int position)> &progress = {});
-// The same, followed and stoppable through watch: a stop lets the command in flight finish and sends nothing
-// after it.
-DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan, const DownloadWatch &watch);
+// The batch download's name for the same options.
+using DownloadWatch = DownloadRunOptions;
+
+// The message that closes a download, in the program's words: "下载成功！"; "下载失败！" followed by the
+// failed step, the device's last answer and the likely cause; or how far a stopped download got.
+QString downloadOutcomeText(const DownloadPlan &plan, const DownloadOutcome &outcome);
 
 // The command that failed and the device's last answer with the secrets masked: the command as the plan
 // built from masked settings has it, and in the answer (a device may echo the command) the real command line

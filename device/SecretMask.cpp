@@ -1,5 +1,7 @@
 #include "SecretMask.h"
 
+#include "SettingsFields.h"
+
 #include <algorithm>
 
 QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, const QByteArray &mask, bool cut)
@@ -19,3 +21,15 @@ QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, co
     }
     return text;
 }
+
+QList<QByteArray> settingsSecrets(const TProjectSettings &settings)
+{
+    // The stored bytes themselves, as the download sends them (a round trip through text could change them).
+    QList<QByteArray> secrets;
+    for (const QByteArray &text : {settings.MqttBlock.Psw.text(), settings.CloudBlock.Psw.text()})
+        if (!text.isEmpty() && !secrets.contains(text))
+            secrets.append(text);
+    return secrets;
+}
+
+// withSecretsMasked is defined once, beside the settings table (project/SettingsFields.cpp).

@@ -3,6 +3,8 @@
 // tests' scripted devices implement SerialIo; the program waits for real, tests in virtual time.
 #include <QtGlobal>
 
+class TrafficLog;
+
 class SerialIo {
 public:
     virtual ~SerialIo() = default;
@@ -14,6 +16,13 @@ public:
     virtual qint64 Write(const char *data, qint64 count) = 0;
     // Takes at most limit received bytes, in order, and returns their count; never waits.
     virtual qint64 Read(char *buffer, qint64 limit) = 0;
+
+    // The log that records this port's traffic (the AT exchange writes it), or null. Not owned.
+    TrafficLog *trafficLog() const { return m_trafficLog; }
+    void setTrafficLog(TrafficLog *log) { m_trafficLog = log; }
+
+private:
+    TrafficLog *m_trafficLog = nullptr;
 };
 
 class Waiter {

@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "SerialErrors.h"
+#include "TrafficLog.h"
 
 #include <QFileInfo>
 
@@ -23,6 +24,8 @@ bool SerialPortDevice::isOpen() const
 
 void SerialPortDevice::close()
 {
+    if (trafficLog() && isOpen())
+        trafficLog()->portClosed();
     if (m_lost)
         closeLost();
     else if (m_port->isOpen())
@@ -79,6 +82,8 @@ bool SerialPortDevice::open(const SerialLine &line, QString *error)
     }
     m_port->clearError();
     m_lost = false;
+    if (trafficLog())
+        trafficLog()->portOpened();
     return true;
 }
 

@@ -9,6 +9,29 @@
     </message>
 </context>
 <context>
+    <name>AtConsole</name>
+    <message>
+        <source>请输入要发送的命令。</source>
+        <translation>Please type the command to send.</translation>
+    </message>
+    <message>
+        <source>命令中含有控制字符，不能发送。</source>
+        <translation>The command contains a control character and cannot be sent.</translation>
+    </message>
+    <message>
+        <source>命令中含有不能用GBK编码的字符，不能发送。</source>
+        <translation>The command contains characters GBK cannot encode and cannot be sent.</translation>
+    </message>
+    <message>
+        <source>设备拒绝了命令！</source>
+        <translation>The device refused the command!</translation>
+    </message>
+    <message>
+        <source>命令没有得到“OK”应答！</source>
+        <translation>The command was not answered with &quot;OK&quot;!</translation>
+    </message>
+</context>
+<context>
     <name>AtExchange</name>
     <message>
         <source>请先打开串口！</source>
@@ -358,6 +381,22 @@
         <source>批量下载…</source>
         <translation>Many devices…</translation>
     </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>在当前命令完成后停止下载（Esc）</source>
+        <translation>Stop the download after the current command (Esc)</translation>
+    </message>
+    <message>
+        <source>通讯日志</source>
+        <translation>Traffic Log</translation>
+    </message>
+    <message>
+        <source>另一个命令正在执行，请等它结束后再发送。</source>
+        <translation>Another command is running; please send when it has finished.</translation>
+    </message>
 </context>
 <context>
     <name>DevicesSheet</name>
@@ -404,6 +443,73 @@
     <message>
         <source>设备表“%1”没有设备行</source>
         <translation>The device sheet &quot;%1&quot; has no device rows</translation>
+    </message>
+</context>
+<context>
+    <name>Diagnosis</name>
+    <message>
+        <source>串口已断开（转换器被拔出或设备断电），请检查连接后重新打开串口。</source>
+        <translation>The serial port was disconnected (adapter unplugged or device switched off). Check the connection and open the port again.</translation>
+    </message>
+    <message>
+        <source>设备拒绝了这条命令。</source>
+        <translation>The device refused this command.</translation>
+    </message>
+    <message>
+        <source>设备拒绝了这个值，请检查%1。</source>
+        <translation>The device refused this value; please check %1.</translation>
+    </message>
+    <message>
+        <source>设备应答太慢：应答在约2秒的等待之后才到，只能算作前一次发送的应答。</source>
+        <translation>The device answers too slowly: the answer came after the wait of about 2 seconds and counts only for the previous send.</translation>
+    </message>
+    <message>
+        <source>设备没有应答：可能设备没有进入配置模式，或串口、波特率选择错误，或连接线没有接好。</source>
+        <translation>The device did not answer: it may not be in configuration mode, the port or baud rate may be wrong, or the cable is not connected.</translation>
+    </message>
+    <message>
+        <source>设备在前面的命令之后停止了应答：可能设备断电、重启或退出了配置模式。</source>
+        <translation>The device stopped answering after the earlier commands: it may have lost power, restarted or left configuration mode.</translation>
+    </message>
+    <message>
+        <source>设备只回答了“OK”：设备可能已经在配置模式中，可以直接下载配置。</source>
+        <translation>The device answered only &quot;OK&quot;: it may already be in configuration mode; you can download the configuration directly.</translation>
+    </message>
+    <message>
+        <source>设备的应答中没有“OK”：可能串口参数（波特率、校验位）与设备不一致，或设备不认识这条命令。</source>
+        <translation>The device&apos;s answer holds no &quot;OK&quot;: the serial settings (baud rate, parity) may not match the device, or the device does not know this command.</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>失败的命令：%1</source>
+        <translation>Failed command: %1</translation>
+    </message>
+    <message>
+        <source>发送次数：%1</source>
+        <translation>Times sent: %1</translation>
+    </message>
+    <message>
+        <source>设备最后的应答：没有应答</source>
+        <translation>Last answer of the device: none</translation>
+    </message>
+    <message>
+        <source>设备最后的应答：%1</source>
+        <translation>Last answer of the device: %1</translation>
+    </message>
+    <message>
+        <source>可能的原因：%1</source>
+        <translation>Likely cause: %1</translation>
+    </message>
+    <message>
+        <source>设备没有应答！</source>
+        <translation>The device did not answer!</translation>
+    </message>
+    <message>
+        <source>设备拒绝了命令！</source>
+        <translation>The device refused the command!</translation>
     </message>
 </context>
 <context>
@@ -515,6 +621,46 @@
     <message>
         <source>下载失败！</source>
         <translation>Download failed!</translation>
+    </message>
+    <message>
+        <source>MQTT参数（域名、端口号、用户名、密码、心跳间隔、三个消息主题）</source>
+        <translation>the MQTT settings (server, port, user name, password, heartbeat interval, the three topics)</translation>
+    </message>
+    <message>
+        <source>TCP参数（域名、端口号、注册包、心跳包、心跳间隔）</source>
+        <translation>the TCP settings (server, port, registration packet, heartbeat packet, heartbeat interval)</translation>
+    </message>
+    <message>
+        <source>组态云参数（域名、端口号、设备ID、设备密钥）</source>
+        <translation>the configuration cloud settings (server, port, device ID, device key)</translation>
+    </message>
+    <message>
+        <source>清除设备中的变量</source>
+        <translation>clearing the device&apos;s variables</translation>
+    </message>
+    <message>
+        <source>“设备ID”</source>
+        <translation>&quot;Device ID&quot;</translation>
+    </message>
+    <message>
+        <source>“客户ID”</source>
+        <translation>&quot;Client ID&quot;</translation>
+    </message>
+    <message>
+        <source>“PLC端参数设置”（波特率、数据位、校验位、停止位、串口回复等待时间、指令间隔时间）</source>
+        <translation>&quot;PLC serial settings&quot; (baud rate, data bits, parity, stop bits, reply wait, command interval)</translation>
+    </message>
+    <message>
+        <source>“设备定时上传时间”</source>
+        <translation>&quot;Upload period&quot;</translation>
+    </message>
+    <message>
+        <source>第%1个变量“%2”</source>
+        <translation>variable %1 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>下载已停止：设备收到了前%1条命令（共%2条），现在保存的是不完整的配置，请重新下载配置！</source>
+        <translation>Download stopped: the device received the first %1 of %2 commands and now holds an incomplete configuration. Please download again!</translation>
     </message>
 </context>
 <context>
@@ -1132,6 +1278,41 @@
     </message>
 </context>
 <context>
+    <name>SignalReading</name>
+    <message>
+        <source>优</source>
+        <translation>excellent</translation>
+    </message>
+    <message>
+        <source>良</source>
+        <translation>good</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>fair</translation>
+    </message>
+    <message>
+        <source>差</source>
+        <translation>poor</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>信号强度：无法识别（应答中没有有效的“+CSQ: r,b”）</source>
+        <translation>Signal strength: not recognised (the answer holds no valid &quot;+CSQ: r,b&quot;)</translation>
+    </message>
+    <message>
+        <source>信号强度：未知（%1）</source>
+        <translation>Signal strength: unknown (%1)</translation>
+    </message>
+    <message>
+        <source>信号强度：%1 dBm（%2）</source>
+        <translation>Signal strength: %1 dBm (%2)</translation>
+    </message>
+</context>
+<context>
     <name>StartOptions</name>
     <message>
         <source>用法：cloudcfg [--lang zh|en]
@@ -1164,6 +1345,66 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>运行 &quot;cloudcfg --help&quot; 查看用法。</source>
         <translation>Run &quot;cloudcfg --help&quot; for the usage.</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficLog</name>
+    <message>
+        <source>%1  接收  （无应答：第%2次发送后等了 %3 ms）</source>
+        <translation>%1  received  (no answer: waited %3 ms after send %2)</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>received</translation>
+    </message>
+    <message>
+        <source>  （第%1次发送）</source>
+        <translation>  (send %1)</translation>
+    </message>
+    <message>
+        <source>  （应答用时 %1 ms）</source>
+        <translation>  (answered in %1 ms)</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficLogWindow</name>
+    <message>
+        <source>通讯日志</source>
+        <translation>Traffic Log</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>输入AT命令，回车发送（自动加回车换行）</source>
+        <translation>Type an AT command and press Enter to send it (CR LF is added)</translation>
+    </message>
+    <message>
+        <source>AT命令：</source>
+        <translation>AT command:</translation>
+    </message>
+    <message>
+        <source>保存通讯日志</source>
+        <translation>Save Traffic Log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>通讯日志保存失败：%1
+%2</source>
+        <translation>The traffic log could not be saved: %1
+%2</translation>
     </message>
 </context>
 <context>

@@ -68,11 +68,17 @@ TEST_P(CliDownloadFailure, NamesTheRefusedCommandAndTheAnswerAndSendsNothingAfte
     EXPECT_TRUE(run.out.isEmpty()) << run;
 
     const QStringList messages = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(messages.size(), 4) << run;
-    EXPECT_EQ(messages.at(messages.size() - 3), u("下载失败！")) << run;
-    EXPECT_EQ(messages.at(messages.size() - 2), QStringLiteral("failed command: ") + QLatin1String(c.shownCommand))
+    ASSERT_GE(messages.size(), 6) << run;
+    EXPECT_EQ(messages.at(messages.size() - 5), u("下载失败！")) << run;
+    EXPECT_EQ(messages.at(messages.size() - 4),
+              u("失败的命令：") + QLatin1String(c.shownCommand) +
+                  u("（MQTT参数（域名、端口号、用户名、密码、心跳间隔、三个消息主题））"))
         << run;
-    EXPECT_EQ(messages.last(), QStringLiteral("last reply: ERROR\\r\\n")) << run;
+    EXPECT_EQ(messages.at(messages.size() - 3), u("发送次数：3")) << run;
+    EXPECT_EQ(messages.at(messages.size() - 2), u("设备最后的应答：ERROR\\r\\n")) << run;
+    EXPECT_EQ(messages.last(),
+              u("可能的原因：设备拒绝了这个值，请检查MQTT参数（域名、端口号、用户名、密码、心跳间隔、三个消息主题）。"))
+        << run;
     EXPECT_EQ(run.errText().contains(QStringLiteral("s3cret")), c.reveal) << run;
 
     // Three attempts of the refused command (with the real password), then nothing: no restart.
@@ -103,10 +109,11 @@ TEST(CliDevice, ADeviceTooSlowToAnswerInTimeFailsTheDownloadNamingTheCommand)
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 1) << run;
     const QStringList messages = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(messages.size(), 3) << run;
+    ASSERT_GE(messages.size(), 5) << run;
     EXPECT_FALSE(messages.contains(u("下载成功！"))) << run;
-    EXPECT_EQ(messages.at(messages.size() - 3), u("下载失败！")) << run;
-    EXPECT_EQ(messages.at(messages.size() - 2), QStringLiteral("failed command: AT+CLRVAR?")) << run;
+    EXPECT_EQ(messages.at(messages.size() - 5), u("下载失败！")) << run;
+    EXPECT_EQ(messages.at(messages.size() - 4), u("失败的命令：AT+CLRVAR?（清除设备中的变量）")) << run;
+    EXPECT_TRUE(messages.last().contains(u("设备应答太慢"))) << run;
     EXPECT_EQ(sim.log(), "AT+CLRVAR?\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\n");
 }
 
@@ -120,7 +127,12 @@ TEST(CliDevice, NoConfigurationModeMeansNoDownload)
                                sim.devicePath(), QStringLiteral("--enter-config")});
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 1) << run;
-    EXPECT_EQ(run.errText().trimmed(), u("进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！")) << run;
+    const QStringList messages = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(messages.size(), 5) << run;
+    EXPECT_EQ(messages.at(0), u("进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！")) << run;
+    EXPECT_EQ(messages.at(1), u("失败的命令：+++++")) << run;
+    EXPECT_EQ(messages.at(2), u("发送次数：3")) << run;
+    EXPECT_EQ(messages.at(3), u("设备最后的应答：没有应答")) << run;
     EXPECT_EQ(sim.log(), "+++++\n+++++\n+++++\n");
 }
 
@@ -136,12 +148,14 @@ TEST(CliDevice, DeviceCommandsPrintTheAnswers)
         int exitCode;
         QByteArray out; // exact, or the end of it when endOnly
         bool endOnly;
-        const char *message; // standard error, trimmed
+        const char *message; // the first line of standard error
     } steps[] = {
-        {"csq", 1, "", false, "no answer to AT+CSQ?"}, // normal mode: the device stays silent
-        {"enter-config", 0, "", false, Entered},       {"csq", 0, "+CSQ: 24,99\r\nOK\r\n", false, ""},
-        {"info", 0, "\r\nOK\r\n", true, ""},           {"reboot", 0, "OK\r\n", false, ""},
-        {"csq", 1, "", false, "no answer to AT+CSQ?"},
+        {"csq", 1, "", false, "设备没有应答！"}, // normal mode: the device stays silent
+        {"enter-config", 0, "", false, Entered},
+        {"csq", 0, "+CSQ: 24,99\r\nOK\r\n信号强度：-65 dBm（优）\n", false, ""},
+        {"info", 0, "\r\nOK\r\n", true, ""},
+        {"reboot", 0, "OK\r\n", false, ""},
+        {"csq", 1, "", false, "设备没有应答！"},
     };
     for (const auto &s : steps) {
         QStringList args{QLatin1String(s.command)};
@@ -155,7 +169,11 @@ TEST(CliDevice, DeviceCommandsPrintTheAnswers)
         } else {
             EXPECT_EQ(run.out, s.out) << s.command << "\n" << run;
         }
-        EXPECT_EQ(run.errText().trimmed(), u(s.message)) << s.command << "\n" << run;
+        EXPECT_EQ(run.errText().section(QLatin1Char('\n'), 0, 0), u(s.message)) << s.command << "\n" << run;
+        if (s.exitCode != 0) {
+            EXPECT_TRUE(run.errText().contains(u("失败的命令：AT+CSQ?\n发送次数：1\n设备最后的应答：没有应答\n")))
+                << run;
+        }
     }
     EXPECT_EQ(sim.log(), "AT+CSQ?\r\n+++++\nAT+CSQ?\r\nAT+MINFO\r\nAT+REBOOT\r\nAT+CSQ?\r\n");
 }

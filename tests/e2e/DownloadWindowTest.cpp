@@ -116,7 +116,11 @@ TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
 
     download();
 
-    EXPECT_EQ(messages(), QStringList{u("下载失败！")});
+    ASSERT_EQ(messages().size(), 1);
+    // "下载失败！" stays the first line; the failed step follows.
+    EXPECT_TRUE(
+        messages().first().startsWith(u("下载失败！\n失败的命令：AT+SET3X@2,4,100,1,1,AI1,1,1（第3个变量“AI1”）")))
+        << messages().first().toStdString();
     EXPECT_FALSE(downloadBar()->isVisible());
     const QByteArray third = "AT+SET3X@2,4,100,1,1,AI1,1,1\r\n";
     const qsizetype upTo = fixture::WorkedExampleBytes.indexOf(third);

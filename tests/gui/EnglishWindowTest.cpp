@@ -109,7 +109,7 @@ QStringList overlappingCaptions(QWidget *root)
                           QSize(std::min(caption->width(), caption->sizeHint().width()), caption->height()));
         const QWidget *parent = caption->parentWidget();
         for (QWidget *other : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (other != caption && !other->isHidden() && !qobject_cast<QLabel *>(other) &&
+            if (other != caption && !other->isHidden() && !other->isWindow() && !qobject_cast<QLabel *>(other) &&
                 taken.intersects(other->geometry()))
                 found << caption->objectName() + QStringLiteral(" over ") + other->objectName();
         }
@@ -184,6 +184,7 @@ TEST_F(EnglishWindowTest, WindowPagesAndDialogsShowNoChinese)
 {
     click(window.get(), "ButtonBatchDownload"); // the batch window is the main window's child while it is open
     ASSERT_NE(window->findChild<BatchDownloadWindow *>(), nullptr);
+    click(window.get(), "ButtonTrafficLog");
     const QStringList texts = ownTexts(window.get());
     EXPECT_TRUE(withChinese(texts).isEmpty()) << withChinese(texts).join(QLatin1Char('\n')).toStdString();
     // No English caption runs into the control beside it where the Chinese one does not (how wide a text is
@@ -200,6 +201,7 @@ TEST_F(EnglishWindowTest, WindowPagesAndDialogsShowNoChinese)
     EXPECT_TRUE(texts.contains(QStringLiteral("Open port")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Batch Download")));
     EXPECT_TRUE(texts.contains(QStringLiteral("New Series")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Traffic Log")));
     EXPECT_EQ(control<QComboBox>(window, "ComboBoxNetChOneNETProt")->currentText(), QStringLiteral("MQTT"));
     // The serial boxes' texts travel to the device: they stay as they are.
     EXPECT_EQ(control<QComboBox>(window, "ComboBoxBaud")->currentText(), QStringLiteral("9600"));

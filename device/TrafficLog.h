@@ -1,0 +1,89 @@
+#pragma once
+// The traffic log of a serial port: every byte written to it and read from it while it is open, as
+// records in order, with the MQTT password and the device key masked. The AT exchange writes it (a port
+// carries its log, see SerialIo::setTrafficLog); the window's pane, cloudcfg-cli's --log and -v and the
+// batch download read it. One log belongs to one port and is written from the thread that runs its
+// exchange; records() and the sink may be used from any thread.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+enum class TrafficDirection : quint8 { Sent, Received };
+
+struct TrafficRecord {
+    qint64 ms = 0; // since the port opened
+    TrafficDirection direction = TrafficDirection::Sent;
+    QByteArray bytes; // as they went over the line, the secrets masked
+    // Sent by a command exchange: which send of the command this is (1 to 3); 0 for other bytes.
+    int attempt = 0;
+    // Received, ending an attempt: how long the answer took since its send (ms), or -1.
+    qint64 answerMs = -1;
+    // Received, ending an attempt that got no answer: bytes is empty and attempt names the send.
+    bool noAnswer = false;
+
+    bool operator==(const TrafficRecord &) const = default;
+};
+
+class TrafficLog {
+public:
+    static constexpr int DefaultCapacity = 10000;
+    using Sink = std::function<void(const TrafficRecord &)>;
+    using Clock = std::function<qint64()>;
+
+    explicit TrafficLog(int capacity = DefaultCapacity);
+
+    // Texts that never appear in a record: every occurrence in what is received is masked, and so is a
+    // beginning of one at the end of a read (held back until the next bytes show whether it goes on).
+    void setSecrets(const QList<QByteArray> &secrets);
+    // Called for every record as it is made, on the recording thread.
+    void setSink(Sink sink);
+    // Where the times come from (ms); tests run the exchange in virtual time. Default: a real clock.
+    void setClock(Clock clock);
+
+    // The port opened: times count from now.
+    void portOpened();
+    // The port closed: what is held back is written out.
+    void portClosed();
+
+    // shown: the bytes as they may be shown (the caller masks what it knows to be a secret).
+    void recordSent(const QByteArray &shown, int attempt = 0);
+    void recordReceived(const QByteArray &bytes, qint64 answerMs = -1);
+    void recordNoAnswer(int attempt, qint64 waitedMs);
+    // Writes out a held-back beginning of a secret (masked): nothing more of it can follow now.
+    void flush();
+
+    qint64 now() const;
+    // The last records, at most the capacity, oldest first.
+    QList<TrafficRecord> records() const;
+    void clear();
+
+private:
+    void add(TrafficRecord record);
+    void flushHeld();
+
+    const int m_capacity;
+    mutable QMutex m_mutex;
+    std::deque<TrafficRecord> m_records;
+    QList<QByteArray> m_secrets;
+    Sink m_sink;
+    Clock m_clock;
+    QElapsedTimer m_timer;
+    QByteArray m_held; // received bytes that may be the beginning of a secret
+    qint64 m_heldAt = 0;
+};
+
+// A record's bytes as one line of text: printable ASCII as it is, GBK characters decoded, \r \n \t and
+// the backslash written as escapes, every other byte as \xHH.
+QString escapedTrafficText(const QByteArray &bytes);
+
+// One record as a line of the program's log (the window's pane and its saved file): time, direction
+// (translated), the escaped bytes and the attempt or answer note. No line end.
+QString trafficLine(const TrafficRecord &record);
+// One record as a line of cloudcfg-cli's log: "<ms> ms<TAB>sent|received<TAB><escaped bytes>[<TAB>note]",
+// the note being "attempt N", "answer after N ms" or "no answer (attempt N, N ms)".
+QString trafficLineForScripts(const TrafficRecord &record);
