@@ -14,7 +14,8 @@
 namespace {
 
 // The same variables as export_openpyxl.py makes.
-void fill(VariableTable &table) {
+void fill(VariableTable &table)
+{
     const char *units[] = {"℃", "kPa", "", "m/s"};
     for (int i = 0; i < VariableTable::MaxVariables; ++i) {
         TVariableRecord &r = table.Entries[size_t(i)];
@@ -35,7 +36,8 @@ void fill(VariableTable &table) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QTemporaryDir scratch;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.filePath(QStringLiteral("cloud.xlsx"));
     auto table = std::make_unique<VariableTable>();

@@ -366,7 +366,7 @@ MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &ma
 
 QList<QByteArray> secretTexts(const TProjectSettings &s)
 {
-    return {s.MqttBlock.Psw.text(), s.CloudBlock.Psw.text()};
+    return settingsSecrets(s);
 }
 
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,

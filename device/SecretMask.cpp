@@ -31,5 +31,3 @@ QList<QByteArray> settingsSecrets(const TProjectSettings &settings)
             secrets.append(text);
     return secrets;
 }
-
-// withSecretsMasked is defined once, beside the settings table (project/SettingsFields.cpp).

@@ -2,12 +2,13 @@
 // Secrets (the MQTT password, the device key) never appear in what is shown, printed or logged, also where
 // the device echoes them back in its reply.
 #include "Model.h"
+#include "SettingsFields.h"
 
 #include <QByteArray>
 #include <QList>
 
-// The masked form of a secret.
-inline const QByteArray SecretMaskText = QByteArrayLiteral("******");
+// The masked form of a secret (the settings table's MaskedSecretText, as bytes).
+inline const QByteArray SecretMaskText = QByteArray(MaskedSecretText);
 
 // text with every occurrence of each non-empty secret replaced by mask. When the text was cut at its cap
 // (cut), a beginning of a secret at its very end is replaced as well: the rest was cut away.
@@ -15,5 +16,4 @@ QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, co
 
 // The secrets of a project's settings, as the device receives them (GBK), the empty ones left out.
 QList<QByteArray> settingsSecrets(const TProjectSettings &settings);
-// settings with every non-empty secret replaced by SecretMaskText.
-TProjectSettings withSecretsMasked(const TProjectSettings &settings);
+// withSecretsMasked(settings), the settings with their secrets masked, is the settings table's.

@@ -5,12 +5,14 @@
 #include <QThread>
 #include <QTimer>
 
-void PlainWaiter::sleep(int ms) {
+void PlainWaiter::sleep(int ms)
+{
     if (ms > 0)
         QThread::msleep(ulong(ms));
 }
 
-void EventLoopWaiter::sleep(int ms) {
+void EventLoopWaiter::sleep(int ms)
+{
     if (ms <= 0)
         return;
     if (!QCoreApplication::instance()) {

@@ -16,8 +16,9 @@ public:
 // application object it sleeps plainly.
 class EventLoopWaiter : public Waiter {
 public:
-    explicit EventLoopWaiter(QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents)
-        : m_flags(flags) {}
+    explicit EventLoopWaiter(QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents) : m_flags(flags)
+    {
+    }
     void sleep(int ms) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "CloudSheet.h"
 
-WorkbookResult exportCloudWorkbook(const VariableTable &table, const QString &path) {
+WorkbookResult exportCloudWorkbook(const VariableTable &table, const QString &path)
+{
     return workbookwriter::write(path, cloudsheet::sheet(table));
 }

@@ -110,7 +110,14 @@ static_assert(offsetof(TCloudBlock, Psw) == 160);
 
 // Register types, data types and protocols by their stored codes.
 enum RegisterTypeCode : unsigned { Reg0X = 0, Reg1X = 1, Reg3X = 2, Reg4X = 3 };
-enum DataTypeCode : unsigned { DataBit = 0, DataInt16 = 1, DataUInt16 = 2, DataInt32 = 3, DataUInt32 = 4, DataFloat = 5 };
+enum DataTypeCode : unsigned {
+    DataBit = 0,
+    DataInt16 = 1,
+    DataUInt16 = 2,
+    DataInt32 = 3,
+    DataUInt32 = 4,
+    DataFloat = 5
+};
 enum CloudProtocolCode : quint16 { ProtocolMqtt = 0, ProtocolTcp = 1, ProtocolCloud = 2 };
 
 // The variables in list order. The list commands never let Count exceed MaxVariables; a project file
@@ -139,10 +146,22 @@ namespace serialword {
 // Item index of the baud box (0..4) to BaudCode (2, 4, 5, 7, 9); 0 for no selection or any other index.
 quint16 baudCodeFromIndex(int index);
 quint16 pack(int baudIndex, int dataBitsIndex, int parityIndex, int stopBitsIndex);
-inline unsigned stopBitsIndex(quint16 w) { return w & 0x3u; }
-inline unsigned parityIndex(quint16 w) { return (w >> 2) & 0x3u; }
-inline unsigned dataBitsIndex(quint16 w) { return (w >> 4) & 0x3u; }
-inline unsigned baudCode(quint16 w) { return w >> 10; }
+inline unsigned stopBitsIndex(quint16 w)
+{
+    return w & 0x3u;
+}
+inline unsigned parityIndex(quint16 w)
+{
+    return (w >> 2) & 0x3u;
+}
+inline unsigned dataBitsIndex(quint16 w)
+{
+    return (w >> 4) & 0x3u;
+}
+inline unsigned baudCode(quint16 w)
+{
+    return w >> 10;
+}
 // The parity letter used to open the port: "N", "O", "E", or empty for index 3.
 QString parityLetter(quint16 w);
 } // namespace serialword

@@ -22,19 +22,19 @@ namespace projectfile {
 // Each way a file can be wrong or a save can fail.
 enum class Error {
     None,
-    OpenFailed,         // the file cannot be opened for reading
-    ReadFailed,         // the system reported an error while reading
-    TruncatedSettings,  // fewer than 10 bytes
-    TruncatedBlock,     // ends inside the protocol block
-    TruncatedCount,     // ends before the variable count
-    CountTooLarge,      // announces more records than the table holds (1000)
-    TruncatedRecords,   // ends before the records its count announces
-    TooLong,            // goes on after the records its count announces
-    TableTooLarge,      // (writing) the table in memory holds more than 1000 entries
-    CreateFailed,       // the file cannot be created
-    WriteFailed,        // the system reported an error while writing
-    CommitFailed,       // the written file could not replace the previous one
-    UnusableName,       // the name holds characters the system's file names cannot (a name from another system)
+    OpenFailed,        // the file cannot be opened for reading
+    ReadFailed,        // the system reported an error while reading
+    TruncatedSettings, // fewer than 10 bytes
+    TruncatedBlock,    // ends inside the protocol block
+    TruncatedCount,    // ends before the variable count
+    CountTooLarge,     // announces more records than the table holds (1000)
+    TruncatedRecords,  // ends before the records its count announces
+    TooLong,           // goes on after the records its count announces
+    TableTooLarge,     // (writing) the table in memory holds more than 1000 entries
+    CreateFailed,      // the file cannot be created
+    WriteFailed,       // the system reported an error while writing
+    CommitFailed,      // the written file could not replace the previous one
+    UnusableName,      // the name holds characters the system's file names cannot (a name from another system)
 };
 
 struct Result {

@@ -25,8 +25,7 @@ struct SettingsControls {
     int protocolIndex = 0; // ComboBoxNetChOneNETProt, -1 = no selected item
 
     // PanelMQTT
-    QString hartStepMqtt, addrMqtt, portMqtt, userMqtt, pswMqtt, getMesMqtt, sendMesMqtt, clientIdMqtt,
-        getMesReqMqtt;
+    QString hartStepMqtt, addrMqtt, portMqtt, userMqtt, pswMqtt, getMesMqtt, sendMesMqtt, clientIdMqtt, getMesReqMqtt;
     // PanelTCP
     QString hartTcp, hartStepTcp, addrTcp, portTcp, regPagTcp;
     bool regEnabledTcp = false;

@@ -2,8 +2,8 @@
 #include "ExpectedStreams.h"
 #include "RunCli.h"
 
-#include "SimProcess.h"
 #include "Gbk.h"
+#include "SimProcess.h"
 #include "Utf8.h"
 
 #include <QDeadlineTimer>

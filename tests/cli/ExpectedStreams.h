@@ -20,23 +20,23 @@ inline QByteArray mqttEmptyServerCommand(const QByteArray &password)
 
 inline QByteArray mqttEmptyStream(const QByteArray &password)
 {
-    return "AT+CLRVAR?\r\n" + mqttEmptyServerCommand(password)
-           + "AT+DTUID@\xBF\xCD\xBB\xA7"
-             "1\r\n"
-             "AT+UARTCFG@9600,8,0,1,100,1024,0,200\r\n"
-             "AT+HEARTIME@60\r\n";
+    return "AT+CLRVAR?\r\n" + mqttEmptyServerCommand(password) +
+           "AT+DTUID@\xBF\xCD\xBB\xA7"
+           "1\r\n"
+           "AT+UARTCFG@9600,8,0,1,100,1024,0,200\r\n"
+           "AT+HEARTIME@60\r\n";
 }
 
 // cloud_one: the configuration cloud, 38400 7 O 1, wait 1000, interval 2000, upload 120, one variable.
 inline QByteArray cloudOneStream(const QByteArray &key)
 {
     return "AT+CLRVAR?\r\n"
-           "AT+DSCADDRV2@mqtt,cloud.example.cn,8883,DTU0001,"
-           + key
-           + ",20,sys/device/DTU0001/write_variant,sys/device/DTU0001/variant_data,"
-             "sys/device/DTU0001/write_variant_reply,2,100\r\n"
-             "AT+DTUID@DTU0001\r\n"
-             "AT+UARTCFG@38400,7,1,1,1000,1024,0,2000\r\n"
-             "AT+HEARTIME@120\r\n"
-             "AT+SET4X@3,3,40001,1,0,\xD1\xB9\xC1\xA6,0,1\r\n";
+           "AT+DSCADDRV2@mqtt,cloud.example.cn,8883,DTU0001," +
+           key +
+           ",20,sys/device/DTU0001/write_variant,sys/device/DTU0001/variant_data,"
+           "sys/device/DTU0001/write_variant_reply,2,100\r\n"
+           "AT+DTUID@DTU0001\r\n"
+           "AT+UARTCFG@38400,7,1,1,1000,1024,0,2000\r\n"
+           "AT+HEARTIME@120\r\n"
+           "AT+SET4X@3,3,40001,1,0,\xD1\xB9\xC1\xA6,0,1\r\n";
 }

@@ -10,7 +10,8 @@
 #include <ostream>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os) {
+inline void PrintTo(const QString &text, std::ostream *os)
+{
     *os << '"' << text.toStdString() << '"';
 }
 
@@ -25,7 +26,8 @@ struct EntrySpec {
     const char *period = "";
 };
 
-inline TVariableRecord makeEntry(const EntrySpec &spec) {
+inline TVariableRecord makeEntry(const EntrySpec &spec)
+{
     TVariableRecord r{};
     r.setRegisterType(Reg4X);
     r.setStationAddress(1);
@@ -47,6 +49,7 @@ inline TVariableRecord makeEntry(const EntrySpec &spec) {
     return r;
 }
 
-inline void append(VariableTable &table, const EntrySpec &spec) {
+inline void append(VariableTable &table, const EntrySpec &spec)
+{
     table.Entries[table.Count++] = makeEntry(spec);
 }

@@ -26,7 +26,8 @@ struct ReadWorkbook {
     // openpyxl's data type: "s" for a string cell; empty for a blank cell.
     QString type(int row, int column) const { return cell(row, column).toArray().at(1).toString(); }
     bool blank(int row, int column) const { return !cell(row, column).isArray(); }
-    QStringList rowTexts(int row) const {
+    QStringList rowTexts(int row) const
+    {
         QStringList texts;
         for (int c = 1; c <= maxColumn; ++c)
             texts << text(row, c);
@@ -34,7 +35,8 @@ struct ReadWorkbook {
     }
 };
 
-inline ReadWorkbook readWorkbook(const QString &path) {
+inline ReadWorkbook readWorkbook(const QString &path)
+{
     ReadWorkbook book;
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),

@@ -10,7 +10,8 @@ using Call = ScriptedDevice::Call;
 const QByteArray Cmd = QByteArrayLiteral("AT+CLRVAR?\r\n");
 
 // Every attempt must start with a purge directly followed by the write of the whole command.
-void expectPurgeBeforeEveryWrite(const ScriptedDevice &dev, const QByteArray &command) {
+void expectPurgeBeforeEveryWrite(const ScriptedDevice &dev, const QByteArray &command)
+{
     for (int i = 0; i < dev.calls.size(); ++i) {
         if (dev.calls[i].kind != Call::Write)
             continue;
@@ -34,7 +35,8 @@ struct ExchangeCase {
 
 class ExchangeTable : public ::testing::TestWithParam<ExchangeCase> {};
 
-TEST_P(ExchangeTable, AnswersDecideWritesTimeAndResult) {
+TEST_P(ExchangeTable, AnswersDecideWritesTimeAndResult)
+{
     const ExchangeCase &c = GetParam();
     ScriptedDevice dev;
     dev.onWrite = [&c](ScriptedDevice &d, int, const QByteArray &) {
@@ -92,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"NoErrorMarkerRunsAllPolls", {{50, "ERROR\r\n"}}, Enter, {}, false, 3, 6000, "ERROR\r\n"}),
     [](const ::testing::TestParamInfo<ExchangeCase> &info) { return std::string(info.param.name); });
 
-TEST(AtExchange, ErrorThenOkOnSecondAttemptSucceeds) {
+TEST(AtExchange, ErrorThenOkOnSecondAttemptSucceeds)
+{
     ScriptedDevice dev;
     dev.onWrite = [](ScriptedDevice &d, int index, const QByteArray &) {
         d.arrive(50, index == 0 ? QByteArray("ERROR\r\n") : QByteArray("OK\r\n"));
@@ -103,7 +106,8 @@ TEST(AtExchange, ErrorThenOkOnSecondAttemptSucceeds) {
     EXPECT_EQ(dev.now, 400);
 }
 
-TEST(AtExchange, LateAnswerOfEarlierCommandIsPurged) {
+TEST(AtExchange, LateAnswerOfEarlierCommandIsPurged)
+{
     ScriptedDevice dev;
     dev.queue = "OK\r\n"; // an earlier command's answer, still waiting to be read
     AtExchangeResult result;
@@ -113,7 +117,8 @@ TEST(AtExchange, LateAnswerOfEarlierCommandIsPurged) {
         EXPECT_TRUE(read.bytes.isEmpty());
 }
 
-TEST(AtExchange, RestOfEarlierAttemptIsPurgedBeforeTheResend) {
+TEST(AtExchange, RestOfEarlierAttemptIsPurgedBeforeTheResend)
+{
     // The first answer is longer than one chunk: "ERROR" ends the attempt after the first 100 bytes, and
     // the "OK" left in the queue must not count for the resend.
     ScriptedDevice dev;
@@ -128,7 +133,8 @@ TEST(AtExchange, RestOfEarlierAttemptIsPurgedBeforeTheResend) {
     EXPECT_TRUE(result.lastReply.isEmpty());
 }
 
-TEST(AtExchange, FloodBeyondTheReplyCapacityIsDroppedSafely) {
+TEST(AtExchange, FloodBeyondTheReplyCapacityIsDroppedSafely)
+{
     for (const qint64 overReport : {qint64(0), qint64(500)}) {
         SCOPED_TRACE(overReport);
         ScriptedDevice dev;
@@ -145,7 +151,8 @@ TEST(AtExchange, FloodBeyondTheReplyCapacityIsDroppedSafely) {
     }
 }
 
-TEST(AtExchange, PortLostMidCommandFailsAtOnce) {
+TEST(AtExchange, PortLostMidCommandFailsAtOnce)
+{
     ScriptedDevice dev;
     dev.loseAt = 500;
     AtExchangeResult result;
@@ -155,7 +162,8 @@ TEST(AtExchange, PortLostMidCommandFailsAtOnce) {
     EXPECT_EQ(dev.count(Call::Read), 2);
 }
 
-TEST(AtExchange, ClosedPortSendsNothing) {
+TEST(AtExchange, ClosedPortSendsNothing)
+{
     ScriptedDevice dev;
     dev.active = false;
     EXPECT_FALSE(SendAtCommand(dev, dev, Cmd, OK, ERR));
@@ -173,7 +181,8 @@ struct QueryCase {
 
 class QueryTable : public ::testing::TestWithParam<QueryCase> {};
 
-TEST_P(QueryTable, ReadsOnceAfterTheWait) {
+TEST_P(QueryTable, ReadsOnceAfterTheWait)
+{
     const QueryCase &c = GetParam();
     ScriptedDevice dev;
     dev.queue = "stale"; // purged before the send

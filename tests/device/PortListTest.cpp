@@ -5,7 +5,8 @@
 
 namespace {
 
-QStringList names(const QList<PortEntry> &ports) {
+QStringList names(const QList<PortEntry> &ports)
+{
     QStringList out;
     for (const PortEntry &p : ports)
         out << p.portName;
@@ -20,7 +21,8 @@ struct SortCase {
 
 class PortSort : public ::testing::TestWithParam<SortCase> {};
 
-TEST_P(PortSort, ComNumbersFirstThenLocaleOrder) {
+TEST_P(PortSort, ComNumbersFirstThenLocaleOrder)
+{
     QList<PortEntry> ports;
     for (const QString &n : GetParam().in)
         ports.push_back({n, {}});
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"Empty", {}, {}}),
     [](const ::testing::TestParamInfo<SortCase> &info) { return std::string(info.param.name); });
 
-TEST(PortList, ListsAPortOnceKeepingAFriendlyName) {
+TEST(PortList, ListsAPortOnceKeepingAFriendlyName)
+{
     const QList<PortEntry> sorted =
         sortedPorts({{"COM3", ""}, {"COM1", "Serial A"}, {"COM3", "USB-SERIAL CH340"}, {"COM1", "Other"}});
     ASSERT_EQ(sorted.size(), 2);
@@ -55,7 +58,8 @@ TEST(PortList, ListsAPortOnceKeepingAFriendlyName) {
     EXPECT_EQ(sorted[1].friendlyName, "USB-SERIAL CH340");
 }
 
-TEST(PortList, Labels) {
+TEST(PortList, Labels)
+{
     const struct {
         PortEntry port;
         QString label;

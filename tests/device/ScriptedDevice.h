@@ -38,12 +38,14 @@ public:
     void arrive(qint64 delayMs, const QByteArray &bytes) { pending.push_back({now + delayMs, bytes}); }
 
     bool isOpen() const override { return active; }
-    void discardInput() override {
+    void discardInput() override
+    {
         calls.push_back({Call::Purge, now, {}});
         if (active)
             queue.clear();
     }
-    qint64 Write(const char *data, qint64 count) override {
+    qint64 Write(const char *data, qint64 count) override
+    {
         const QByteArray bytes(data, qsizetype(count));
         const int index =
             int(std::count_if(calls.begin(), calls.end(), [](const Call &c) { return c.kind == Call::Write; }));
@@ -52,14 +54,16 @@ public:
             onWrite(*this, index, bytes);
         return count;
     }
-    qint64 Read(char *buffer, qint64 limit) override {
+    qint64 Read(char *buffer, qint64 limit) override
+    {
         const qint64 n = std::min<qint64>(limit, queue.size());
         std::memcpy(buffer, queue.constData(), size_t(n));
         calls.push_back({Call::Read, now, queue.left(n), limit});
         queue.remove(0, n);
         return n == 0 ? 0 : n + overReport;
     }
-    void sleep(int ms) override {
+    void sleep(int ms) override
+    {
         calls.push_back({Call::Sleep, now, {}, ms});
         now += ms;
         if (loseAt >= 0 && now >= loseAt)
@@ -77,10 +81,12 @@ public:
         }
     }
 
-    int count(Call::Kind kind) const {
+    int count(Call::Kind kind) const
+    {
         return int(std::count_if(calls.begin(), calls.end(), [kind](const Call &c) { return c.kind == kind; }));
     }
-    QList<Call> callsOf(Call::Kind kind) const {
+    QList<Call> callsOf(Call::Kind kind) const
+    {
         QList<Call> out;
         for (const Call &c : calls)
             if (c.kind == kind)

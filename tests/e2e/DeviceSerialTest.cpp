@@ -1,7 +1,7 @@
 // The real serial layer and the AT exchange against cloudcfg-sim on a pseudo-terminal, in real time.
 #include "AtExchange.h"
-#include "SimProcess.h"
 #include "SerialPortDevice.h"
+#include "SimProcess.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -10,7 +10,8 @@
 
 namespace {
 
-SerialLine lineOf(const SimProcess &sim) {
+SerialLine lineOf(const SimProcess &sim)
+{
     return SerialLine{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
 }
 
@@ -20,13 +21,15 @@ SerialLine lineOf(const SimProcess &sim) {
         ASSERT_TRUE((sim).start(&simError)) << simError.toStdString();                                                 \
     } while (0)
 
-void openOn(SerialPortDevice &dev, const SimProcess &sim) {
+void openOn(SerialPortDevice &dev, const SimProcess &sim)
+{
     QString error;
     ASSERT_TRUE(dev.open(lineOf(sim), &error)) << error.toStdString();
     ASSERT_TRUE(dev.isOpen());
 }
 
-TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly) {
+TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly)
+{
     SimProcess sim;
     START_SIM(sim);
     SerialPortDevice dev;
@@ -48,7 +51,8 @@ TEST(DeviceSerial, DeviceCommandsReachTheGatewayExactly) {
     EXPECT_EQ(sim.log(), QByteArray("+++++\nAT+MINFO\r\nAT+CSQ?\r\nAT+REBOOT\r\n"));
 }
 
-TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead) {
+TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead)
+{
     SimProcess sim;
     START_SIM(sim);
     SerialPortDevice dev;
@@ -71,7 +75,8 @@ TEST(DeviceSerial, BytesArrivingDuringAPlainSleepAreRead) {
     EXPECT_LT(clock.elapsed(), 100);
 }
 
-TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder) {
+TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder)
+{
     SimProcess sim({QStringLiteral("--config-mode")});
     START_SIM(sim);
     SerialPortDevice dev;
@@ -88,7 +93,8 @@ TEST(DeviceSerial, ReadTakesAtMostTheLimitInOrder) {
     EXPECT_TRUE(all.endsWith("\r\nOK\r\n"));
 }
 
-TEST(DeviceSerial, PurgeDropsWhatHasArrived) {
+TEST(DeviceSerial, PurgeDropsWhatHasArrived)
+{
     SimProcess sim;
     START_SIM(sim);
     SerialPortDevice dev;
@@ -100,7 +106,8 @@ TEST(DeviceSerial, PurgeDropsWhatHasArrived) {
     EXPECT_EQ(dev.Read(buffer, 64), 0);
 }
 
-TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount) {
+TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount)
+{
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--byte-by-byte"), QStringLiteral("--leading-nul"),
                     QStringLiteral("3"), QStringLiteral("--latency"), QStringLiteral("250")});
     START_SIM(sim);
@@ -113,7 +120,8 @@ TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount) {
     EXPECT_EQ(result.lastReply, QByteArray("OK\r\n"));
 }
 
-TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes) {
+TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes)
+{
     SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("^AT\\+CLRVAR")});
     START_SIM(sim);
     SerialPortDevice dev;
@@ -128,7 +136,8 @@ TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes) {
     EXPECT_EQ(sim.log(), QByteArray("AT+CLRVAR?\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\n"));
 }
 
-TEST(DeviceSerial, PortReopensAndRefusesASecondUser) {
+TEST(DeviceSerial, PortReopensAndRefusesASecondUser)
+{
     SimProcess sim;
     START_SIM(sim);
     SerialPortDevice first;
@@ -153,7 +162,8 @@ TEST(DeviceSerial, PortReopensAndRefusesASecondUser) {
 
 class PortLost : public ::testing::TestWithParam<bool> {};
 
-TEST_P(PortLost, CommandFailsAtOnceAndThePortCloses) {
+TEST_P(PortLost, CommandFailsAtOnceAndThePortCloses)
+{
     const bool eventLoop = GetParam();
     SimProcess sim({QStringLiteral("--config-mode")});
     START_SIM(sim);

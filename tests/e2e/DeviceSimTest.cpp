@@ -1,6 +1,6 @@
 // What cloudcfg-sim answers, seen through the real serial layer.
-#include "SimProcess.h"
 #include "SerialPortDevice.h"
+#include "SimProcess.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,7 +11,8 @@
 namespace {
 
 // Writes bytes and collects the answer until it ends in CR LF after "OK" or "ERROR", or ms pass.
-QByteArray ask(SerialPortDevice &dev, const QByteArray &bytes, int ms = 1000) {
+QByteArray ask(SerialPortDevice &dev, const QByteArray &bytes, int ms = 1000)
+{
     dev.discardInput();
     dev.Write(bytes.constData(), bytes.size());
     QByteArray answer;
@@ -28,13 +29,15 @@ QByteArray ask(SerialPortDevice &dev, const QByteArray &bytes, int ms = 1000) {
     return answer;
 }
 
-void open(SerialPortDevice &dev, const QString &path) {
+void open(SerialPortDevice &dev, const QString &path)
+{
     QString error;
     const SerialLine line{path, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
     ASSERT_TRUE(dev.open(line, &error)) << error.toStdString();
 }
 
-TEST(DeviceSim, AnswersTheFormsOfTheConfigurationCommands) {
+TEST(DeviceSim, AnswersTheFormsOfTheConfigurationCommands)
+{
     SimProcess sim;
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -83,7 +86,8 @@ TEST(DeviceSim, AnswersTheFormsOfTheConfigurationCommands) {
     EXPECT_EQ(ask(dev, "AT+CSQ?\r\n", 300), ""); // normal mode again
 }
 
-TEST(DeviceSim, FaultOptionsShapeTheAnswers) {
+TEST(DeviceSim, FaultOptionsShapeTheAnswers)
+{
     SimProcess sim({"--config-mode", "--silent-on", "HEARTIME", "--error-on", "^AT\\+SET", "--leading-nul", "2"});
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
@@ -95,7 +99,8 @@ TEST(DeviceSim, FaultOptionsShapeTheAnswers) {
     EXPECT_EQ(sim.log(), QByteArray("AT+HEARTIME@8\r\nAT+SET0X@1,1,0,1,0,M0\r\nAT+CLRVAR?\r\n"));
 }
 
-TEST(DeviceSim, LinkPathServesAndGoesAwayWithTheSimulator) {
+TEST(DeviceSim, LinkPathServesAndGoesAwayWithTheSimulator)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath("gateway");
@@ -115,7 +120,8 @@ TEST(DeviceSim, LinkPathServesAndGoesAwayWithTheSimulator) {
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
-TEST(DeviceSim, HelpDocumentsTheOptions) {
+TEST(DeviceSim, HelpDocumentsTheOptions)
+{
     QProcess help;
     help.start(SimProcess::program(), {"--help"});
     ASSERT_TRUE(help.waitForFinished(5000));

@@ -1,6 +1,6 @@
 #include "Language.h"
-#include "ModalUi.h"
 #include "MainWindow.h"
+#include "ModalUi.h"
 #include "Utf8.h"
 
 #include <QAction>

@@ -80,7 +80,7 @@ TEST_F(OpenFromOutside, TheFileArgumentIsTakenAsAnAbsolutePath)
     // Options are no file.
     EXPECT_EQ(startupProjectPath({QStringLiteral("cloudcfg"), QStringLiteral("--lang"), QStringLiteral("zh"),
                                   QStringLiteral("a.cloudv2")}),
-        QDir::current().absoluteFilePath(QStringLiteral("a.cloudv2")));
+              QDir::current().absoluteFilePath(QStringLiteral("a.cloudv2")));
 }
 
 TEST_F(OpenFromOutside, StartWithAGoodDamagedOrMissingFile)

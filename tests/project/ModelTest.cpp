@@ -7,7 +7,10 @@
 
 namespace {
 
-const quint8 *bytesOf(const TVariableRecord &r) { return reinterpret_cast<const quint8 *>(&r); }
+const quint8 *bytesOf(const TVariableRecord &r)
+{
+    return reinterpret_cast<const quint8 *>(&r);
+}
 
 } // namespace
 
@@ -142,5 +145,6 @@ TEST(CollectSettings, ChineseTextsAreStoredAsGbk)
     c.protocolIndex = 2;
     c.deviceIdZty = QString::fromUtf8("设备1");
     CollectSettings(c, s);
-    EXPECT_EQ(s.CloudBlock.DeviceID.text(), QByteArray("\xC9\xE8\xB1\xB8" "1"));
+    EXPECT_EQ(s.CloudBlock.DeviceID.text(), QByteArray("\xC9\xE8\xB1\xB8"
+                                                       "1"));
 }
