@@ -1,5 +1,5 @@
 #pragma once
 class QApplication;
 
-// Application title and font, shared by the program and the window tests.
+// Application name and font, shared by the program and the window tests.
 void setupApplication(QApplication &app);

@@ -19,6 +19,7 @@
 #include "TrafficLogWindow.h"
 #include "Utf8.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,7 +40,7 @@ constexpr QSize DesignSize(720, 130);
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, int x, int pageY)
 {
-    auto *b = named(new QPushButton(u(caption), parent), name);
+    auto *b = named(new QPushButton(DevicePanel::tr(caption), parent), name);
     place(b, x, pageY - PanelTop, 105, 25);
     return b;
 }
@@ -76,11 +77,11 @@ void DevicePanel::buildPortStrip()
 {
     m_portStrip = new QWidget;
     m_portStrip->setObjectName(QStringLiteral("PortStrip"));
-    label(m_portStrip, "Label9", "下载端口", 0, 8, 65);
+    label(m_portStrip, "Label9", tr("下载端口"), 0, 8, 65);
     m_portBox = named(new DropDownComboBox(m_portStrip), "ComboBoxDownCom");
     m_portBox->setEditable(true); // a port the system does not list can be typed in
     m_portBox->setInsertPolicy(QComboBox::NoInsert);
-    m_openButton = named(new QPushButton(u("打开串口"), m_portStrip), "ButtonOpen");
+    m_openButton = named(new QPushButton(tr("打开串口"), m_portStrip), "ButtonOpen");
     m_openButtonTimer = named(new QTimer(this), "Timer1");
     m_openButtonTimer->setInterval(100);
 }
@@ -98,24 +99,26 @@ void DevicePanel::placePortStrip(QWidget *host, int left)
 
 void DevicePanel::buildCommands()
 {
-    m_readInfoButton = button(this, "ButtonReadVer", "查询设备信息", 128, 424);
-    m_readSignalButton = button(this, "ButtonReadStrong", "查询信号强度", 240, 424);
-    m_enterConfigButton = button(this, "Button1", "进入配置", 128, 454);
-    m_downloadButton = button(this, "ButtonDownload", "下载配置", 240, 454);
-    m_downloadButton->setToolTip(u("下载配置"));
-    m_restartButton = button(this, "Button2", "重启设备", 352, 454);
+    m_readInfoButton = button(this, "ButtonReadVer", QT_TR_NOOP("查询设备信息"), 128, 424);
+    m_readSignalButton = button(this, "ButtonReadStrong", QT_TR_NOOP("查询信号强度"), 240, 424);
+    m_enterConfigButton = button(this, "Button1", QT_TR_NOOP("进入配置"), 128, 454);
+    m_downloadButton = button(this, "ButtonDownload", QT_TR_NOOP("下载配置"), 240, 454);
+    m_downloadButton->setToolTip(tr("下载配置"));
+    m_restartButton = button(this, "Button2", QT_TR_NOOP("重启设备"), 352, 454);
     // Many gateways at once: the batch window runs the same download on every port it is given.
-    m_batchDownloadButton = button(this, "ButtonBatchDownload", "批量下载…", 352, 424);
+    m_batchDownloadButton = button(this, "ButtonBatchDownload", QT_TR_NOOP("批量下载…"), 352, 424);
     const struct {
         const char *name, *text;
         int x;
-    } steps[] = {{"Label11", "第一步", 160}, {"Label12", "第二步", 264}, {"Label13", "第三步", 384}};
+    } steps[] = {{"Label11", QT_TR_NOOP("第一步"), 160},
+                 {"Label12", QT_TR_NOOP("第二步"), 264},
+                 {"Label13", QT_TR_NOOP("第三步"), 384}};
     for (const auto &step : steps) {
-        QLabel *l = label(this, step.name, step.text, step.x, 486 - PanelTop, 57);
+        QLabel *l = label(this, step.name, tr(step.text), step.x, 486 - PanelTop, 57);
         l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
         l->adjustSize();
     }
-    label(this, "Label10", "设备返回信息", 472, 416 - PanelTop, 113);
+    label(this, "Label10", tr("设备返回信息"), 472, 416 - PanelTop, 113);
     m_replyBox = named(new QTextEdit(this), "RichEdit1");
     m_replyBox->setReadOnly(true);
     m_replyBox->setAcceptRichText(false);
@@ -206,7 +209,7 @@ void DevicePanel::onOpenClicked()
     }
     const QString port = chosenPort();
     if (port.isEmpty()) {
-        ModalUi::showMessage(this, u(NoPortChosenText));
+        ModalUi::showMessage(this, QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
         return;
     }
     QString error;
@@ -232,7 +235,7 @@ void DevicePanel::startDownload()
 
 void DevicePanel::refreshOpenButton()
 {
-    const QString caption = m_device->isOpen() ? u("关闭串口") : u("打开串口");
+    const QString caption = m_device->isOpen() ? tr("关闭串口") : tr("打开串口");
     if (m_openButton->text() != caption)
         m_openButton->setText(caption);
 }
@@ -241,7 +244,7 @@ bool DevicePanel::portIsOpen()
 {
     if (m_device->isOpen())
         return true;
-    ModalUi::showMessage(this, u(at::PortNotOpenText));
+    ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::PortNotOpenText));
     return false;
 }
 
@@ -293,7 +296,9 @@ void DevicePanel::onConsoleCommand(const QString &typed)
     QString problem;
     const std::optional<QByteArray> command = consoleCommandBytes(typed, &problem);
     if (!m_device->isOpen() || !command) {
-        ModalUi::showMessage(m_trafficLogWindow, m_device->isOpen() ? problem : u(at::PortNotOpenText));
+        ModalUi::showMessage(m_trafficLogWindow, m_device->isOpen()
+                                                     ? problem
+                                                     : QCoreApplication::translate("AtExchange", at::PortNotOpenText));
         m_trafficLogWindow->commandHandled(false);
         return;
     }
@@ -319,12 +324,13 @@ void DevicePanel::onEnterConfigClicked()
         ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &failure.result);
     }
     if (ok) {
-        ModalUi::showMessage(this, u(at::EnteredConfigText));
+        ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::EnteredConfigText));
         return;
     }
     failure.kind = ExchangeKind::EnterConfig;
     failure.shownCommand = at::EnterConfigCommand;
-    ModalUi::showMessage(this, u(at::EnterConfigFailedText) + QLatin1Char('\n') + describeFailedExchange(failure));
+    ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::EnterConfigFailedText) +
+                                   QLatin1Char('\n') + describeFailedExchange(failure));
 }
 
 void DevicePanel::onRestartClicked()

@@ -13,12 +13,12 @@
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
 #include "SettingsPage.h"
-#include "Utf8.h"
 #include "VariablePage.h"
 #include "VariableWorkbookFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,7 +34,8 @@
 
 #include <algorithm>
 
-const char *const MainWindowCaption = "KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置";
+const char *const MainWindowCaption =
+    QT_TRANSLATE_NOOP("MainWindow", "KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置");
 
 using design::named;
 using design::place;
@@ -71,7 +72,7 @@ QString captionWithMarker(const QString &text)
 MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(captionWithMarker(u(MainWindowCaption)));
+    setWindowTitle(captionWithMarker(tr(MainWindowCaption)));
     setAcceptDrops(true);
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("FormMainClient"));
@@ -83,8 +84,8 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     place(m_pages, DesignPagesRect.x(), DesignPagesRect.y(), DesignPagesRect.width(), DesignPagesRect.height());
     m_variablePage = new VariablePage(m_state.Table);
     m_settingsPage = new SettingsPage;
-    m_pages->addTab(m_variablePage, u("变量管理"));
-    m_pages->addTab(m_settingsPage, u("通讯设置及下载"));
+    m_pages->addTab(m_variablePage, tr("变量管理"));
+    m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
     m_devicePanel = new DevicePanel(m_state, *m_settingsPage, m_settingsPage);
     // The strip sits on the right of the page control's tab row.
     m_devicePanel->placePortStrip(central, m_pages->tabBar()->sizeHint().width() + 24);
@@ -107,28 +108,28 @@ void MainWindow::buildMenu()
 {
     QMenuBar *bar = named(new QMenuBar(this), "MainMenu1");
     setMenuBar(bar);
-    QMenu *file = named(bar->addMenu(u("文件")), "N1");
+    QMenu *file = named(bar->addMenu(tr("文件")), "N1");
     const struct {
         QMenu *menu; // null: an item of the menu bar itself
         const char *name, *caption;
         void (MainWindow::*command)();
     } items[] = {
-        {file, "NNew", "新建", &MainWindow::onNewProject},
-        {file, "NOpen", "打开", &MainWindow::onOpenProject},
-        {file, "NSave", "保存", &MainWindow::onSaveProject},
-        {file, "NSaveas", "另存为", &MainWindow::onSaveProjectAs},
-        {file, "NExport", "导出云文件", &MainWindow::onExport},
-        {file, "NImportVariables", "导入变量表…", &MainWindow::onImportVariables},
-        {file, "NExportVariables", "导出变量表…", &MainWindow::onExportVariables},
-        {file, "NExit", "退出", nullptr},
-        {nullptr, "N2", "新建", &MainWindow::onNewProject},
-        {nullptr, "N3", "保存", &MainWindow::onSaveProject},
-        {nullptr, "excel2", "导出云平台变量文件(excel)", &MainWindow::onExport},
-        {nullptr, "N4", "关于", &MainWindow::onAbout},
+        {file, "NNew", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
+        {file, "NOpen", QT_TR_NOOP("打开"), &MainWindow::onOpenProject},
+        {file, "NSave", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
+        {file, "NSaveas", QT_TR_NOOP("另存为"), &MainWindow::onSaveProjectAs},
+        {file, "NExport", QT_TR_NOOP("导出云文件"), &MainWindow::onExport},
+        {file, "NImportVariables", QT_TR_NOOP("导入变量表…"), &MainWindow::onImportVariables},
+        {file, "NExportVariables", QT_TR_NOOP("导出变量表…"), &MainWindow::onExportVariables},
+        {file, "NExit", QT_TR_NOOP("退出"), nullptr},
+        {nullptr, "N2", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
+        {nullptr, "N3", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
+        {nullptr, "excel2", QT_TR_NOOP("导出云平台变量文件(excel)"), &MainWindow::onExport},
+        {nullptr, "N4", QT_TR_NOOP("关于"), &MainWindow::onAbout},
     };
     for (const auto &item : items) {
         QAction *action =
-            named(item.menu ? item.menu->addAction(u(item.caption)) : bar->addAction(u(item.caption)), item.name);
+            named(item.menu ? item.menu->addAction(tr(item.caption)) : bar->addAction(tr(item.caption)), item.name);
         if (item.command)
             connect(action, &QAction::triggered, this, item.command);
         else
@@ -297,7 +298,7 @@ void MainWindow::onNewProject()
     // New keeps the project and only gives it a new path, so a project changed before stays changed.
     if (!settleUnsavedChanges())
         return;
-    const QString name = askSaveName(u("新建文件"));
+    const QString name = askSaveName(tr("新建文件"));
     if (name.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
@@ -308,7 +309,7 @@ void MainWindow::onOpenProject()
 {
     if (!settleUnsavedChanges())
         return;
-    const QString name = ModalUi::openFileName(this, u("打开文件"), openDialogFolder(), ProjectFilter);
+    const QString name = ModalUi::openFileName(this, tr("打开文件"), openDialogFolder(), ProjectFilter);
     if (name.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Open, name);
@@ -358,7 +359,7 @@ bool MainWindow::saveProject()
     collectSettings();
     if (!m_state.ProjectPath.isEmpty())
         return writeProject(m_state.ProjectPath);
-    const QString name = askSaveName(u("保存文件为"));
+    const QString name = askSaveName(tr("保存文件为"));
     if (name.isEmpty())
         return false;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
@@ -376,7 +377,7 @@ void MainWindow::onSaveProject()
 
 void MainWindow::onSaveProjectAs()
 {
-    const QString name = askSaveName(u("另存文件为"));
+    const QString name = askSaveName(tr("另存文件为"));
     if (name.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
@@ -390,14 +391,15 @@ void MainWindow::onExport()
     // The workbook is written by the program itself, so no spreadsheet program has to be started; an
     // existing file is replaced without a question.
     const QString folder = LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::Export), projectFolder()});
-    const QString path = ModalUi::saveFileName(this, u("导出云文件"), folder, QStringLiteral("export File (*.xlsx)"),
+    const QString path = ModalUi::saveFileName(this, tr("导出云文件"), folder, QStringLiteral("export File (*.xlsx)"),
                                                QStringLiteral("xlsx"), false);
     if (path.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Export, path);
     collectSettings();
     const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
-    ModalUi::showMessage(this, result.ok ? u(ExportSucceededText) : result.message);
+    ModalUi::showMessage(this,
+                         result.ok ? QCoreApplication::translate("CloudExport", ExportSucceededText) : result.message);
 }
 
 // --- the variable table as a spreadsheet ---

@@ -37,8 +37,8 @@ struct EditNote {
     const char *name;
     const char *text;
 };
-const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", "（秒），默认300"},
-                          {"EditHartStepTCP", "Label15", "6-300秒，0表示关闭"}};
+const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", QT_TRANSLATE_NOOP("SettingsPage", "（秒），默认300")},
+                          {"EditHartStepTCP", "Label15", QT_TRANSLATE_NOOP("SettingsPage", "6-300秒，0表示关闭")}};
 
 const char *const PanelNames[] = {"PanelMQTT", "PanelTCP", "PanelZTY"};
 
@@ -100,7 +100,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
 
 void SettingsPage::buildSerialGroup()
 {
-    auto *group = named(new QGroupBox(u("PLC端参数设置"), this), "GroupBoxComSet");
+    auto *group = named(new QGroupBox(tr("PLC端参数设置"), this), "GroupBoxComSet");
     place(group, 136, 16, 561, 81);
     // Each box lies to the right of its label, a little higher.
     const struct {
@@ -109,20 +109,20 @@ void SettingsPage::buildSerialGroup()
         int initial, x, y, width;
         QComboBox *SettingsPage::*box;
     } boxes[] = {
-        {"Label2", "波特率：", "ComboBoxBaud", BaudItems, 0, 16, 24, 97, &SettingsPage::m_baudBox},
-        {"Label3", "数据位：", "ComboBoxBits", DataBitsItems, 1, 16, 52, 97, &SettingsPage::m_dataBitsBox},
-        {"Label4", "校验位：", "ComboBoxCheck", ParityItems, 0, 176, 24, 89, &SettingsPage::m_parityBox},
-        {"Label5", "停止位：", "ComboBoxStop", StopBitsItems, 0, 176, 52, 89, &SettingsPage::m_stopBitsBox},
+        {"Label2", QT_TR_NOOP("波特率："), "ComboBoxBaud", BaudItems, 0, 16, 24, 97, &SettingsPage::m_baudBox},
+        {"Label3", QT_TR_NOOP("数据位："), "ComboBoxBits", DataBitsItems, 1, 16, 52, 97, &SettingsPage::m_dataBitsBox},
+        {"Label4", QT_TR_NOOP("校验位："), "ComboBoxCheck", ParityItems, 0, 176, 24, 89, &SettingsPage::m_parityBox},
+        {"Label5", QT_TR_NOOP("停止位："), "ComboBoxStop", StopBitsItems, 0, 176, 52, 89, &SettingsPage::m_stopBitsBox},
     };
     for (const auto &b : boxes) {
-        label(group, b.labelName, b.caption, b.x, b.y, 48);
+        label(group, b.labelName, tr(b.caption), b.x, b.y, 48);
         this->*b.box = serialBox(group, b.boxName, b.items, b.initial);
         place(this->*b.box, b.x + 56, b.y - 4, b.width, 21);
     }
     const SettingsField &replyWait = field("RzSpinEditComInt");
     const SettingsField &interval = field("RzSpinEditIInt");
-    label(group, replyWait.labelName, replyWait.label, 336, 24, 161);
-    label(group, interval.labelName, interval.label, 336, 52, 137);
+    label(group, replyWait.labelName, replyWait.shownLabel(), 336, 24, 161);
+    label(group, interval.labelName, interval.shownLabel(), 336, 52, 137);
 
     // The reply wait lies over the group on the row of its label, as a child of the page.
     m_replyWaitEdit = named(new NumericEdit(this), replyWait.objectName);
@@ -137,14 +137,14 @@ void SettingsPage::buildSerialGroup()
 
 void SettingsPage::buildCloudGroup()
 {
-    auto *group = named(new QGroupBox(u("云端参数设置"), this), "GroupBox1");
+    auto *group = named(new QGroupBox(tr("云端参数设置"), this), "GroupBox1");
     place(group, 136, 104, 561, 297);
     const SettingsField &protocol = field("ComboBoxNetChOneNETProt");
-    label(group, protocol.labelName, protocol.label, 16, 24, 57);
+    label(group, protocol.labelName, protocol.shownLabel(), 16, 24, 57);
     m_protocolBox = named(new QComboBox(group), protocol.objectName);
     m_protocolBox->setEditable(true);
     m_protocolBox->setInsertPolicy(QComboBox::NoInsert);
-    m_protocolBox->addItems({u("MQTT协议"), u("TCP协议"), u("组态云协议")});
+    m_protocolBox->addItems({tr("MQTT协议"), tr("TCP协议"), tr("组态云协议")});
     m_protocolBox->setCurrentIndex(initialNumber(protocol));
     place(m_protocolBox, 136, 16, 161, 21);
 
@@ -174,11 +174,11 @@ QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
             place(m_registrationPacketEdit, 16, rowY(row - 1) + 21, 529, 21);
             m_registrationPacketEdit->setEnabled(false);
         } else {
-            label(panel, f.labelName, f.label, 16, rowY(row), 113);
+            label(panel, f.labelName, f.shownLabel(), 16, rowY(row), 113);
             place(buildTextEdit(panel, f), 136, rowY(row), editWidth(f), 21);
             for (const EditNote &note : Notes) {
                 if (qstrcmp(note.editName, f.objectName) == 0)
-                    label(panel, note.name, note.text, 304, rowY(row), 217);
+                    label(panel, note.name, tr(note.text), 304, rowY(row), 217);
             }
             ++row;
         }
@@ -199,8 +199,8 @@ QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
 
 void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsField &f, int y)
 {
-    label(panel, f.labelName, f.label, 16, y, 65);
-    m_registrationSwitch = named(new QCheckBox(u("允许"), panel), f.objectName);
+    label(panel, f.labelName, f.shownLabel(), 16, y, 65);
+    m_registrationSwitch = named(new QCheckBox(tr("允许"), panel), f.objectName);
     m_registrationSwitch->setChecked(QString::fromLatin1(f.initial) != QLatin1String("0"));
     place(m_registrationSwitch, 81, y, 56, 17);
     m_switchField = &f;
@@ -209,7 +209,7 @@ void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsField &f, int y)
 void SettingsPage::buildUploadPeriod(QWidget *group)
 {
     const SettingsField &period = field("RzSpinEdit1");
-    label(group, period.labelName, period.label, 16, 276, 121);
+    label(group, period.labelName, period.shownLabel(), 16, 276, 121);
     m_uploadPeriodSpin = named(new QSpinBox(group), period.objectName);
     m_uploadPeriodSpin->setRange(UploadPeriodMin, UploadPeriodMax);
     m_uploadPeriodSpin->setSingleStep(1);

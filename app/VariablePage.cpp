@@ -8,7 +8,6 @@
 #include "NewVariableDialog.h"
 #include "RowTexts.h"
 #include "SeriesDialog.h"
-#include "Utf8.h"
 #include "VariableRules.h"
 #include "VariableWorkbook.h"
 #include "VariableWorkbookFile.h"
@@ -76,9 +75,9 @@ VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("TabSheet1"));
     setAcceptDrops(true);
     buildList();
-    auto *newButton = button(this, "ButtonNew", u("新建变量"), 120);
-    auto *editButton = button(this, "ButtonModify", u("编辑变量"), 356);
-    auto *deleteButton = button(this, "ButtonDel", u("删除变量"), 592);
+    auto *newButton = button(this, "ButtonNew", tr("新建变量"), 120);
+    auto *editButton = button(this, "ButtonModify", tr("编辑变量"), 356);
+    auto *deleteButton = button(this, "ButtonDel", tr("删除变量"), 592);
     auto *seriesButton = button(this, "ButtonSeries", tr("批量新建"), 728, 97);
     fitColumnsToRows();
     addShortcuts();
@@ -125,7 +124,7 @@ void VariablePage::buildList()
     m_list->setSortingEnabled(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->setItemDelegate(new GridLineDelegate(m_list)); // grid lines that keep the selection visible
-    const QStringList captions = variableColumnCaptions();
+    const QStringList captions = shownVariableColumnCaptions();
     m_list->setColumnCount(int(captions.size()));
     m_list->setHeaderLabels(captions);
     static constexpr int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
@@ -160,7 +159,7 @@ void VariablePage::fitColumnsToRows()
 
 void VariablePage::fillRow(QTreeWidgetItem *row, const TVariableRecord &entry)
 {
-    const QStringList texts = variableRowTexts(entry);
+    const QStringList texts = shownVariableRowTexts(entry);
     for (int i = 0; i < int(texts.size()); ++i) {
         row->setText(i, texts.at(i));
         row->setTextAlignment(i, columnAlignment(i));
@@ -211,7 +210,7 @@ void VariablePage::tableChanged()
 void VariablePage::onNewClicked()
 {
     if (m_table.Count >= VariableTable::MaxVariables) {
-        ModalUi::showMessage(this, u("数据变量个数已达到最大！"));
+        ModalUi::showMessage(this, tr("数据变量个数已达到最大！"));
         return;
     }
     const std::optional<TVariableRecord> record = m_newDialog->ask(m_table);
@@ -261,7 +260,7 @@ void VariablePage::onDeleteClicked()
 void VariablePage::onSeriesClicked()
 {
     if (m_table.Count >= VariableTable::MaxVariables) {
-        ModalUi::showMessage(this, u("数据变量个数已达到最大！"));
+        ModalUi::showMessage(this, tr("数据变量个数已达到最大！"));
         return;
     }
     appendEntries(m_seriesDialog->ask(m_table));

@@ -35,10 +35,10 @@ namespace cli {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("BatchCommand", text);
-}
+// The texts of this file are translated under the context "BatchCommand".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(BatchCommand)
+};
 
 // Columns a character takes on a terminal: East Asian wide and full-width characters take two.
 int displayWidth(const QString &text)
@@ -135,7 +135,7 @@ private:
 QString replyText(const BatchResult &r)
 {
     if (r.reply.isEmpty())
-        return r.command.isEmpty() ? QString() : tr("（无回答）");
+        return r.command.isEmpty() ? QString() : Tr::tr("（无回答）");
     return escapeField(gbk::decode(r.reply));
 }
 
@@ -159,8 +159,8 @@ QString resultWord(BatchState state)
 
 QString summaryTable(const QList<BatchResult> &results)
 {
-    QList<QStringList> rows{
-        {tr("串口"), tr("设备标识"), tr("结果"), tr("用时（秒）"), tr("说明"), tr("失败的命令"), tr("设备最后的回答")}};
+    QList<QStringList> rows{{Tr::tr("串口"), Tr::tr("设备标识"), Tr::tr("结果"), Tr::tr("用时（秒）"), Tr::tr("说明"),
+                             Tr::tr("失败的命令"), Tr::tr("设备最后的回答")}};
     for (const BatchResult &r : results)
         rows << QStringList{escapeField(r.port), escapeField(r.identity), batchStateText(r.state),
                             seconds(r),          escapeField(r.message),  escapeField(gbk::decode(r.command)),
@@ -181,8 +181,10 @@ QString summaryTable(const QList<BatchResult> &results)
     int succeeded = 0;
     for (const BatchResult &r : results)
         succeeded += r.state == BatchState::Succeeded ? 1 : 0;
-    text +=
-        tr("%1 个串口：%2 个成功，%3 个未成功\n").arg(results.size()).arg(succeeded).arg(results.size() - succeeded);
+    text += Tr::tr("%1 个串口：%2 个成功，%3 个未成功\n")
+                .arg(results.size())
+                .arg(succeeded)
+                .arg(results.size() - succeeded);
     return text;
 }
 
@@ -220,7 +222,7 @@ QString writeReport(const QString &path, const QList<BatchResult> &results)
     QSaveFile file(path);
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return tr("无法写入报告“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return Tr::tr("无法写入报告“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
     return {};
 }
 
@@ -229,13 +231,13 @@ bool readPortsFile(const QString &path, QStringList *ports, QStringList *problem
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        problems->append(tr("无法打开串口列表“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        problems->append(Tr::tr("无法打开串口列表“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
     bool ok = false;
     const QString text = csv::decode(file.readAll(), &ok);
     if (!ok) {
-        problems->append(tr("串口列表“%1”既不是 UTF-8 也不是 GBK 文本").arg(QDir::toNativeSeparators(path)));
+        problems->append(Tr::tr("串口列表“%1”既不是 UTF-8 也不是 GBK 文本").arg(QDir::toNativeSeparators(path)));
         return false;
     }
     for (const QString &line : text.split(QLatin1Char('\n'))) {
@@ -268,7 +270,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
         !reportPath.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         return usageError(QStringLiteral("download"), QStringLiteral("--report takes a .csv or a .json file"));
     if (!reportPath.isEmpty() && !QFileInfo(QFileInfo(reportPath).absolutePath()).isDir())
-        problems << tr("报告“%1”所在的文件夹不存在").arg(QDir::toNativeSeparators(reportPath));
+        problems << Tr::tr("报告“%1”所在的文件夹不存在").arg(QDir::toNativeSeparators(reportPath));
 
     std::optional<DevicesSheet> sheet;
     if (a.hasValue(QStringLiteral("devices"))) {
@@ -285,7 +287,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
         problems.removeDuplicates();
         for (const QString &problem : problems)
             printErr(escapeField(problem));
-        printErr(tr("没有发送任何命令。"));
+        printErr(Tr::tr("没有发送任何命令。"));
         return Unusable;
     }
 

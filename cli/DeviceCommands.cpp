@@ -11,9 +11,9 @@
 #include "SerialPortDevice.h"
 #include "SignalReading.h"
 #include "TrafficLog.h"
-#include "Utf8.h"
 #include "Waiters.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 #include <atomic>
@@ -150,7 +150,7 @@ bool openPort(SerialPortDevice &device, const QString &port,
               const std::function<std::optional<SerialLine>(QString *error)> &makeLine)
 {
     if (port.trimmed().isEmpty()) {
-        printErr(u(NoPortChosenText));
+        printErr(QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
         return false;
     }
     QString error;
@@ -190,7 +190,7 @@ bool enterConfig(SerialIo &io, Waiter &wait)
 {
     AtExchangeResult result;
     const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &result);
-    printErr(u(ok ? at::EnteredConfigText : at::EnterConfigFailedText));
+    printErr(QCoreApplication::translate("AtExchange", ok ? at::EnteredConfigText : at::EnterConfigFailedText));
     if (!ok) {
         FailedExchange f;
         f.kind = ExchangeKind::EnterConfig;

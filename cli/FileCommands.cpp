@@ -4,6 +4,8 @@
 #include "CloudExport.h"
 #include "DownloadPlan.h"
 
+#include <QCoreApplication>
+
 namespace cli {
 
 namespace {
@@ -65,7 +67,7 @@ int runExport(const QStringList &args)
         printErr(result.message);
         return Unusable;
     }
-    printErr(QString::fromUtf8(ExportSucceededText));
+    printErr(QCoreApplication::translate("CloudExport", ExportSucceededText));
     return Done;
 }
 

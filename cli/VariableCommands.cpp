@@ -5,6 +5,8 @@
 #include "VariableWorkbook.h"
 #include "VariableWorkbookFile.h"
 
+#include <QCoreApplication>
+
 namespace cli {
 
 namespace {
@@ -48,7 +50,7 @@ int runExportVariables(const QStringList &args)
         printErr(result.message);
         return Unusable;
     }
-    printErr(QString::fromUtf8("已导出 %1 个变量。").arg(project->table.Count));
+    printErr(QCoreApplication::translate("VariableCommands", "已导出 %1 个变量。").arg(project->table.Count));
     return Done;
 }
 
@@ -85,8 +87,9 @@ int runImportVariables(const QStringList &args)
         printErr(written.message);
         return Unusable;
     }
-    printErr(
-        QString::fromUtf8("已导入 %1 个变量，变量表共 %2 个。").arg(import.entries.size()).arg(project->table.Count));
+    printErr(QCoreApplication::translate("VariableCommands", "已导入 %1 个变量，变量表共 %2 个。")
+                 .arg(import.entries.size())
+                 .arg(project->table.Count));
     return Done;
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AtConsole", text);
-}
+// The texts of this file are translated under the context "AtConsole".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(AtConsole)
+};
 
 } // namespace
 
@@ -24,14 +24,14 @@ std::optional<QByteArray> consoleCommandBytes(const QString &typed, QString *pro
         return std::nullopt;
     };
     if (typed.trimmed().isEmpty())
-        return refuse(tr("请输入要发送的命令。"));
+        return refuse(Tr::tr("请输入要发送的命令。"));
     for (const QChar ch : typed)
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
-            return refuse(tr("命令中含有控制字符，不能发送。"));
+            return refuse(Tr::tr("命令中含有控制字符，不能发送。"));
     bool ok = false;
     const QByteArray bytes = gbk::encode(typed, &ok);
     if (!ok)
-        return refuse(tr("命令中含有不能用GBK编码的字符，不能发送。"));
+        return refuse(Tr::tr("命令中含有不能用GBK编码的字符，不能发送。"));
     return bytes + "\r\n";
 }
 
@@ -52,7 +52,7 @@ ConsoleAnswer sendConsoleCommand(SerialIo &io, Waiter &wait, const QByteArray &c
         f.shownCommand = shown;
         f.result = result;
         f.secrets = secrets;
-        answer.diagnosis = (result.refused ? tr("设备拒绝了命令！") : tr("命令没有得到“OK”应答！")) +
+        answer.diagnosis = (result.refused ? Tr::tr("设备拒绝了命令！") : Tr::tr("命令没有得到“OK”应答！")) +
                            QLatin1Char('\n') + describeFailedExchange(f);
     }
     return answer;

@@ -23,10 +23,11 @@ inline const QByteArray OkMarker = QByteArrayLiteral("OK");
 inline const QByteArray ErrorMarker = QByteArrayLiteral("ERROR");
 constexpr int RebootWaitMs = 500;
 constexpr int QueryWaitMs = 1000;
-// What the user is told (UTF-8).
-inline const char *const PortNotOpenText = "请先打开串口！";
-inline const char *const EnteredConfigText = "成功进入配置模式！";
-inline const char *const EnterConfigFailedText = "进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！";
+// What the user is told (UTF-8; translated where it is shown, context "AtExchange").
+inline const char *const PortNotOpenText = QT_TRANSLATE_NOOP("AtExchange", "请先打开串口！");
+inline const char *const EnteredConfigText = QT_TRANSLATE_NOOP("AtExchange", "成功进入配置模式！");
+inline const char *const EnterConfigFailedText =
+    QT_TRANSLATE_NOOP("AtExchange", "进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！");
 } // namespace at
 
 struct AtExchangeResult {

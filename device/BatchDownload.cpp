@@ -5,7 +5,6 @@
 #include "PortList.h"
 #include "SerialPortDevice.h"
 #include "SettingsFields.h"
-#include "Utf8.h"
 #include "Waiters.h"
 
 #include <QCoreApplication>
@@ -16,10 +15,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("BatchDownload", text);
-}
+// The texts of this file are translated under the context "BatchDownload".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(BatchDownload)
+};
 
 void addOnce(QStringList *problems, const QString &problem)
 {
@@ -44,7 +43,7 @@ QStringList batchPorts(const QStringList &ports, const DevicesSheet *sheet, QStr
         names << d.port;
     for (const QString &port : ports)
         if (!sheet->find(port))
-            addOnce(problems, tr("串口“%1”不在设备表中").arg(port));
+            addOnce(problems, Tr::tr("串口“%1”不在设备表中").arg(port));
     return names;
 }
 
@@ -70,31 +69,31 @@ QList<BatchTarget> prepareBatch(const SettingsControls &controls, const Variable
 {
     const QStringList names = batchPorts(ports, sheet, problems);
     if (names.isEmpty())
-        addOnce(problems, tr("没有指定串口"));
+        addOnce(problems, Tr::tr("没有指定串口"));
 
     QList<BatchTarget> targets;
     QHash<QString, QString> seen; // port identity -> the name it was first given as
     for (const QString &name : names) {
         const QString identity = portIdentity(name);
         if (name.trimmed().isEmpty()) {
-            addOnce(problems, tr("串口名称为空"));
+            addOnce(problems, Tr::tr("串口名称为空"));
             continue;
         }
         if (seen.contains(identity)) {
             const QString first = seen.value(identity);
-            addOnce(problems, first == name ? tr("串口“%1”被指定了不止一次").arg(name)
-                                            : tr("“%1”和“%2”是同一个串口").arg(first, name));
+            addOnce(problems, first == name ? Tr::tr("串口“%1”被指定了不止一次").arg(name)
+                                            : Tr::tr("“%1”和“%2”是同一个串口").arg(first, name));
             continue;
         }
         seen.insert(identity, name);
         // A sheet's ports were looked for when the sheet was checked.
         if (!sheet && !(isPresent ? isPresent(name) : portPresent(name)))
-            addOnce(problems, tr("找不到串口“%1”").arg(name));
+            addOnce(problems, Tr::tr("找不到串口“%1”").arg(name));
 
         SettingsControls c = controls;
         if (const DeviceRow *row = sheet ? sheet->find(name) : nullptr)
             for (const QString &problem : applyAssignments(c, row->values))
-                addOnce(problems, tr("%1：%2").arg(name, problem));
+                addOnce(problems, Tr::tr("%1：%2").arg(name, problem));
         TProjectSettings collected;
         CollectSettings(c, collected);
 
@@ -120,15 +119,15 @@ QString batchStateText(BatchState state)
 {
     switch (state) {
     case BatchState::Waiting:
-        return tr("等待");
+        return Tr::tr("等待");
     case BatchState::Running:
-        return tr("下载中");
+        return Tr::tr("下载中");
     case BatchState::Succeeded:
-        return tr("成功");
+        return Tr::tr("成功");
     case BatchState::Failed:
-        return tr("失败");
+        return Tr::tr("失败");
     case BatchState::Stopped:
-        return tr("已停止");
+        return Tr::tr("已停止");
     }
     return {};
 }
@@ -230,7 +229,7 @@ void BatchDownload::runRow(int row)
         --m_running;
     };
     if (m_stop) {
-        finish(BatchState::Stopped, tr("已停止，没有发送任何命令"));
+        finish(BatchState::Stopped, Tr::tr("已停止，没有发送任何命令"));
         return;
     }
     report(row, BatchState::Running, 0);
@@ -249,7 +248,7 @@ void BatchDownload::runRow(int row)
         if (!SendAtCommand(device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &exchange)) {
             result.command = withoutLineEnd(at::EnterConfigCommand);
             result.reply = exchange.lastReply;
-            finish(BatchState::Failed, u(at::EnterConfigFailedText));
+            finish(BatchState::Failed, QCoreApplication::translate("AtExchange", at::EnterConfigFailedText));
             return;
         }
     }
@@ -262,20 +261,23 @@ void BatchDownload::runRow(int row)
     result.commandsSent = outcome.commandsSucceeded;
     if (outcome.stopped) {
         finish(BatchState::Stopped,
-               tr("已停止：设备已收到 %1 条配置命令，配置不完整，请重新下载配置").arg(outcome.commandsSucceeded));
+               Tr::tr("已停止：设备已收到 %1 条配置命令，配置不完整，请重新下载配置").arg(outcome.commandsSucceeded));
         return;
     }
     if (!outcome.ok) {
         const MaskedFailure masked = maskFailure(outcome, target.maskedPlan, target.secrets);
         result.command = m_options.revealSecrets ? withoutLineEnd(outcome.failedCommand) : masked.command;
         result.reply = m_options.revealSecrets ? outcome.lastReply : masked.reply;
-        finish(BatchState::Failed, device.isOpen() ? u(download::Failed) : u(download::Failed) + tr("（串口已断开）"));
+        finish(BatchState::Failed, device.isOpen() ? QCoreApplication::translate("DownloadPlan", download::Failed)
+                                                   : QCoreApplication::translate("DownloadPlan", download::Failed) +
+                                                         Tr::tr("（串口已断开）"));
         return;
     }
 
     if (m_options.reboot) {
         if (m_stop) {
-            finish(BatchState::Stopped, u(download::Succeeded) + tr("已停止，没有重启设备"));
+            finish(BatchState::Stopped,
+                   QCoreApplication::translate("DownloadPlan", download::Succeeded) + Tr::tr("已停止，没有重启设备"));
             return;
         }
         report(row, BatchState::Running, ++step);
@@ -284,10 +286,11 @@ void BatchDownload::runRow(int row)
             result.command = withoutLineEnd(at::RebootCommand);
             result.reply = reply;
             finish(BatchState::Failed,
-                   u(download::Succeeded) + (reply.isEmpty() ? tr("设备没有回答重启命令") : tr("设备拒绝了重启命令")));
+                   QCoreApplication::translate("DownloadPlan", download::Succeeded) +
+                       (reply.isEmpty() ? Tr::tr("设备没有回答重启命令") : Tr::tr("设备拒绝了重启命令")));
             return;
         }
     }
     device.close();
-    finish(BatchState::Succeeded, u(download::Succeeded));
+    finish(BatchState::Succeeded, QCoreApplication::translate("DownloadPlan", download::Succeeded));
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DevicesSheet", text);
-}
+// The texts of this file are translated under the context "DevicesSheet".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(DevicesSheet)
+};
 
 struct Header {
     int portColumn = -1;
@@ -31,7 +31,7 @@ Header readHeader(const SheetRow &row, QStringList &problems)
                                 ? QString::fromLatin1(DevicesPortColumn)
                                 : name;
         if (seen.contains(key)) {
-            problems << tr("第 %1 行：列“%2”出现了不止一次（第 %3 列和第 %4 列）")
+            problems << Tr::tr("第 %1 行：列“%2”出现了不止一次（第 %3 列和第 %4 列）")
                             .arg(row.number)
                             .arg(name)
                             .arg(seen.value(key) + 1)
@@ -42,14 +42,14 @@ Header readHeader(const SheetRow &row, QStringList &problems)
         if (key == QLatin1String(DevicesPortColumn))
             header.portColumn = column;
         else if (!isSettingKey(key))
-            problems << tr("第 %1 行：未知的列“%2”（可用：port, %3）")
+            problems << Tr::tr("第 %1 行：未知的列“%2”（可用：port, %3）")
                             .arg(row.number)
                             .arg(name, settingKeys().join(QLatin1String(", ")));
         else
             header.keys.append({column, key});
     }
     if (header.portColumn < 0)
-        problems << tr("第 %1 行：没有“port”列").arg(row.number);
+        problems << Tr::tr("第 %1 行：没有“port”列").arg(row.number);
     return header;
 }
 
@@ -58,7 +58,7 @@ void checkUntitled(const SheetRow &row, const SheetRow &headerRow, QStringList &
 {
     for (int column = 0; column < row.cells.size(); ++column)
         if (headerRow.cell(column).trimmed().isEmpty() && !row.cells.at(column).trimmed().isEmpty())
-            problems << tr("第 %1 行：第 %2 列有值“%3”，但这一列没有标题")
+            problems << Tr::tr("第 %1 行：第 %2 列有值“%3”，但这一列没有标题")
                             .arg(row.number)
                             .arg(column + 1)
                             .arg(row.cells.at(column));
@@ -86,7 +86,7 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
     const auto firstUsed =
         std::find_if(read.rows.begin(), read.rows.end(), [](const SheetRow &r) { return !r.isEmpty(); });
     if (firstUsed == read.rows.end()) {
-        sheet.problems << tr("设备表“%1”是空的").arg(QFileInfo(fileName).fileName());
+        sheet.problems << Tr::tr("设备表“%1”是空的").arg(QFileInfo(fileName).fileName());
         return sheet;
     }
     const SheetRow &headerRow = *firstUsed;
@@ -105,20 +105,20 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
         device.row = row.number;
         device.port = row.cell(header.portColumn).trimmed();
         if (device.port.isEmpty()) {
-            sheet.problems << tr("第 %1 行：没有串口").arg(row.number);
+            sheet.problems << Tr::tr("第 %1 行：没有串口").arg(row.number);
         } else if (const QString identity = portIdentity(device.port); portRows.contains(identity)) {
             sheet.problems
-                << tr("第 %1 行：串口“%2”已在第 %3 行").arg(row.number).arg(device.port).arg(portRows[identity]);
+                << Tr::tr("第 %1 行：串口“%2”已在第 %3 行").arg(row.number).arg(device.port).arg(portRows[identity]);
         } else {
             portRows.insert(identity, row.number);
             if (!(isPresent ? isPresent(device.port) : portPresent(device.port)))
-                sheet.problems << tr("第 %1 行：找不到串口“%2”").arg(row.number).arg(device.port);
+                sheet.problems << Tr::tr("第 %1 行：找不到串口“%2”").arg(row.number).arg(device.port);
         }
         QStringList rowProblems;
         for (const auto &[column, key] : header.keys) {
             const QString value = row.cell(column);
             if (value.isEmpty())
-                rowProblems << tr("“%1”为空").arg(key);
+                rowProblems << Tr::tr("“%1”为空").arg(key);
             else
                 device.values.append({key, value});
         }
@@ -127,11 +127,11 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
             rowProblems = applyAssignments(c, device.values);
         }
         for (const QString &problem : rowProblems)
-            sheet.problems << tr("第 %1 行：%2").arg(row.number).arg(problem);
+            sheet.problems << Tr::tr("第 %1 行：%2").arg(row.number).arg(problem);
         sheet.devices.append(device);
     }
     if (headerOk && sheet.devices.isEmpty())
-        sheet.problems << tr("设备表“%1”没有设备行").arg(QFileInfo(fileName).fileName());
+        sheet.problems << Tr::tr("设备表“%1”没有设备行").arg(QFileInfo(fileName).fileName());
     return sheet;
 }
 

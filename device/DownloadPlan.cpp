@@ -106,42 +106,46 @@ QList<SentText> sentTexts(const TProjectSettings &s, const SettingsControls &c)
     switch (s.CloudProtocol) {
     case ProtocolMqtt: {
         const TMqttBlock &m = s.MqttBlock;
-        texts = {{"MQTT域名", m.Addr.text(), true},        {"MQTT端口号", m.Port.text(), true},
-                 {"MQTT用户名", m.User.text(), true},      {"MQTT密码", m.Psw.text(), true},
-                 {"心跳间隔", m.HartStep.text(), true},    {"订阅消息主题", m.GetMes.text(), true},
-                 {"发布消息主题", m.SendMes.text(), true}, {"订阅消息回复", m.GetMesReq.text(), true},
-                 {"客户ID", m.ClientID.text(), false}};
+        texts = {{QT_TRANSLATE_NOOP("DownloadPlan", "MQTT域名"), m.Addr.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "MQTT端口号"), m.Port.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "MQTT用户名"), m.User.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "MQTT密码"), m.Psw.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "心跳间隔"), m.HartStep.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "订阅消息主题"), m.GetMes.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "发布消息主题"), m.SendMes.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "订阅消息回复"), m.GetMesReq.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "客户ID"), m.ClientID.text(), false}};
         break;
     }
     case ProtocolTcp: {
         const TTcpBlock &t = s.TcpBlock;
-        texts = {{"域名", t.Addr.text(), true},
-                 {"端口号", t.Port.text(), true},
-                 {"注册包", t.REGPag.text(), true},
-                 {"心跳包", t.Hart.text(), true},
-                 {"心跳间隔", t.HartStep.text(), true}};
+        texts = {{QT_TRANSLATE_NOOP("DownloadPlan", "域名"), t.Addr.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "端口号"), t.Port.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "注册包"), t.REGPag.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "心跳包"), t.Hart.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "心跳间隔"), t.HartStep.text(), true}};
         break;
     }
     default: {
         const TCloudBlock &z = s.CloudBlock;
-        texts = {{"域名", z.Addr.text(), true},
-                 {"端口号", z.Port.text(), true},
-                 {"设备ID", z.DeviceID.text(), true},
-                 {"设备密钥", z.Psw.text(), true}};
+        texts = {{QT_TRANSLATE_NOOP("DownloadPlan", "域名"), z.Addr.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "端口号"), z.Port.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "设备ID"), z.DeviceID.text(), true},
+                 {QT_TRANSLATE_NOOP("DownloadPlan", "设备密钥"), z.Psw.text(), true}};
         break;
     }
     }
-    texts += {{"波特率", gbk::encode(c.baudText), true},
-              {"数据位", gbk::encode(c.dataBitsText), true},
-              {"停止位", gbk::encode(c.stopBitsText), true},
-              {"设备定时上传时间", gbk::encode(c.uploadPeriodText), false}};
+    texts += {{QT_TRANSLATE_NOOP("DownloadPlan", "波特率"), gbk::encode(c.baudText), true},
+              {QT_TRANSLATE_NOOP("DownloadPlan", "数据位"), gbk::encode(c.dataBitsText), true},
+              {QT_TRANSLATE_NOOP("DownloadPlan", "停止位"), gbk::encode(c.stopBitsText), true},
+              {QT_TRANSLATE_NOOP("DownloadPlan", "设备定时上传时间"), gbk::encode(c.uploadPeriodText), false}};
     return texts;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DownloadPlan", text);
-}
+// The texts of this file are translated under the context "DownloadPlan".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(DownloadPlan)
+};
 
 // Why bytes cannot be sent as one field (a control character would end the command early and start another,
 // a comma would shift every field after it), empty when they can. GBK trail bytes are never below 0x40.
@@ -150,9 +154,9 @@ QString fieldProblem(const QByteArray &bytes, bool commaSeparated)
     for (const char ch : bytes) {
         const auto b = quint8(ch);
         if (b < 0x20 || b == 0x7F)
-            return tr("含有控制字符");
+            return Tr::tr("含有控制字符");
         if (commaSeparated && ch == ',')
-            return tr("含有逗号（逗号是命令中字段的分隔符）");
+            return Tr::tr("含有逗号（逗号是命令中字段的分隔符）");
     }
     return {};
 }
@@ -171,11 +175,11 @@ QString textRefusal(const TProjectSettings &s, const VariableTable &table, const
 {
     for (const SentText &text : sentTexts(s, c))
         if (const QString problem = fieldProblem(text.bytes, text.commaSeparated); !problem.isEmpty())
-            return tr("“%1”%2，请修改后再下载配置！").arg(tr(text.label), problem);
+            return Tr::tr("“%1”%2，请修改后再下载配置！").arg(Tr::tr(text.label), problem);
     for (int i = 0; i < table.Count; ++i) {
         const QByteArray name = table.Entries[size_t(i)].VarName.text();
         if (const QString problem = fieldProblem(name, true); !problem.isEmpty())
-            return tr("第%1个变量“%2”的名称%3，请修改后再下载配置！")
+            return Tr::tr("第%1个变量“%2”的名称%3，请修改后再下载配置！")
                 .arg(i + 1)
                 .arg(printable(gbk::decode(name)))
                 .arg(problem);
@@ -188,11 +192,11 @@ QString serverSource(const TProjectSettings &s)
 {
     switch (s.CloudProtocol) {
     case ProtocolMqtt:
-        return tr("MQTT参数（域名、端口号、用户名、密码、心跳间隔、三个消息主题）");
+        return Tr::tr("MQTT参数（域名、端口号、用户名、密码、心跳间隔、三个消息主题）");
     case ProtocolTcp:
-        return tr("TCP参数（域名、端口号、注册包、心跳包、心跳间隔）");
+        return Tr::tr("TCP参数（域名、端口号、注册包、心跳包、心跳间隔）");
     default:
-        return tr("组态云参数（域名、端口号、设备ID、设备密钥）");
+        return Tr::tr("组态云参数（域名、端口号、设备ID、设备密钥）");
     }
 }
 
@@ -241,13 +245,13 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
 
     // A command that could never succeed would leave the device half-configured: refuse before sending.
     if (settings.CloudProtocol > ProtocolCloud) {
-        plan.refusal = QStringLiteral("云平台协议无效（%1），请先选择协议，再下载配置！").arg(settings.CloudProtocol);
+        plan.refusal = Tr::tr("云平台协议无效（%1），请先选择协议，再下载配置！").arg(settings.CloudProtocol);
         return plan;
     }
     for (int i = 0; i < count; ++i) {
         const unsigned type = table.Entries[size_t(i)].RegisterType();
         if (type > Reg4X) {
-            plan.refusal = QStringLiteral("第%1个变量“%2”的寄存器类型无效（%3），请修改后再下载配置！")
+            plan.refusal = Tr::tr("第%1个变量“%2”的寄存器类型无效（%3），请修改后再下载配置！")
                                .arg(i + 1)
                                .arg(gbk::decode(table.Entries[size_t(i)].VarName.text()))
                                .arg(type);
@@ -264,7 +268,7 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
     const TProjectSettings masked = withSecretsMasked(settings);
     const bool tcp = settings.CloudProtocol == ProtocolTcp;
     plan.secrets = settingsSecrets(settings);
-    plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1, {}, tr("清除设备中的变量")});
+    plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1, {}, Tr::tr("清除设备中的变量")});
     // No device ID for TCP; its step is still added.
     plan.commands.append({serverCommand(settings), 0, tcp ? 2 : 1, serverCommand(masked), serverSource(settings)});
     if (!tcp)
@@ -272,21 +276,21 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
                               0,
                               1,
                               {},
-                              settings.CloudProtocol == ProtocolCloud ? tr("“设备ID”") : tr("“客户ID”")});
+                              settings.CloudProtocol == ProtocolCloud ? Tr::tr("“设备ID”") : Tr::tr("“客户ID”")});
     plan.commands.append({serialCommand(controls),
                           0,
                           1,
                           {},
-                          tr("“PLC端参数设置”（波特率、数据位、校验位、停止位、串口回复等待时间、指令间隔时间）")});
+                          Tr::tr("“PLC端参数设置”（波特率、数据位、校验位、停止位、串口回复等待时间、指令间隔时间）")});
     plan.commands.append(
-        {"AT+HEARTIME@" + gbk::encode(controls.uploadPeriodText) + CrLf, 0, 0, {}, tr("“设备定时上传时间”")});
+        {"AT+HEARTIME@" + gbk::encode(controls.uploadPeriodText) + CrLf, 0, 0, {}, Tr::tr("“设备定时上传时间”")});
     for (int i = 0; i < count; ++i) {
         const TVariableRecord &entry = table.Entries[size_t(i)];
         plan.commands.append({variableCommand(entry),
                               1,
                               0,
                               {},
-                              tr("第%1个变量“%2”").arg(i + 1).arg(printable(gbk::decode(entry.VarName.text())))});
+                              Tr::tr("第%1个变量“%2”").arg(i + 1).arg(printable(gbk::decode(entry.VarName.text())))});
     }
     for (DownloadCommand &c : plan.commands)
         if (c.shown.isEmpty())
@@ -376,12 +380,12 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
 QString downloadOutcomeText(const DownloadPlan &plan, const DownloadOutcome &outcome)
 {
     if (outcome.ok)
-        return QString::fromUtf8(download::Succeeded);
+        return Tr::tr(download::Succeeded);
     if (outcome.stopped)
-        return tr("下载已停止：设备收到了前%1条命令（共%2条），现在保存的是不完整的配置，请重新下载配置！")
+        return Tr::tr("下载已停止：设备收到了前%1条命令（共%2条），现在保存的是不完整的配置，请重新下载配置！")
             .arg(outcome.commandsSucceeded)
             .arg(plan.commands.size());
-    QString text = QString::fromUtf8(download::Failed);
+    QString text = Tr::tr(download::Failed);
     if (outcome.failedIndex < 0 || outcome.failedIndex >= plan.commands.size())
         return text;
     const DownloadCommand &command = plan.commands.at(outcome.failedIndex);

@@ -13,8 +13,8 @@
 #include <functional>
 
 namespace download {
-inline const char *const Succeeded = "下载成功！";
-inline const char *const Failed = "下载失败！";
+inline const char *const Succeeded = QT_TRANSLATE_NOOP("DownloadPlan", "下载成功！");
+inline const char *const Failed = QT_TRANSLATE_NOOP("DownloadPlan", "下载失败！");
 constexpr int Scale = 10; // the bar's position is the accumulator / Scale
 } // namespace download
 

@@ -3,6 +3,8 @@
 #include "SerialErrors.h"
 #include "SettingsControls.h"
 
+#include <QCoreApplication>
+
 std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baudText, const QString &parityText,
                                               const QString &dataBitsText, const QString &stopBitsText, QString *error)
 {
@@ -17,7 +19,7 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
     bool ok = false;
     line.baud = baud.toInt(&ok);
     if (!ok || line.baud <= 0)
-        problem = QStringLiteral("波特率“%1”").arg(baud);
+        problem = QCoreApplication::translate("SerialLine", "波特率“%1”").arg(baud);
 
     if (parity == QLatin1String("N"))
         line.parity = QSerialPort::NoParity;
@@ -28,13 +30,13 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
     else if (parity.isEmpty())
         line.parity.reset();
     else
-        problem = QStringLiteral("校验位“%1”").arg(parity);
+        problem = QCoreApplication::translate("SerialLine", "校验位“%1”").arg(parity);
 
     const int dataBits = data.toInt(&ok);
     if (ok && dataBits >= 5 && dataBits <= 8)
         line.dataBits = QSerialPort::DataBits(dataBits);
     else
-        problem = QStringLiteral("数据位“%1”").arg(data);
+        problem = QCoreApplication::translate("SerialLine", "数据位“%1”").arg(data);
 
     if (stop == QLatin1String("1"))
         line.stopBits = QSerialPort::OneStop;
@@ -43,7 +45,7 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
     else if (stop == QLatin1String("1.5"))
         line.stopBits = QSerialPort::OneAndHalfStop;
     else
-        problem = QStringLiteral("停止位“%1”").arg(stop);
+        problem = QCoreApplication::translate("SerialLine", "停止位“%1”").arg(stop);
 
     if (problem.isEmpty())
         return line;

@@ -10,8 +10,8 @@
 #include <QSerialPort>
 #include <QString>
 
-// What the user is told when no port is named (UTF-8).
-inline const char *const NoPortChosenText = "请先选择串口！";
+// What the user is told when no port is named (UTF-8; translated where it is shown, context "SerialPortDevice").
+inline const char *const NoPortChosenText = QT_TRANSLATE_NOOP("SerialPortDevice", "请先选择串口！");
 
 class SerialPortDevice : public QObject, public SerialIo {
     Q_OBJECT

@@ -5,20 +5,20 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SignalReading", text);
-}
+// The texts of this file are translated under the context "SignalReading".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(SignalReading)
+};
 
 QString qualityWord(int rssi)
 {
     if (rssi >= 20)
-        return tr("优");
+        return Tr::tr("优");
     if (rssi >= 15)
-        return tr("良");
+        return Tr::tr("良");
     if (rssi >= 10)
-        return tr("中");
-    return tr("差");
+        return Tr::tr("中");
+    return Tr::tr("差");
 }
 
 } // namespace
@@ -33,7 +33,7 @@ std::optional<SignalReading> readSignal(const QByteArray &answer)
     r.rssi = m.captured(1).toInt();
     r.bitErrorRate = m.captured(2).toInt();
     if (r.rssi == 99) {
-        r.quality = tr("未知");
+        r.quality = Tr::tr("未知");
         return r;
     }
     if (r.rssi < 0 || r.rssi > 31)
@@ -47,8 +47,8 @@ QString signalText(const QByteArray &answer)
 {
     const std::optional<SignalReading> r = readSignal(answer);
     if (!r)
-        return tr("信号强度：无法识别（应答中没有有效的“+CSQ: r,b”）");
+        return Tr::tr("信号强度：无法识别（应答中没有有效的“+CSQ: r,b”）");
     if (!r->dbm)
-        return tr("信号强度：未知（%1）").arg(r->rssi);
-    return tr("信号强度：%1 dBm（%2）").arg(*r->dbm).arg(r->quality);
+        return Tr::tr("信号强度：未知（%1）").arg(r->rssi);
+    return Tr::tr("信号强度：%1 dBm（%2）").arg(*r->dbm).arg(r->quality);
 }

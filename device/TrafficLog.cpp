@@ -165,10 +165,10 @@ QString hexByte(quint8 b)
     return QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("TrafficLog", text);
-}
+// The texts of this file are translated under the context "TrafficLog".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(TrafficLog)
+};
 
 } // namespace
 
@@ -215,13 +215,14 @@ QString trafficLine(const TrafficRecord &r)
 {
     const QString time = QStringLiteral("%1.%2").arg(r.ms / 1000).arg(r.ms % 1000, 3, 10, QLatin1Char('0'));
     if (r.noAnswer)
-        return tr("%1  接收  （无应答：第%2次发送后等了 %3 ms）").arg(time).arg(r.attempt).arg(r.answerMs);
+        return Tr::tr("%1  接收  （无应答：第%2次发送后等了 %3 ms）").arg(time).arg(r.attempt).arg(r.answerMs);
     const bool sent = r.direction == TrafficDirection::Sent;
-    QString line = QStringLiteral("%1  %2  %3").arg(time, sent ? tr("发送") : tr("接收"), escapedTrafficText(r.bytes));
+    QString line =
+        QStringLiteral("%1  %2  %3").arg(time, sent ? Tr::tr("发送") : Tr::tr("接收"), escapedTrafficText(r.bytes));
     if (sent && r.attempt > 0)
-        line += tr("  （第%1次发送）").arg(r.attempt);
+        line += Tr::tr("  （第%1次发送）").arg(r.attempt);
     if (!sent && r.answerMs >= 0)
-        line += tr("  （应答用时 %1 ms）").arg(r.answerMs);
+        line += Tr::tr("  （应答用时 %1 ms）").arg(r.answerMs);
     return line;
 }
 

@@ -1,7 +1,5 @@
 #include "EditVariableDialog.h"
 
-#include "Utf8.h"
-
 #include <algorithm>
 
 namespace {
@@ -13,7 +11,7 @@ bool namesEntry(const VariableTable &table, int index)
 
 } // namespace
 
-EditVariableDialog::EditVariableDialog(QWidget *parent) : VariableDialog(u("修改变量"), 88, parent)
+EditVariableDialog::EditVariableDialog(QWidget *parent) : VariableDialog(tr("修改变量"), 88, parent)
 {
     setObjectName(QStringLiteral("FormModify"));
 }

@@ -1,8 +1,6 @@
 #include "NewVariableDialog.h"
 
-#include "Utf8.h"
-
-NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(u("新建变量"), 96, parent)
+NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(tr("新建变量"), 96, parent)
 {
     setObjectName(QStringLiteral("FormNew"));
     setDataTypeEnabled(false);

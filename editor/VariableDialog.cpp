@@ -24,7 +24,7 @@ QComboBox *combo(QWidget *parent, const char *name, std::initializer_list<const 
     auto *c = named(new QComboBox(parent), name);
     c->setEditable(false);
     for (const char *item : items)
-        c->addItem(u(item));
+        c->addItem(VariableDialog::tr(item));
     c->setCurrentIndex(index);
     c->setGeometry(x, y, width, 21);
     return c;
@@ -39,14 +39,14 @@ QLineEdit *edit(QWidget *parent, const char *name, const char *text, int x, int 
 
 QGroupBox *group(QWidget *parent, const char *name, const char *title, int x, int y, int w, int h)
 {
-    auto *g = named(new QGroupBox(u(title), parent), name);
+    auto *g = named(new QGroupBox(VariableDialog::tr(title), parent), name);
     g->setGeometry(x, y, w, h);
     return g;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, int x)
 {
-    auto *b = named(new QPushButton(u(caption), parent), name);
+    auto *b = named(new QPushButton(VariableDialog::tr(caption), parent), name);
     b->setGeometry(x, 344, 97, 33);
     return b;
 }
@@ -78,28 +78,31 @@ VariableDialog::VariableDialog(const QString &caption, int okButtonLeft, QWidget
 
 void VariableDialog::buildAddressGroups()
 {
-    auto *station = group(this, "GroupBoxPlcAddr", "站地址（1-255）", 16, 16, 113, 49);
-    label(station, "Label12", "地址", 16, 24, 41);
+    auto *station = group(this, "GroupBoxPlcAddr", QT_TR_NOOP("站地址（1-255）"), 16, 16, 113, 49);
+    label(station, "Label12", tr("地址"), 16, 24, 41);
     m_stationEdit = edit(station, "EditPlcAddr", "0", 56, 20, 41);
 
-    auto *registerType = group(this, "GroupBox1", "寄存器类型", 136, 16, 105, 49);
+    auto *registerType = group(this, "GroupBox1", QT_TR_NOOP("寄存器类型"), 136, 16, 105, 49);
     m_registerTypeBox =
         combo(registerType, "ComboBoxRegType", {"0X (M)", "1X (M)  ", "3X (D)  ", "4X (D) "}, 0, 8, 20, 89);
 
-    auto *dataType = group(this, "GroupBox3", "数据类型", 248, 16, 153, 49);
-    m_dataTypeBox =
-        combo(dataType, "ComboBoxDataType",
-              {"位变量", "有符号16位整数", "无符号16位整数", "有符号32位整数", "无符号32位整数", "10进制浮点数"}, 0, 8,
-              20, 137);
+    auto *dataType = group(this, "GroupBox3", QT_TR_NOOP("数据类型"), 248, 16, 153, 49);
+    m_dataTypeBox = combo(dataType, "ComboBoxDataType",
+                          {QT_TR_NOOP("位变量"), QT_TR_NOOP("有符号16位整数"), QT_TR_NOOP("无符号16位整数"),
+                           QT_TR_NOOP("有符号32位整数"), QT_TR_NOOP("无符号32位整数"), QT_TR_NOOP("10进制浮点数")},
+                          0, 8, 20, 137);
 
-    auto *link = group(this, "GroupBoxByte", "连接变量", 16, 72, 385, 73);
-    label(link, "Label10", "变量地址", 8, 24, 57);
+    auto *link = group(this, "GroupBoxByte", QT_TR_NOOP("连接变量"), 16, 72, 385, 73);
+    label(link, "Label10", tr("变量地址"), 8, 24, 57);
     m_addressEdit = edit(link, "EditAddr", "0", 80, 20, 49);
-    m_decimalsLabel = label(link, "LabelDecimal", "数据格式", 144, 24, 57);
-    m_decimalsBox =
-        combo(link, "ComboBoxDecimal", {"无小数", "1位小数", "2位小数", "3位小数", "4位小数"}, 0, 216, 20, 97);
-    m_wordOrderLabel = label(link, "LabelAli32Bit", "32位寄存器高低字节顺序", 8, 48, 169);
-    m_wordOrderBox = combo(link, "ComboBoxAli32Bit", {"高位前低位后", "低位前高位后"}, 1, 192, 44, 121);
+    m_decimalsLabel = label(link, "LabelDecimal", tr("数据格式"), 144, 24, 57);
+    m_decimalsBox = combo(link, "ComboBoxDecimal",
+                          {QT_TR_NOOP("无小数"), QT_TR_NOOP("1位小数"), QT_TR_NOOP("2位小数"), QT_TR_NOOP("3位小数"),
+                           QT_TR_NOOP("4位小数")},
+                          0, 216, 20, 97);
+    m_wordOrderLabel = label(link, "LabelAli32Bit", tr("32位寄存器高低字节顺序"), 8, 48, 169);
+    m_wordOrderBox =
+        combo(link, "ComboBoxAli32Bit", {QT_TR_NOOP("高位前低位后"), QT_TR_NOOP("低位前高位后")}, 1, 192, 44, 121);
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_decimalsLabel, m_decimalsBox, m_wordOrderLabel, m_wordOrderBox})
         w->setVisible(false);
@@ -107,34 +110,34 @@ void VariableDialog::buildAddressGroups()
 
 void VariableDialog::buildDetails()
 {
-    label(this, "Label9", "变量名称", 24, 152, 57);
+    label(this, "Label9", tr("变量名称"), 24, 152, 57);
     m_nameEdit = edit(this, "EditVarName", "D", 88, 148, 121);
     // Letters and digits only, 10 bytes: a key or a paste that breaks this never reaches the text.
     // Anchored with \A and \z, as $ would let a trailing line break through.
     m_nameEdit->setValidator(
         new GbkValidator(variablelimits::Name, QRegularExpression(QStringLiteral("\\A[0-9A-Za-z]*\\z")), m_nameEdit));
 
-    label(this, "Label1", "读写类型", 24, 176, 57);
-    m_accessBox = combo(this, "ComboBoxWrite", {"只读", "读写"}, 0, 88, 172, 73);
-    label(this, "Label3", "安全配置", 24, 200, 57);
-    m_safetyBox = combo(this, "ComboBoxSafe", {"不启用", "启用"}, 0, 88, 196, 73);
-    label(this, "Label2", "存储方式", 24, 224, 57);
-    m_storeModeBox = combo(this, "ComboBoxStore", {"不存储", "存储"}, 0, 88, 220, 73);
-    label(this, "Label7", "单位", 24, 248, 57);
+    label(this, "Label1", tr("读写类型"), 24, 176, 57);
+    m_accessBox = combo(this, "ComboBoxWrite", {QT_TR_NOOP("只读"), QT_TR_NOOP("读写")}, 0, 88, 172, 73);
+    label(this, "Label3", tr("安全配置"), 24, 200, 57);
+    m_safetyBox = combo(this, "ComboBoxSafe", {QT_TR_NOOP("不启用"), QT_TR_NOOP("启用")}, 0, 88, 196, 73);
+    label(this, "Label2", tr("存储方式"), 24, 224, 57);
+    m_storeModeBox = combo(this, "ComboBoxStore", {QT_TR_NOOP("不存储"), QT_TR_NOOP("存储")}, 0, 88, 220, 73);
+    label(this, "Label7", tr("单位"), 24, 248, 57);
     m_unitEdit = edit(this, "EditUnit", "", 88, 244, 73);
     m_unitEdit->setValidator(new GbkValidator(variablelimits::Unit, noControlCharacters(), m_unitEdit));
-    label(this, "Label4", "采集周期", 24, 272, 57);
+    label(this, "Label4", tr("采集周期"), 24, 272, 57);
     m_periodEdit = edit(this, "EditPeriod", "5", 88, 268, 73);
     m_periodEdit->setValidator(new GbkValidator(variablelimits::Period, noControlCharacters(), m_periodEdit));
     m_periodEdit->setEnabled(false);
-    label(this, "Label11", "分钟", 168, 272, 57);
+    label(this, "Label11", tr("分钟"), 168, 272, 57);
 }
 
 void VariableDialog::buildButtons(int okButtonLeft)
 {
-    auto *ok = button(this, "ButtonOk", "确定", okButtonLeft);
+    auto *ok = button(this, "ButtonOk", QT_TR_NOOP("确定"), okButtonLeft);
     ok->setDefault(true);
-    auto *cancel = button(this, "ButtonCancel", "取消", 224);
+    auto *cancel = button(this, "ButtonCancel", QT_TR_NOOP("取消"), 224);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &VariableDialog::onOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

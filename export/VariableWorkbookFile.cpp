@@ -11,10 +11,10 @@ namespace variableworkbookfile {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("VariableWorkbookFile", text);
-}
+// The texts of this file are translated under the context "VariableWorkbookFile".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(VariableWorkbookFile)
+};
 
 bool isXlsx(const QString &path)
 {
@@ -27,7 +27,7 @@ bool isCsv(const QString &path)
 
 QString notASheetName(const QString &path)
 {
-    return tr("文件“%1”不是 .xlsx 或 .csv 文件。").arg(QDir::toNativeSeparators(path));
+    return Tr::tr("文件“%1”不是 .xlsx 或 .csv 文件。").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -48,14 +48,14 @@ SheetRead read(const QString &path)
 
 WorkbookResult write(const QString &path, const VariableTable &table)
 {
-    const QString failureTitle = tr("变量表导出失败");
+    const QString failureTitle = Tr::tr("变量表导出失败");
     if (isXlsx(path))
         return workbookwriter::write(path, variableworkbook::sheet(table), failureTitle);
     if (isCsv(path)) {
         const QString problem = csv::writeFile(path, variableworkbook::sheet(table));
-        return {problem.isEmpty(), problem.isEmpty() ? problem : failureTitle + tr("：") + problem};
+        return {problem.isEmpty(), problem.isEmpty() ? problem : failureTitle + Tr::tr("：") + problem};
     }
-    return {false, failureTitle + tr("：") + notASheetName(path)};
+    return {false, failureTitle + Tr::tr("：") + notASheetName(path)};
 }
 
 } // namespace variableworkbookfile

@@ -1,8 +1,8 @@
 #include "WorkbookWriter.h"
 
 #include "FileName.h"
-#include "Utf8.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,15 +20,20 @@ namespace workbookwriter {
 
 namespace {
 
+// The texts of this file are translated under the context "WorkbookWriter".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(WorkbookWriter)
+};
+
 // The cloud export's title when the caller names none.
 QString titleOr(const QString &failureTitle)
 {
-    return failureTitle.isEmpty() ? u("云文件导出失败") : failureTitle;
+    return failureTitle.isEmpty() ? Tr::tr("云文件导出失败") : failureTitle;
 }
 
 WorkbookResult failureWith(const QString &title, const QString &path, const QString &reason)
 {
-    return {false, u("%1：无法写入文件“%2”。\n原因：%3").arg(title, QDir::toNativeSeparators(path), reason)};
+    return {false, Tr::tr("%1：无法写入文件“%2”。\n原因：%3").arg(title, QDir::toNativeSeparators(path), reason)};
 }
 
 QString lxwReason(lxw_error error)
@@ -81,7 +86,7 @@ QString writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows)
             if (error != LXW_NO_ERROR) {
                 char cell[LXW_MAX_CELL_NAME_LENGTH] = {};
                 lxw_rowcol_to_cell(cell, lxw_row_t(r), lxw_col_t(c));
-                return u("%1（单元格 %2）").arg(lxwReason(error), QString::fromLatin1(cell));
+                return Tr::tr("%1（单元格 %2）").arg(lxwReason(error), QString::fromLatin1(cell));
             }
         }
     }
@@ -93,7 +98,7 @@ QString writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows)
 QString closeFailureReason(int lxwError, int savedErrno)
 {
     if (savedErrno == ENOSPC || savedErrno == EDQUOT)
-        return u("磁盘已满（%1）。").arg(QString::fromLocal8Bit(std::strerror(savedErrno)));
+        return Tr::tr("磁盘已满（%1）。").arg(QString::fromLocal8Bit(std::strerror(savedErrno)));
     return lxwReason(lxw_error(lxwError));
 }
 
@@ -104,9 +109,9 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
         return failureWith(title, target, reason);
     };
     if (path.isEmpty())
-        return {false, u("%1：没有指定文件名。").arg(title)};
+        return {false, Tr::tr("%1：没有指定文件名。").arg(title)};
     if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
-        return {false, u("%1：%2").arg(title, reason)};
+        return {false, Tr::tr("%1：%2").arg(title, reason)};
     const QString targetPath = QFileInfo(path).absoluteFilePath(); // as the user named it, for messages
     // A symbolic link is written through, as the project save does: the link stays and its target changes.
     QFileInfo target(targetPath);
@@ -116,7 +121,7 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
     // A workbook marked read-only is kept, as the project save keeps a read-only project.
     if (target.exists() && !target.isDir() &&
         (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
-        return failure(targetPath, u("文件是只读的。"));
+        return failure(targetPath, Tr::tr("文件是只读的。"));
 
     // Reserve a unique name beside the target: the final rename then stays within one file system. The name
     // is short, so a target name at the system's length limit still leaves room for it.
@@ -124,9 +129,9 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
     if (!temp.open()) {
         const QFileInfo folder(target.absolutePath());
         if (!folder.exists())
-            return failure(targetPath, u("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder.filePath())));
+            return failure(targetPath, Tr::tr("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder.filePath())));
         if (!folder.isDir())
-            return failure(targetPath, u("“%1”不是文件夹。").arg(QDir::toNativeSeparators(folder.filePath())));
+            return failure(targetPath, Tr::tr("“%1”不是文件夹。").arg(QDir::toNativeSeparators(folder.filePath())));
         return failure(targetPath, temp.errorString());
     }
     const QString tempPath = temp.fileName();
@@ -168,7 +173,7 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
     std::filesystem::rename(fsPath(tempPath), fsPath(writePath), ec);
     if (ec)
         return failure(targetPath,
-                       u("写好的临时文件不能改名为目标文件（%1）。").arg(QString::fromLocal8Bit(ec.message())));
+                       Tr::tr("写好的临时文件不能改名为目标文件（%1）。").arg(QString::fromLocal8Bit(ec.message())));
     temp.setAutoRemove(false); // the name now belongs to the workbook
     return {true, QString()};
 }

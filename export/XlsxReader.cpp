@@ -18,10 +18,10 @@ namespace xlsxreader {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("XlsxReader", text);
-}
+// The texts of this file are translated under the context "XlsxReader".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(XlsxReader)
+};
 
 constexpr int MaxColumn = 16384; // XFD, the last column a spreadsheet has
 constexpr int MaxRow = 1048576;
@@ -182,15 +182,15 @@ private:
     }
     bool notAWorkbook(const QString &missing)
     {
-        return fail(tr("文件“%1”不是 .xlsx 工作簿：其中没有“%2”。").arg(fileName, missing));
+        return fail(Tr::tr("文件“%1”不是 .xlsx 工作簿：其中没有“%2”。").arg(fileName, missing));
     }
     bool damaged(const QString &reason)
     {
-        return fail(tr("文件“%1”已损坏，不能作为 .xlsx 工作簿读取：%2").arg(fileName, reason));
+        return fail(Tr::tr("文件“%1”已损坏，不能作为 .xlsx 工作簿读取：%2").arg(fileName, reason));
     }
     bool xmlFailed(const QXmlStreamReader &xml, const QString &partName, const QString &reason = {})
     {
-        return fail(tr("文件“%1”中的“%2”已损坏：%3（第 %4 行）。")
+        return fail(Tr::tr("文件“%1”中的“%2”已损坏：%3（第 %4 行）。")
                         .arg(fileName, partName, reason.isEmpty() ? xml.errorString() : reason)
                         .arg(xml.lineNumber()));
     }
@@ -217,7 +217,7 @@ bool WorkbookReader::openArchive(const QByteArray &bytes)
         const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
         zip_error_fini(&error);
         if (notZip)
-            return fail(tr("文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。").arg(fileName));
+            return fail(Tr::tr("文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。").arg(fileName));
         return damaged(reason);
     }
     zip_error_fini(&error);
@@ -247,7 +247,7 @@ std::optional<QByteArray> WorkbookReader::part(const QString &name)
     for (;;) {
         const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
         if (n < 0) {
-            damaged(QStringLiteral("%1（%2）").arg(QString::fromLocal8Bit(zip_file_strerror(file)), name));
+            damaged(Tr::tr("%1（%2）").arg(QString::fromLocal8Bit(zip_file_strerror(file)), name));
             zip_fclose(file);
             return std::nullopt;
         }
@@ -255,7 +255,7 @@ std::optional<QByteArray> WorkbookReader::part(const QString &name)
             break;
         unpacked += n;
         if (unpacked > limit) {
-            fail(tr("文件“%1”解压后超过 %2 MB，不予读取。").arg(fileName, megabytes(limit)));
+            fail(Tr::tr("文件“%1”解压后超过 %2 MB，不予读取。").arg(fileName, megabytes(limit)));
             zip_fclose(file);
             return std::nullopt;
         }
@@ -275,7 +275,7 @@ std::optional<QList<Relationship>> WorkbookReader::relationships(const QString &
     QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::DTD) {
-            xmlFailed(xml, name, tr("含有文档类型定义"));
+            xmlFailed(xml, name, Tr::tr("含有文档类型定义"));
             return std::nullopt;
         }
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
@@ -325,7 +325,7 @@ std::optional<QString> WorkbookReader::firstSheetId(const QString &workbook)
     QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::DTD) {
-            xmlFailed(xml, workbook, tr("含有文档类型定义"));
+            xmlFailed(xml, workbook, Tr::tr("含有文档类型定义"));
             return std::nullopt;
         }
         if (!xml.isStartElement() || xml.name() != QLatin1String("sheet"))
@@ -334,13 +334,13 @@ std::optional<QString> WorkbookReader::firstSheetId(const QString &workbook)
         for (const QXmlStreamAttribute &a : xml.attributes())
             if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
                 return a.value().toString();
-        xmlFailed(xml, workbook, tr("工作表没有关系编号"));
+        xmlFailed(xml, workbook, Tr::tr("工作表没有关系编号"));
         return std::nullopt;
     }
     if (xml.hasError())
         xmlFailed(xml, workbook);
     else
-        fail(tr("文件“%1”的工作簿中没有工作表。").arg(fileName));
+        fail(Tr::tr("文件“%1”的工作簿中没有工作表。").arg(fileName));
     return std::nullopt;
 }
 
@@ -353,7 +353,7 @@ std::optional<QStringList> WorkbookReader::sharedStrings(const QString &name)
     QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::DTD) {
-            xmlFailed(xml, name, tr("含有文档类型定义"));
+            xmlFailed(xml, name, Tr::tr("含有文档类型定义"));
             return std::nullopt;
         }
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
@@ -388,7 +388,7 @@ bool WorkbookReader::readCell(QXmlStreamReader &xml, const QStringList &shared, 
         bool ok = false;
         const int index = raw.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= shared.size()) {
-            xml.raiseError(tr("共享字符串编号“%1”不存在").arg(raw));
+            xml.raiseError(Tr::tr("共享字符串编号“%1”不存在").arg(raw));
             return false;
         }
         value = shared.at(index);
@@ -410,7 +410,7 @@ bool WorkbookReader::placeCell(std::map<int, QStringList> &rows, int row, int co
     if (line.size() < column) {
         cells += column - line.size(); // the gaps cost memory too: counted before they are made
         if (cells > MaxCells)
-            return fail(tr("文件“%1”的工作表太大（超过 %2 个单元格），不予读取。").arg(fileName).arg(MaxCells));
+            return fail(Tr::tr("文件“%1”的工作表太大（超过 %2 个单元格），不予读取。").arg(fileName).arg(MaxCells));
         line.resize(column);
     }
     line[column - 1] = value;
@@ -428,7 +428,7 @@ bool WorkbookReader::readSheet(const QString &name, const QStringList &shared, S
     QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::DTD)
-            return xmlFailed(xml, name, tr("含有文档类型定义"));
+            return xmlFailed(xml, name, Tr::tr("含有文档类型定义"));
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("row")) {
@@ -437,7 +437,7 @@ bool WorkbookReader::readSheet(const QString &name, const QStringList &shared, S
             bool ok = true;
             row = r.isEmpty() ? row + 1 : r.toInt(&ok);
             if (!ok || row < 1 || row > MaxRow)
-                return xmlFailed(xml, name, tr("行号“%1”无效").arg(r.toString()));
+                return xmlFailed(xml, name, Tr::tr("行号“%1”无效").arg(r.toString()));
             column = 0;
         } else if (xml.name() == QLatin1String("c")) {
             const QStringView reference = xml.attributes().value(QLatin1String("r"));
@@ -445,9 +445,9 @@ bool WorkbookReader::readSheet(const QString &name, const QStringList &shared, S
             if (reference.isEmpty())
                 ++column; // a cell without a reference follows the one before
             else if (!parseReference(reference, &column, &cellRow))
-                return xmlFailed(xml, name, tr("单元格引用“%1”无效").arg(reference.toString()));
+                return xmlFailed(xml, name, Tr::tr("单元格引用“%1”无效").arg(reference.toString()));
             if (cellRow < 1 || column > MaxColumn)
-                return xmlFailed(xml, name, tr("单元格不在任何行中"));
+                return xmlFailed(xml, name, Tr::tr("单元格不在任何行中"));
             QString value;
             if (!readCell(xml, shared, value))
                 return xmlFailed(xml, name);
@@ -488,7 +488,7 @@ SheetRead WorkbookReader::read(const QByteArray &bytes)
                 strings = r.target;
         }
         if (sheet.isEmpty())
-            return notAWorkbook(tr("第一个工作表"));
+            return notAWorkbook(Tr::tr("第一个工作表"));
         QStringList shared;
         if (!strings.isEmpty()) {
             const std::optional<QStringList> read = sharedStrings(strings);
@@ -520,14 +520,14 @@ SheetRead readFile(const QString &path, qint64 unpackLimit)
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {tr("无法打开文件“%1”：%2").arg(shown, file.errorString()), {}};
+        return {Tr::tr("无法打开文件“%1”：%2").arg(shown, file.errorString()), {}};
     if (file.size() > unpackLimit)
-        return {tr("文件“%1”超过 %2 MB，不作为工作簿读取。").arg(shown, megabytes(unpackLimit)), {}};
+        return {Tr::tr("文件“%1”超过 %2 MB，不作为工作簿读取。").arg(shown, megabytes(unpackLimit)), {}};
     const QByteArray bytes = file.read(unpackLimit + 1);
     if (file.error() != QFileDevice::NoError)
-        return {tr("无法读取文件“%1”：%2").arg(shown, file.errorString()), {}};
+        return {Tr::tr("无法读取文件“%1”：%2").arg(shown, file.errorString()), {}};
     if (bytes.size() > unpackLimit) // it grew while we read it
-        return {tr("文件“%1”超过 %2 MB，不作为工作簿读取。").arg(shown, megabytes(unpackLimit)), {}};
+        return {Tr::tr("文件“%1”超过 %2 MB，不作为工作簿读取。").arg(shown, megabytes(unpackLimit)), {}};
     return readBytes(bytes, path, unpackLimit);
 }
 

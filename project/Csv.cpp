@@ -12,10 +12,10 @@ namespace csv {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Csv", text);
-}
+// The texts of this file are translated under the context "Csv".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(Csv)
+};
 
 QString shown(const QString &path)
 {
@@ -127,7 +127,7 @@ SheetRead parse(const QString &text, QChar separator)
         }
     }
     if (quoted) {
-        read.message = tr("第 %1 行的引号没有结束。").arg(quoteRow);
+        read.message = Tr::tr("第 %1 行的引号没有结束。").arg(quoteRow);
         read.rows.clear();
         return read;
     }
@@ -141,10 +141,10 @@ SheetRead parseBytes(const QByteArray &bytes, const QString &fileName)
     bool ok = false;
     const QString text = decode(bytes, &ok);
     if (!ok)
-        return {tr("文件“%1”既不是 UTF-8 也不是 GBK 编码的文本，无法读取。").arg(shown(fileName)), {}};
+        return {Tr::tr("文件“%1”既不是 UTF-8 也不是 GBK 编码的文本，无法读取。").arg(shown(fileName)), {}};
     SheetRead read = parse(text);
     if (!read.ok())
-        read.message = tr("文件“%1”无法读取：%2").arg(shown(fileName), read.message);
+        read.message = Tr::tr("文件“%1”无法读取：%2").arg(shown(fileName), read.message);
     return read;
 }
 
@@ -154,14 +154,14 @@ SheetRead readFile(const QString &path)
         return {reason, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {tr("无法打开文件“%1”：%2").arg(shown(path), file.errorString()), {}};
+        return {Tr::tr("无法打开文件“%1”：%2").arg(shown(path), file.errorString()), {}};
     if (file.size() > MaxFileBytes)
-        return {tr("文件“%1”超过 %2 MB，不作为表格读取。").arg(shown(path)).arg(MaxFileBytes / (1024 * 1024)), {}};
+        return {Tr::tr("文件“%1”超过 %2 MB，不作为表格读取。").arg(shown(path)).arg(MaxFileBytes / (1024 * 1024)), {}};
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return {tr("无法读取文件“%1”：%2").arg(shown(path), file.errorString()), {}};
+        return {Tr::tr("无法读取文件“%1”：%2").arg(shown(path), file.errorString()), {}};
     if (bytes.size() > MaxFileBytes) // it grew while we read it
-        return {tr("文件“%1”超过 %2 MB，不作为表格读取。").arg(shown(path)).arg(MaxFileBytes / (1024 * 1024)), {}};
+        return {Tr::tr("文件“%1”超过 %2 MB，不作为表格读取。").arg(shown(path)).arg(MaxFileBytes / (1024 * 1024)), {}};
     return parseBytes(bytes, path);
 }
 
@@ -199,15 +199,15 @@ QString writeFile(const QString &path, const QList<QStringList> &rows)
         return reason;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return tr("无法创建文件“%1”：%2").arg(shown(path), file.errorString());
+        return Tr::tr("无法创建文件“%1”：%2").arg(shown(path), file.errorString());
     const QByteArray bytes = toFileBytes(rows);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting(); // the previous file stays as it was
-        return tr("无法写入文件“%1”：%2").arg(shown(path), reason);
+        return Tr::tr("无法写入文件“%1”：%2").arg(shown(path), reason);
     }
     if (!file.commit())
-        return tr("无法保存文件“%1”：%2").arg(shown(path), file.errorString());
+        return Tr::tr("无法保存文件“%1”：%2").arg(shown(path), file.errorString());
     return {};
 }
 

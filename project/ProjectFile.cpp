@@ -2,8 +2,8 @@
 
 #include "FileName.h"
 #include "ProjectFileFormat.h"
-#include "Utf8.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -17,6 +17,11 @@
 namespace projectfile {
 
 namespace {
+
+// The texts of this file are translated under the context "ProjectFile".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(ProjectFile)
+};
 
 QString shown(const QString &fileName)
 {
@@ -46,7 +51,7 @@ qint64 readUpTo(QIODevice *device, char *into, qint64 n)
 
 Result readFailed(QIODevice *device, const QString &fileName)
 {
-    return fail(Error::ReadFailed, u("读取文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
+    return fail(Error::ReadFailed, Tr::tr("读取文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
 }
 
 template <typename Block> void copyBlock(Block &to, const QByteArray &bytes)
@@ -59,13 +64,13 @@ QString protocolName(quint16 protocol)
 {
     switch (protocol) {
     case ProtocolMqtt:
-        return u("MQTT协议");
+        return Tr::tr("MQTT协议");
     case ProtocolTcp:
-        return u("TCP协议");
+        return Tr::tr("TCP协议");
     case ProtocolCloud:
-        return u("组态云协议");
+        return Tr::tr("组态云协议");
     default:
-        return u("协议值 %1").arg(protocol);
+        return Tr::tr("协议值 %1").arg(protocol);
     }
 }
 
@@ -145,10 +150,11 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     if (got < 0)
         return readFailed(device, fileName);
     if (got < SettingsSize)
-        return fail(Error::TruncatedSettings, u("文件 %1 不是完整的工程文件：它只有 %2 字节，不足开头的 %3 字节设置。")
-                                                  .arg(name)
-                                                  .arg(got)
-                                                  .arg(SettingsSize));
+        return fail(Error::TruncatedSettings,
+                    Tr::tr("文件 %1 不是完整的工程文件：它只有 %2 字节，不足开头的 %3 字节设置。")
+                        .arg(name)
+                        .arg(got)
+                        .arg(SettingsSize));
     const quint16 protocol = qFromLittleEndian<quint16>(head + CloudProtocolOffset);
 
     const qint64 blockBytes = blockSize(protocol);
@@ -157,7 +163,7 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     if (got < 0)
         return readFailed(device, fileName);
     if (got < blockBytes)
-        return fail(Error::TruncatedBlock, u("文件 %1 已损坏：%2的参数块应有 %3 字节，文件中只有 %4 字节。")
+        return fail(Error::TruncatedBlock, Tr::tr("文件 %1 已损坏：%2的参数块应有 %3 字节，文件中只有 %4 字节。")
                                                .arg(name, protocolName(protocol))
                                                .arg(blockBytes)
                                                .arg(got));
@@ -167,11 +173,11 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     if (got < 0)
         return readFailed(device, fileName);
     if (got < CountSize)
-        return fail(Error::TruncatedCount, u("文件 %1 已损坏：文件在变量个数之前结束。").arg(name));
+        return fail(Error::TruncatedCount, Tr::tr("文件 %1 已损坏：文件在变量个数之前结束。").arg(name));
     const quint16 count = qFromLittleEndian<quint16>(countBytes);
     if (count > MaxRecords)
         return fail(Error::CountTooLarge,
-                    u("文件 %1 已损坏：变量个数 %2 超过了上限 %3。").arg(name).arg(count).arg(MaxRecords));
+                    Tr::tr("文件 %1 已损坏：变量个数 %2 超过了上限 %3。").arg(name).arg(count).arg(MaxRecords));
 
     std::vector<TVariableRecord> records(count);
     const qint64 recordBytes = RecordSize * count;
@@ -181,7 +187,7 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     const qint64 expected = fileSize(protocol, count);
     if (got < recordBytes)
         return fail(Error::TruncatedRecords,
-                    u("文件 %1 已损坏：按%2和变量个数 %3，文件应有 %4 字节，实际只有 %5 字节。")
+                    Tr::tr("文件 %1 已损坏：按%2和变量个数 %3，文件应有 %4 字节，实际只有 %5 字节。")
                         .arg(name, protocolName(protocol))
                         .arg(count)
                         .arg(expected)
@@ -192,9 +198,9 @@ Result read(QIODevice *device, const QString &fileName, TProjectSettings &settin
     if (got < 0)
         return readFailed(device, fileName);
     if (got > 0) {
-        const QString actual = device->isSequential() || device->size() <= expected ? u("多于 %1").arg(expected)
+        const QString actual = device->isSequential() || device->size() <= expected ? Tr::tr("多于 %1").arg(expected)
                                                                                     : QString::number(device->size());
-        return fail(Error::TooLong, u("文件 %1 已损坏：按%2和变量个数 %3，文件应有 %4 字节，实际有 %5 字节。")
+        return fail(Error::TooLong, Tr::tr("文件 %1 已损坏：按%2和变量个数 %3，文件应有 %4 字节，实际有 %5 字节。")
                                         .arg(name, protocolName(protocol))
                                         .arg(count)
                                         .arg(expected)
@@ -211,22 +217,24 @@ Result readFile(const QString &path, TProjectSettings &settings, VariableTable &
         return fail(Error::UnusableName, reason);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(Error::OpenFailed, u("无法打开文件 %1：%2").arg(shown(path), file.errorString()));
+        return fail(Error::OpenFailed, Tr::tr("无法打开文件 %1：%2").arg(shown(path), file.errorString()));
     return read(&file, path, settings, table);
 }
 
 Result write(QIODevice *device, const QString &fileName, const TProjectSettings &settings, const VariableTable &table)
 {
     if (table.Count > MaxRecords)
-        return fail(
-            Error::TableTooLarge,
-            u("无法保存文件 %1：变量个数 %2 超过了上限 %3。").arg(shown(fileName)).arg(table.Count).arg(MaxRecords));
+        return fail(Error::TableTooLarge, Tr::tr("无法保存文件 %1：变量个数 %2 超过了上限 %3。")
+                                              .arg(shown(fileName))
+                                              .arg(table.Count)
+                                              .arg(MaxRecords));
     const QByteArray bytes = toBytes(settings, table);
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 put = device->write(bytes.constData() + done, bytes.size() - done);
         if (put <= 0)
-            return fail(Error::WriteFailed, u("写入文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
+            return fail(Error::WriteFailed,
+                        Tr::tr("写入文件 %1 时出错：%2").arg(shown(fileName), device->errorString()));
         done += put;
     }
     return {};
@@ -238,14 +246,14 @@ Result writeFile(const QString &path, const TProjectSettings &settings, const Va
         return fail(Error::UnusableName, reason);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(Error::CreateFailed, u("无法创建文件 %1：%2").arg(shown(path), file.errorString()));
+        return fail(Error::CreateFailed, Tr::tr("无法创建文件 %1：%2").arg(shown(path), file.errorString()));
     Result r = write(&file, path, settings, table);
     if (!r.ok()) {
         file.cancelWriting(); // the previous file stays as it was
         return r;
     }
     if (!file.commit())
-        return fail(Error::CommitFailed, u("无法保存文件 %1：%2").arg(shown(path), file.errorString()));
+        return fail(Error::CommitFailed, Tr::tr("无法保存文件 %1：%2").arg(shown(path), file.errorString()));
     return {};
 }
 

@@ -12,10 +12,10 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SettingAssignments", text);
-}
+// The texts of this file are translated under the context "SettingAssignments".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(SettingAssignments)
+};
 
 // The items of the serial box a serial-line key stands for.
 std::span<const char *const> serialItems(const QString &key)
@@ -44,7 +44,7 @@ QString itemList(std::span<const char *const> items)
     QStringList texts;
     for (const char *item : items)
         texts << QString::fromLatin1(item);
-    return texts.join(QString::fromUtf8("、"));
+    return texts.join(Tr::tr("、"));
 }
 
 // A stored serial word names an item of each of the four boxes.
@@ -116,7 +116,7 @@ bool parseAssignment(const QString &text, SettingAssignment *assignment, QString
 {
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     if (eq <= 0) {
-        *problem = tr("“%1”不是 KEY=VALUE 的形式").arg(text);
+        *problem = Tr::tr("“%1”不是 KEY=VALUE 的形式").arg(text);
         return false;
     }
     *assignment = {text.left(eq), text.mid(eq + 1)};
@@ -128,14 +128,14 @@ QString assignmentProblem(const SettingAssignment &a)
     if (const SettingsField *f = settingsFieldByName(a.key)) {
         const QString problem = settingValueProblem(*f, a.value);
         if (problem.isEmpty() && a.key == QLatin1String("SerialWord") && !serialWordNamesItems(a.value.toUShort()))
-            return tr("SerialWord：%1 不对应串口参数的任何选项").arg(a.value);
+            return Tr::tr("SerialWord：%1 不对应串口参数的任何选项").arg(a.value);
         return problem;
     }
     const std::span<const char *const> items = serialItems(a.key);
     if (items.empty())
-        return tr("未知的设置项“%1”（可用：%2）").arg(a.key, settingKeys().join(QLatin1String(", ")));
+        return Tr::tr("未知的设置项“%1”（可用：%2）").arg(a.key, settingKeys().join(QLatin1String(", ")));
     if (itemIndex(items, a.value) < 0)
-        return tr("%1：“%2”不是可选值（%3）").arg(a.key, a.value, itemList(items));
+        return Tr::tr("%1：“%2”不是可选值（%3）").arg(a.key, a.value, itemList(items));
     return {};
 }
 
@@ -145,7 +145,7 @@ QStringList applyAssignments(SettingsControls &controls, const QList<SettingAssi
     QSet<QString> given;
     for (const SettingAssignment &a : assignments) {
         if (given.contains(a.key)) {
-            problems << tr("“%1”给出了不止一次").arg(a.key);
+            problems << Tr::tr("“%1”给出了不止一次").arg(a.key);
             continue;
         }
         given.insert(a.key);
@@ -180,14 +180,14 @@ QStringList applyAssignments(SettingsControls &controls, const QList<SettingAssi
     for (const SettingAssignment &a : assignments) {
         const SettingsField *f = settingsFieldByName(a.key);
         if (f && f->protocol >= 0 && f->protocol != c.protocolIndex)
-            problems << tr("%1：项目的协议是 CloudProtocol=%2，这一项不会保存（需同时设置 CloudProtocol=%3）")
+            problems << Tr::tr("%1：项目的协议是 CloudProtocol=%2，这一项不会保存（需同时设置 CloudProtocol=%3）")
                             .arg(a.key)
                             .arg(c.protocolIndex)
                             .arg(f->protocol);
     }
     if (given.contains(QStringLiteral("TcpBlock.REGPag")) && !c.regEnabledTcp && c.protocolIndex == ProtocolTcp &&
         c.regPagTcp != QLatin1String("00"))
-        problems << tr("TcpBlock.REGPag：注册包未启用，只能是“00”（需同时设置 TcpBlock.RegEnabled=1）");
+        problems << Tr::tr("TcpBlock.REGPag：注册包未启用，只能是“00”（需同时设置 TcpBlock.RegEnabled=1）");
     if (problems.isEmpty())
         controls = c;
     return problems;

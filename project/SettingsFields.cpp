@@ -40,33 +40,33 @@ constexpr SettingsField text(const char *block, const char *name, int protocol, 
 // clang-format off
 const SettingsField Fields[] = {
     number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", "", "", ""),
-    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", "RzSpinEdit1", "Label7", "设备定时上传时间："),
-    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", "RzSpinEditComInt", "Label27", "串口回复等待时间（毫秒）"),
-    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", "RzSpinEditIInt", "Label28", "指令间隔时间（毫秒）"),
-    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", "ComboBoxNetChOneNETProt", "lbl67", "协议："),
+    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", "RzSpinEdit1", "Label7", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间：")),
+    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", "RzSpinEditComInt", "Label27", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间（毫秒）")),
+    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", "RzSpinEditIInt", "Label28", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间（毫秒）")),
+    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", "ComboBoxNetChOneNETProt", "lbl67", QT_TRANSLATE_NOOP("SettingsFields", "协议：")),
 
-    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", "EditHartStepMQTT", "Label17", "心跳间隔：", &SettingsControls::hartStepMqtt),
-    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, "EditAddrMQTT", "Label19", "MQTT域名：", &SettingsControls::addrMqtt),
-    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", "EditPortMQTT", "Label20", "MQTT端口号：", &SettingsControls::portMqtt),
-    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", "EditUserMQTT", "Label21", "MQTT用户名：", &SettingsControls::userMqtt),
-    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", "MQTT密码：", &SettingsControls::pswMqtt, true),
-    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", "订阅消息主题：", &SettingsControls::getMesMqtt),
-    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", "发布消息主题：", &SettingsControls::sendMesMqtt),
-    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", "客户ID：", &SettingsControls::clientIdMqtt, false, true), // sent alone
-    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", "订阅消息回复：", &SettingsControls::getMesReqMqtt),
+    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", "EditHartStepMQTT", "Label17", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepMqtt),
+    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, "EditAddrMQTT", "Label19", QT_TRANSLATE_NOOP("SettingsFields", "MQTT域名："), &SettingsControls::addrMqtt),
+    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", "EditPortMQTT", "Label20", QT_TRANSLATE_NOOP("SettingsFields", "MQTT端口号："), &SettingsControls::portMqtt),
+    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", "EditUserMQTT", "Label21", QT_TRANSLATE_NOOP("SettingsFields", "MQTT用户名："), &SettingsControls::userMqtt),
+    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", QT_TRANSLATE_NOOP("SettingsFields", "MQTT密码："), &SettingsControls::pswMqtt, true),
+    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息主题："), &SettingsControls::getMesMqtt),
+    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", QT_TRANSLATE_NOOP("SettingsFields", "发布消息主题："), &SettingsControls::sendMesMqtt),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", QT_TRANSLATE_NOOP("SettingsFields", "客户ID："), &SettingsControls::clientIdMqtt, false, true), // sent alone
+    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息回复："), &SettingsControls::getMesReqMqtt),
 
-    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", "心跳包：", &SettingsControls::hartTcp),
-    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", "EditHartStepTCP", "Label14", "心跳间隔：", &SettingsControls::hartStepTcp),
-    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", "域名：", &SettingsControls::addrTcp),
-    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", "端口号：", &SettingsControls::portTcp),
-    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", "注册包：", false,
+    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", QT_TRANSLATE_NOOP("SettingsFields", "心跳包："), &SettingsControls::hartTcp),
+    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", "EditHartStepTCP", "Label14", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepTcp),
+    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrTcp),
+    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portTcp),
+    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", QT_TRANSLATE_NOOP("SettingsFields", "注册包："), false,
      TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp, 0, 1, false},
     text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp),
 
-    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", "域名：", &SettingsControls::addrZty),
-    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", "EditPortZTY", "lbl80", "端口号：", &SettingsControls::portZty),
-    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", "EditDeviceIDZTY", "lbl76", "设备ID：", &SettingsControls::deviceIdZty),
-    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, "EditPswZTY", "lbl73", "设备密钥：", &SettingsControls::pswZty, true),
+    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrZty),
+    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", "EditPortZTY", "lbl80", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portZty),
+    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", "EditDeviceIDZTY", "lbl76", QT_TRANSLATE_NOOP("SettingsFields", "设备ID："), &SettingsControls::deviceIdZty),
+    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, "EditPswZTY", "lbl73", QT_TRANSLATE_NOOP("SettingsFields", "设备密钥："), &SettingsControls::pswZty, true),
 };
 // clang-format on
 
@@ -88,6 +88,11 @@ QString SettingsField::qualifiedName() const
 {
     const QString own = QString::fromLatin1(name);
     return *block ? QString::fromLatin1(block) + QLatin1Char('.') + own : own;
+}
+
+QString SettingsField::shownLabel() const
+{
+    return QCoreApplication::translate("SettingsFields", label);
 }
 
 std::span<const SettingsField> settingsFields()
@@ -177,10 +182,10 @@ void setControlText(SettingsControls &c, const SettingsField &f, const QString &
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SettingsFields", text);
-}
+// The texts of this file are translated under the context "SettingsFields".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(SettingsFields)
+};
 
 } // namespace
 
@@ -194,9 +199,9 @@ QString settingValueProblem(const SettingsField &f, const QString &text)
         const bool digitsOnly =
             !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
         if (!ok || !digitsOnly)
-            return tr("%1：“%2”不是整数").arg(name, text);
+            return Tr::tr("%1：“%2”不是整数").arg(name, text);
         if (value < f.minimum || value > f.maximum)
-            return tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
+            return Tr::tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
         return {};
     }
     // A secret is not repeated in a message: messages end up in scripts' logs.
@@ -204,15 +209,15 @@ QString settingValueProblem(const SettingsField &f, const QString &text)
     for (const QChar c : text) {
         // A control character would end the command and start another; a comma would shift the fields after it.
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return tr("%1：含有控制字符").arg(name);
+            return Tr::tr("%1：含有控制字符").arg(name);
         if (c == QLatin1Char(',') && !f.commaAllowed)
-            return tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, shown);
+            return Tr::tr("%1：“%2”含有逗号（逗号是命令中字段的分隔符）").arg(name, shown);
     }
     const int bytes = gbk::byteLength(text);
     if (bytes < 0)
-        return tr("%1：“%2”含有 GBK 无法表示的字符").arg(name, shown);
+        return Tr::tr("%1：“%2”含有 GBK 无法表示的字符").arg(name, shown);
     if (bytes > f.maxBytes())
-        return tr("%1：“%2”占 %3 字节（GBK），最多 %4 字节").arg(name, shown).arg(bytes).arg(f.maxBytes());
+        return Tr::tr("%1：“%2”占 %3 字节（GBK），最多 %4 字节").arg(name, shown).arg(bytes).arg(f.maxBytes());
     return {};
 }
 

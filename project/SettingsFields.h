@@ -51,6 +51,8 @@ struct SettingsField {
 
     // "SerialWord", "MqttBlock.ClientID": the name `cloudcfg-cli show` prints.
     QString qualifiedName() const;
+    // The label as the window shows it, in the language installed.
+    QString shownLabel() const;
 };
 
 // Every stored setting in file order: the five numbers, then the MQTT, TCP and cloud blocks' fields.

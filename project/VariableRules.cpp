@@ -1,8 +1,8 @@
 #include "VariableRules.h"
 
 #include "Gbk.h"
-#include "Utf8.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -42,7 +42,8 @@ int itemOf(unsigned code, unsigned items)
 
 VariableCheck refused(DraftField field, const char *title, const char *text)
 {
-    return {std::nullopt, DraftProblem{field, u(title), u(text)}};
+    return {std::nullopt, DraftProblem{field, QCoreApplication::translate("VariableRules", title),
+                                       QCoreApplication::translate("VariableRules", text)}};
 }
 
 VariableCheck notANumber(DraftField field, const QString &text)
@@ -100,28 +101,35 @@ VariableCheck checkVariableDraft(const VariableDraft &d, const VariableTable &ta
     if (!address)
         return notANumber(DraftField::Address, d.address);
     if (*address < 0 || *address > 65535)
-        return refused(DraftField::Address, "变量地址错误！", "变量地址超过范围，请修改！");
+        return refused(DraftField::Address, QT_TRANSLATE_NOOP("VariableRules", "变量地址错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "变量地址超过范围，请修改！"));
 
     if (d.name.isEmpty())
-        return refused(DraftField::Name, "变量名称错误！", "变量名称不允许为空，请修改！");
+        return refused(DraftField::Name, QT_TRANSLATE_NOOP("VariableRules", "变量名称错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "变量名称不允许为空，请修改！"));
     const std::optional<QByteArray> name = fieldBytes(d.name, decltype(TVariableRecord::VarName)::width);
     if (!name)
-        return refused(DraftField::Name, "变量名称错误！", "变量名称过长或含有无法保存的字符，请修改！");
+        return refused(DraftField::Name, QT_TRANSLATE_NOOP("VariableRules", "变量名称错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "变量名称过长或含有无法保存的字符，请修改！"));
     // Compared byte for byte, so names are case-sensitive.
     if (nameTaken(table, ownIndex, *name))
-        return refused(DraftField::Name, "变量名称错误！", "变量名称已经存在，请修改！");
+        return refused(DraftField::Name, QT_TRANSLATE_NOOP("VariableRules", "变量名称错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "变量名称已经存在，请修改！"));
 
     const std::optional<int> station = parseWholeNumber(d.station);
     if (!station)
         return notANumber(DraftField::Station, d.station);
     if (*station < 1 || *station > 255)
-        return refused(DraftField::Station, "站地址错误！", "站地址超过范围，请修改！");
+        return refused(DraftField::Station, QT_TRANSLATE_NOOP("VariableRules", "站地址错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "站地址超过范围，请修改！"));
     const std::optional<QByteArray> unit = fieldBytes(d.unit, decltype(TVariableRecord::VarUnit)::width);
     if (!unit)
-        return refused(DraftField::Unit, "变量单位错误！", "变量单位过长或含有无法保存的字符，请修改！");
+        return refused(DraftField::Unit, QT_TRANSLATE_NOOP("VariableRules", "变量单位错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "变量单位过长或含有无法保存的字符，请修改！"));
     const std::optional<QByteArray> period = fieldBytes(d.period, decltype(TVariableRecord::Period)::width);
     if (!period)
-        return refused(DraftField::Period, "采集周期错误！", "采集周期过长或含有无法保存的字符，请修改！");
+        return refused(DraftField::Period, QT_TRANSLATE_NOOP("VariableRules", "采集周期错误！"),
+                       QT_TRANSLATE_NOOP("VariableRules", "采集周期过长或含有无法保存的字符，请修改！"));
 
     return {recordOf(d, base, *station, *address, *name, *unit, *period), std::nullopt};
 }

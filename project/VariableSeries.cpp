@@ -13,10 +13,10 @@ namespace variableseries {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("VariableSeries", text);
-}
+// The texts of this file are translated under the context "VariableSeries".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(VariableSeries)
+};
 
 // The column captions of the fields a problem can lie in, as the list and the sheet name them.
 QString captionOf(DraftField field)
@@ -49,7 +49,7 @@ public:
 
     void shared(DraftField field, const QString &what)
     {
-        const QString line = tr("“%1”：%2").arg(captionOf(field), what);
+        const QString line = Tr::tr("“%1”：%2").arg(captionOf(field), what);
         if (!m_sharedLines.contains(line)) {
             m_sharedLines.insert(line);
             m_problems << line;
@@ -57,7 +57,7 @@ public:
     }
     void entryProblem(int number, const QString &name, DraftField field, const QString &what)
     {
-        m_problems << tr("第 %1 个变量（%2），“%3”：%4").arg(number).arg(name, captionOf(field), what);
+        m_problems << Tr::tr("第 %1 个变量（%2），“%3”：%4").arg(number).arg(name, captionOf(field), what);
     }
     // Checks one entry's draft, reporting every rule it breaks, and counts it among the names when it passes.
     void check(int number, VariableDraft draft);
@@ -83,11 +83,12 @@ void SeriesCheck::check(int number, VariableDraft draft)
     bool good = true;
     static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
     if (!lettersAndDigits.match(name).hasMatch()) {
-        entryProblem(number, name, DraftField::Name, tr("变量名称只能含有字母和数字，请修改！"));
+        entryProblem(number, name, DraftField::Name, Tr::tr("变量名称只能含有字母和数字，请修改！"));
         passingStandIn(draft, DraftField::Name);
         good = false;
     } else if (name.size() > variablelimits::Name) {
-        entryProblem(number, name, DraftField::Name, tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
+        entryProblem(number, name, DraftField::Name,
+                     Tr::tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
         passingStandIn(draft, DraftField::Name);
         good = false;
     }
@@ -128,12 +129,13 @@ variableworkbook::Import make(const VariableDraft &pattern, int count, int step,
     const int existing = std::min<int>(table.Count, VariableTable::Capacity);
     if (count < 1) {
         variableworkbook::Import none;
-        none.problems << tr("个数至少为 1。");
+        none.problems << QCoreApplication::translate("VariableSeries", "个数至少为 1。");
         return none;
     }
     if (existing + count > VariableTable::MaxVariables) {
         variableworkbook::Import none;
-        none.problems << tr("变量表已有 %1 个变量，再建 %2 个共 %3 个，超过最多 %4 个。")
+        none.problems << QCoreApplication::translate("VariableSeries",
+                                                     "变量表已有 %1 个变量，再建 %2 个共 %3 个，超过最多 %4 个。")
                              .arg(existing)
                              .arg(count)
                              .arg(existing + count)
@@ -144,11 +146,13 @@ variableworkbook::Import make(const VariableDraft &pattern, int count, int step,
     VariableDraft base = pattern;
     const std::optional<int> firstAddress = parseWholeNumber(pattern.address.trimmed());
     if (!firstAddress) {
-        check.shared(DraftField::Address, tr("“%1”不是整数。").arg(pattern.address));
+        check.shared(DraftField::Address,
+                     QCoreApplication::translate("VariableSeries", "“%1”不是整数。").arg(pattern.address));
         passingStandIn(base, DraftField::Address);
     }
     if (!parseWholeNumber(pattern.station.trimmed())) {
-        check.shared(DraftField::Station, tr("“%1”不是整数。").arg(pattern.station));
+        check.shared(DraftField::Station,
+                     QCoreApplication::translate("VariableSeries", "“%1”不是整数。").arg(pattern.station));
         passingStandIn(base, DraftField::Station);
     }
     for (int n = 1; n <= count; ++n) {

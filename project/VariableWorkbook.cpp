@@ -19,10 +19,10 @@ namespace variableworkbook {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("VariableWorkbook", text);
-}
+// The texts of this file are translated under the context "VariableWorkbook".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(VariableWorkbook)
+};
 
 // The columns in the list's order.
 enum Column { Station, DataType, Register, Decimals, WordOrder, Name, Unit, Access, Safety, Storage, Period, Count };
@@ -61,7 +61,7 @@ QString choiceList(std::initializer_list<Choice> choices)
     QStringList texts;
     for (const Choice &c : choices)
         texts << u(*c.texts.begin());
-    return texts.join(u("、"));
+    return texts.join(Tr::tr("、"));
 }
 
 // A whole number as a spreadsheet may hold it ("7", "+7", "7.0"), as the dialog's edit would hold it ("7");
@@ -133,7 +133,7 @@ std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice
 {
     const QString value = cell(column).trimmed();
     if (value.isEmpty()) {
-        problem(column, tr("没有填写。"));
+        problem(column, Tr::tr("没有填写。"));
         return std::nullopt;
     }
     const std::optional<QString> n = wholeNumberText(value); // a number stored as a number: 2.0 is 2
@@ -141,7 +141,7 @@ std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice
         for (const char *t : c.texts)
             if (value == u(t) || (n && *n == u(t)))
                 return c.item;
-    problem(column, tr("“%1”不是可选的%2（%3）。").arg(value, what, choiceList(choices)));
+    problem(column, Tr::tr("“%1”不是可选的%2（%3）。").arg(value, what, choiceList(choices)));
     return std::nullopt;
 }
 
@@ -149,12 +149,12 @@ std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice
 QString RowReader::number(Column column, const QString &text, const QString &standIn)
 {
     if (text.trimmed().isEmpty()) {
-        problem(column, tr("没有填写。"));
+        problem(column, Tr::tr("没有填写。"));
         return standIn;
     }
     const std::optional<QString> n = wholeNumberText(text);
     if (!n) {
-        problem(column, tr("“%1”不是整数。").arg(text.trimmed()));
+        problem(column, Tr::tr("“%1”不是整数。").arg(text.trimmed()));
         return standIn;
     }
     return *n;
@@ -166,12 +166,12 @@ QString RowReader::limitedText(Column column, const QString &value, int limit, c
 {
     static const QRegularExpression control(QStringLiteral("[\\x00-\\x1F\\x7F]"));
     if (value.contains(control)) {
-        problem(column, tr("%1含有控制字符，请修改！").arg(what));
+        problem(column, Tr::tr("%1含有控制字符，请修改！").arg(what));
         return QString();
     }
     const int bytes = gbk::byteLength(value);
     if (bytes > limit) {
-        problem(column, tr("%1超过 %2 个字节（一个汉字占 2 个字节），请修改！").arg(what).arg(limit));
+        problem(column, Tr::tr("%1超过 %2 个字节（一个汉字占 2 个字节），请修改！").arg(what).arg(limit));
         return QString();
     }
     return value;
@@ -182,7 +182,7 @@ bool RowReader::readRegister(VariableDraft &d)
 {
     const QString value = cell(Register).trimmed();
     if (value.isEmpty()) {
-        problem(Register, tr("没有填写。"));
+        problem(Register, Tr::tr("没有填写。"));
         return false;
     }
     static const QRegularExpression pattern(QStringLiteral("\\A([0-9])\\s*X\\s*\\(\\s*([A-Z])\\s*\\)\\s*(.*)\\z"),
@@ -193,7 +193,7 @@ bool RowReader::readRegister(VariableDraft &d)
     const auto found = std::find_if(std::begin(kinds), std::end(kinds), [&](const char *k) { return kind == u(k); });
     if (!m.hasMatch() || found == std::end(kinds)) {
         problem(Register,
-                tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。").arg(value));
+                Tr::tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。").arg(value));
         return false;
     }
     d.registerType = int(found - std::begin(kinds));
@@ -207,10 +207,10 @@ void RowReader::readName(VariableDraft &d)
     static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
     d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
     if (!lettersAndDigits.match(d.name).hasMatch()) {
-        problem(Name, tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(d.name));
+        problem(Name, Tr::tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(d.name));
         passingStandIn(d, DraftField::Name);
     } else if (d.name.size() > variablelimits::Name) {
-        problem(Name, tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
+        problem(Name, Tr::tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
         passingStandIn(d, DraftField::Name);
     }
 }
@@ -219,28 +219,28 @@ VariableDraft RowReader::draft()
 {
     VariableDraft d;
     d.station = number(Station, cell(Station), QStringLiteral("1"));
-    const std::optional<int> dataType = choice(DataType, DataTypeChoices, tr("数据类型"));
+    const std::optional<int> dataType = choice(DataType, DataTypeChoices, Tr::tr("数据类型"));
     const bool registerRead = readRegister(d);
     if (dataType)
         d.dataType = *dataType;
     if (dataType && registerRead) {
         // As the dialog's boxes allow: a bit register holds bits only, a word register no bit.
         if (d.registerType <= int(Reg1X) && *dataType != int(DataBit))
-            problem(DataType, tr("0X、1X 寄存器只能是位变量。"));
+            problem(DataType, Tr::tr("0X、1X 寄存器只能是位变量。"));
         else if (d.registerType >= int(Reg3X) && *dataType == int(DataBit))
-            problem(DataType, tr("3X、4X 寄存器不能是位变量。"));
+            problem(DataType, Tr::tr("3X、4X 寄存器不能是位变量。"));
     }
-    d.decimalPlaces = choice(Decimals, DecimalChoices, tr("小数位数")).value_or(0);
-    d.wordOrder = choice(WordOrder, WordOrderChoices, tr("寄存器顺序")).value_or(0);
+    d.decimalPlaces = choice(Decimals, DecimalChoices, Tr::tr("小数位数")).value_or(0);
+    d.wordOrder = choice(WordOrder, WordOrderChoices, Tr::tr("寄存器顺序")).value_or(0);
     readName(d);
-    d.unit = limitedText(Unit, cell(Unit), variablelimits::Unit, tr("变量单位"));
-    d.readWrite = choice(Access, AccessChoices, tr("读写类型")).value_or(0);
-    d.safeConfig = choice(Safety, SafetyChoices, tr("安全配置")).value_or(0);
-    d.storeMode = choice(Storage, StorageChoices, tr("存储方式")).value_or(0);
+    d.unit = limitedText(Unit, cell(Unit), variablelimits::Unit, Tr::tr("变量单位"));
+    d.readWrite = choice(Access, AccessChoices, Tr::tr("读写类型")).value_or(0);
+    d.safeConfig = choice(Safety, SafetyChoices, Tr::tr("安全配置")).value_or(0);
+    d.storeMode = choice(Storage, StorageChoices, Tr::tr("存储方式")).value_or(0);
     QString period = cell(Period);
     if (period.endsWith(u(Minutes)))
         period.chop(u(Minutes).size());
-    d.period = limitedText(Period, period, variablelimits::Period, tr("采集周期"));
+    d.period = limitedText(Period, period, variablelimits::Period, Tr::tr("采集周期"));
     return d;
 }
 
@@ -250,7 +250,7 @@ QStringList RowReader::problems() const
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList lines;
     for (const auto &[column, what] : sorted)
-        lines << tr("第 %1 行，“%2”：%3").arg(row.number).arg(header().at(column), what);
+        lines << Tr::tr("第 %1 行，“%2”：%3").arg(row.number).arg(header().at(column), what);
     return lines;
 }
 
@@ -270,7 +270,7 @@ std::optional<TVariableRecord> checkDraft(VariableDraft draft, const VariableTab
         QString text = p.text;
         const QByteArray name = draft.name.toLatin1();
         if (p.field == DraftField::Name && nameRows.contains(name) && !draft.name.isEmpty())
-            text += tr("（第 %1 行已有此名称）").arg(nameRows.value(name));
+            text += Tr::tr("（第 %1 行已有此名称）").arg(nameRows.value(name));
         reader.problem(columnOf(p.field), text);
         passingStandIn(draft, p.field);
     }
@@ -287,13 +287,13 @@ Columns findColumns(const SheetRow &headerRow, QStringList &problems)
         if (k < 0)
             continue; // a column of the user's own
         if (columns.at[size_t(k)] >= 0)
-            problems << tr("第 %1 行：列“%2”出现了不止一次。").arg(headerRow.number).arg(captions.at(k));
+            problems << Tr::tr("第 %1 行：列“%2”出现了不止一次。").arg(headerRow.number).arg(captions.at(k));
         else
             columns.at[size_t(k)] = i;
     }
     for (int k = 0; k < Count; ++k)
         if (columns.at[size_t(k)] < 0)
-            problems << tr("第 %1 行：缺少列“%2”。").arg(headerRow.number).arg(captions.at(k));
+            problems << Tr::tr("第 %1 行：缺少列“%2”。").arg(headerRow.number).arg(captions.at(k));
     return columns;
 }
 
@@ -301,12 +301,12 @@ QString tooManyText(Mode mode, int existing, int read)
 {
     const int max = VariableTable::MaxVariables;
     if (mode == Mode::Append)
-        return tr("变量表已有 %1 个变量，再加 %2 个共 %3 个，超过最多 %4 个。")
+        return Tr::tr("变量表已有 %1 个变量，再加 %2 个共 %3 个，超过最多 %4 个。")
             .arg(existing)
             .arg(read)
             .arg(existing + read)
             .arg(max);
-    return tr("表中有 %1 个变量，超过最多 %2 个。").arg(read).arg(max);
+    return Tr::tr("表中有 %1 个变量，超过最多 %2 个。").arg(read).arg(max);
 }
 
 } // namespace
@@ -341,7 +341,7 @@ Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
     Import result;
     const auto first = std::find_if(rows.begin(), rows.end(), [](const SheetRow &r) { return !r.isEmpty(); });
     if (first == rows.end()) {
-        result.problems << tr("表中没有内容：第 1 行应是列标题（%1）。").arg(header().join(u("、")));
+        result.problems << Tr::tr("表中没有内容：第 1 行应是列标题（%1）。").arg(header().join(Tr::tr("、")));
         return result;
     }
     const Columns columns = findColumns(*first, result.problems);

@@ -29,10 +29,10 @@ inline void place(QWidget *w, int x, int y, int width, int height)
     w->setGeometry(x, y, width, height);
 }
 
-// A label with its text (UTF-8) at its design place.
-inline QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y, int width, int height = 13)
+// A label with its text at its design place.
+inline QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y, int width, int height = 13)
 {
-    auto *l = named(new QLabel(QString::fromUtf8(text), parent), name);
+    auto *l = named(new QLabel(text, parent), name);
     place(l, x, y, width, height);
     return l;
 }

@@ -18,7 +18,7 @@ struct SeamState {
     QList<ModalUi::Shown> shown;
     QList<QString> dialogTitles;
     QList<ModalUi::FileDialogRun> dialogRuns;
-    QString applicationTitle = QStringLiteral("云网关配置");
+    QString applicationTitle; // empty: the program's name in the language installed
 };
 
 SeamState &seam()
@@ -70,6 +70,8 @@ QString takeFileName(const QString &title)
 
 QString ModalUi::applicationTitle()
 {
+    if (seam().applicationTitle.isEmpty())
+        return QCoreApplication::translate("ModalUi", "云网关配置");
     return seam().applicationTitle;
 }
 
@@ -206,16 +208,37 @@ void ModalUi::setTestMode(bool on)
     seam().testMode = on;
 }
 
-bool ModalUi::testMode() { return seam().testMode; }
-void ModalUi::setNextFileName(const QString &name) { seam().nextFileNames.append(name); }
-void ModalUi::setNextAnswer(Button button) { seam().nextAnswers.append(button); }
-void ModalUi::setNextChoice(int choice) { seam().nextChoices.append(choice); }
-const QList<ModalUi::Shown> &ModalUi::shown() { return seam().shown; }
+bool ModalUi::testMode()
+{
+    return seam().testMode;
+}
+void ModalUi::setNextFileName(const QString &name)
+{
+    seam().nextFileNames.append(name);
+}
+void ModalUi::setNextAnswer(Button button)
+{
+    seam().nextAnswers.append(button);
+}
+void ModalUi::setNextChoice(int choice)
+{
+    seam().nextChoices.append(choice);
+}
+const QList<ModalUi::Shown> &ModalUi::shown()
+{
+    return seam().shown;
+}
 void ModalUi::clearShown()
 {
     seam().shown.clear();
     seam().dialogTitles.clear();
     seam().dialogRuns.clear();
 }
-const QList<QString> &ModalUi::fileDialogTitles() { return seam().dialogTitles; }
-const QList<ModalUi::FileDialogRun> &ModalUi::fileDialogRuns() { return seam().dialogRuns; }
+const QList<QString> &ModalUi::fileDialogTitles()
+{
+    return seam().dialogTitles;
+}
+const QList<ModalUi::FileDialogRun> &ModalUi::fileDialogRuns()
+{
+    return seam().dialogRuns;
+}

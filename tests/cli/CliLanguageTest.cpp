@@ -1,9 +1,12 @@
 // The version and the language of cloudcfg-cli, as a user's environment and stored choice make them.
 #include "RunCli.h"
 #include "Version.h"
+#include "WorkbookReader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,6 +95,70 @@ TEST(CliLanguage, LanguageOptionLeavesTheResultAlone)
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(run.out, runCli({QStringLiteral("show"), dataFile("tcp_three.cloudv2")}).out);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool hasChinese(const QString &text)
+{
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    return cjk.match(text).hasMatch();
+}
+
+// The messages follow the language; the workbook and the spreadsheet written are the same in both.
+TEST(CliLanguage, MessagesChangeTheFilesWrittenDoNot)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct Written {
+        QString message, missingFileMessage;
+        QList<QStringList> cloudRows;
+        QByteArray variables;
+    };
+    const auto writeIn = [&](const char *code) {
+        const QString lang = QString::fromLatin1(code);
+        const QString cloud = home.filePath(lang + QStringLiteral(".xlsx"));
+        const QString csv = home.filePath(lang + QStringLiteral(".csv"));
+        Written w;
+        const CliRun exported =
+            runCliIn({QStringLiteral("--lang"), lang, QStringLiteral("export"), dataFile("tcp_three.cloudv2"), cloud},
+                     QStringLiteral("C"), home.path());
+        EXPECT_EQ(exported.exitCode, 0) << exported;
+        w.message = exported.errText().trimmed();
+        const ReadWorkbook book = readWorkbook(cloud);
+        EXPECT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+        for (int r = 1; r <= book.maxRow; ++r)
+            w.cloudRows << book.rowTexts(r);
+        const CliRun variables = runCliIn(
+            {QStringLiteral("--lang"), lang, QStringLiteral("export-variables"), dataFile("tcp_three.cloudv2"), csv},
+            QStringLiteral("C"), home.path());
+        EXPECT_EQ(variables.exitCode, 0) << variables;
+        w.variables = fileBytes(csv);
+        const CliRun missing =
+            runCliIn({QStringLiteral("--lang"), lang, QStringLiteral("show"), home.filePath(QStringLiteral("none"))},
+                     QStringLiteral("C"), home.path());
+        EXPECT_EQ(missing.exitCode, 2) << missing;
+        w.missingFileMessage = missing.errText();
+        return w;
+    };
+    const Written zh = writeIn("zh");
+    const Written en = writeIn("en");
+    EXPECT_EQ(zh.message, u("云文件导出成功！"));
+    EXPECT_EQ(en.message, u("Cloud file exported!"));
+    EXPECT_TRUE(hasChinese(zh.missingFileMessage)) << zh.missingFileMessage.toStdString();
+    EXPECT_FALSE(hasChinese(en.missingFileMessage)) << en.missingFileMessage.toStdString();
+    EXPECT_TRUE(en.missingFileMessage.contains(u("Cannot open the file"))) << en.missingFileMessage.toStdString();
+
+    ASSERT_EQ(zh.cloudRows.size(), 4);
+    EXPECT_EQ(en.cloudRows, zh.cloudRows);
+    EXPECT_EQ(zh.cloudRows.at(0).at(0), u("变量名称"));
+    ASSERT_FALSE(zh.variables.isEmpty());
+    EXPECT_EQ(en.variables, zh.variables);
+    EXPECT_TRUE(hasChinese(QString::fromUtf8(en.variables)));
 }
 
 } // namespace

@@ -24,6 +24,11 @@ for ts in "$@"; do
     name=$(basename "$ts")
     count=$(unfinished "$ts")
     [[ $count == 0 ]] || { echo "FAIL: $name has $count unfinished entries" >&2; failures=$((failures + 1)); }
+    # A translation into a language other than Chinese holds no Chinese text (a source copied unchanged).
+    if [[ $name != *_zh* ]]; then
+        chinese=$(perl -CSD -0ne 'while (/<translation>([^<]*)</g) { my $t = $1; print "$t\n" if $t =~ /[\p{Han}\x{3000}-\x{303F}\x{FF00}-\x{FFEF}]/ }' "$ts")
+        [[ -z $chinese ]] || { echo "FAIL: $name has translations in Chinese:" >&2; echo "$chinese" >&2; failures=$((failures + 1)); }
+    fi
     cp "$ts" "$work/$name"
     "$lupdate" -no-obsolete -locations none "@$sources" -ts "$work/$name" >"$work/lupdate.log" 2>&1 ||
         { cat "$work/lupdate.log" >&2; exit 1; }
