@@ -136,7 +136,7 @@ ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
 int ModalUi::choose(QWidget *parent, const QString &text, const QStringList &choices)
 {
     if (seam().testMode) {
-        seam().shown.append({applicationTitle(), text, Icon::Question});
+        seam().shown.append({applicationTitle(), text, Icon::Question, {}});
         return seam().nextChoices.isEmpty() ? -1 : seam().nextChoices.takeFirst();
     }
     QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
@@ -153,7 +153,7 @@ void ModalUi::showProblems(QWidget *parent, const QString &text, const QStringLi
 {
     const QString all = text + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
     if (seam().testMode) {
-        seam().shown.append({applicationTitle(), all, Icon::Warning});
+        seam().shown.append({applicationTitle(), all, Icon::Warning, {}});
         return;
     }
     constexpr int ShownLines = 20;
