@@ -15,7 +15,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-struct EntrySpec {
+struct EntryFields {
     const char *name = "V";
     const char *unit = "";
     unsigned dataType = DataInt16;
@@ -26,30 +26,30 @@ struct EntrySpec {
     const char *period = "";
 };
 
-inline TVariableRecord makeEntry(const EntrySpec &spec)
+inline TVariableRecord makeEntry(const EntryFields &fields)
 {
     TVariableRecord r{};
     r.setRegisterType(Reg4X);
     r.setStationAddress(1);
     r.setRegisterAddress(100);
-    r.setDataType(spec.dataType);
-    r.setDecimalPlaces(spec.decimals);
-    r.ReadWrite = spec.readWrite;
-    r.SafeConfig = spec.safeConfig;
-    r.StoreMode = spec.storeMode;
+    r.setDataType(fields.dataType);
+    r.setDecimalPlaces(fields.decimals);
+    r.ReadWrite = fields.readWrite;
+    r.SafeConfig = fields.safeConfig;
+    r.StoreMode = fields.storeMode;
     const auto store = [](auto &field, const char *text) {
         bool ok = false;
         const QByteArray bytes = gbk::encode(QString::fromUtf8(text), &ok);
         if (!ok || !field.setText(bytes))
             ADD_FAILURE() << "fixture text does not fit its GBK field: " << text;
     };
-    store(r.VarName, spec.name);
-    store(r.VarUnit, spec.unit);
-    store(r.Period, spec.period);
+    store(r.VarName, fields.name);
+    store(r.VarUnit, fields.unit);
+    store(r.Period, fields.period);
     return r;
 }
 
-inline void append(VariableTable &table, const EntrySpec &spec)
+inline void append(VariableTable &table, const EntryFields &fields)
 {
-    table.Entries[table.Count++] = makeEntry(spec);
+    table.Entries[table.Count++] = makeEntry(fields);
 }
