@@ -42,12 +42,6 @@ const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", QT_TRANSLATE_NOOP("Set
 
 const char *const PanelNames[] = {"PanelMQTT", "PanelTCP", "PanelZTY"};
 
-// The client ID travels alone in its command; every other text of the panels travels between commas.
-bool isSentAlone(const SettingsField &f)
-{
-    return qstrcmp(f.objectName, "EditClientIDMQTT") == 0;
-}
-
 int editWidth(const SettingsField &f)
 {
     for (const char *name : ShortEdits) {
@@ -190,7 +184,8 @@ QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
 {
     auto *edit = named(new QLineEdit(u(f.initial), panel), f.objectName);
     // Room for the terminator; nothing that would change the command the text is sent in.
-    limitToSentField(edit, f.width - 1, !isSentAlone(f));
+    // Where a comma may stand is the settings table's rule (only a text sent alone may hold one).
+    limitToSentField(edit, f.width - 1, !f.commaAllowed);
     if (f.secret)
         edit->setEchoMode(QLineEdit::Password);
     m_textEdits.append({&f, edit});
