@@ -1,5 +1,6 @@
 #include "BatchDownloadWindow.h"
 
+#include "DownloadQuestion.h"
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "PortList.h"
@@ -196,6 +197,8 @@ void BatchDownloadWindow::start()
         ModalUi::showBox(this, tr("无法开始批量下载"), problems.join(QLatin1Char('\n')), ModalUi::Icon::Warning);
         return;
     }
+    if (!askBeforeDownload(this, *m_table))
+        return;
 
     showRows(targets);
     BatchOptions options;

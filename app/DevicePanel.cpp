@@ -6,6 +6,7 @@
 #include "DesignPlace.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
+#include "DownloadQuestion.h"
 #include "DownloadStopGuard.h"
 #include "DropDownComboBox.h"
 #include "Gbk.h"
@@ -365,6 +366,8 @@ void DevicePanel::onDownloadClicked()
         ModalUi::showMessage(this, plan.refusal);
         return;
     }
+    if (!askBeforeDownload(this, m_state.Table))
+        return;
     m_downloadBar->setValue(0);
     m_downloadBar->show();
     m_stopButton->show();

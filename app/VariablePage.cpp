@@ -8,6 +8,7 @@
 #include "NewVariableDialog.h"
 #include "RowTexts.h"
 #include "SeriesDialog.h"
+#include "TableCheck.h"
 #include "VariableRules.h"
 #include "VariableWorkbook.h"
 #include "VariableWorkbookFile.h"
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -171,6 +173,44 @@ void VariablePage::showTable()
     m_list->clear();
     for (int i = 0; i < m_table.Count; ++i)
         fillRow(new QTreeWidgetItem(m_list), m_table.Entries[size_t(i)]);
+    markProblemRows();
+}
+
+void VariablePage::markProblemRows()
+{
+    QHash<int, QStringList> texts; // by list row
+    QHash<int, bool> errors;
+    for (const TableProblem &p : checkTable(m_table)) {
+        for (const int row : {p.row, p.otherRow}) {
+            if (row <= 0)
+                continue;
+            texts[row - 1] << p.text;
+            errors[row - 1] = errors.value(row - 1) || p.level == TableProblem::Level::Error;
+        }
+    }
+    const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    int widest = 0;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = m_list->topLevelItem(row);
+        const QString tip = texts.value(row).join(QLatin1Char('\n'));
+        item->setIcon(0, tip.isEmpty() ? QIcon() : errors.value(row) ? errorIcon : warningIcon);
+        for (int column = 0; column < m_list->columnCount(); ++column)
+            item->setToolTip(column, tip);
+        if (!tip.isEmpty())
+            widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(item->text(0)));
+    }
+    // A marked row's station still shows whole beside its icon.
+    const int needed = widest + m_list->iconSize().width() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    if (!texts.isEmpty() && needed > m_list->columnWidth(0))
+        m_list->setColumnWidth(0, needed);
+}
+
+void VariablePage::reportProblemsFrom(int firstRow, const QString &intro)
+{
+    const QList<TableProblem> problems = problemsFromRow(checkTable(m_table), firstRow);
+    if (!problems.isEmpty())
+        ModalUi::showProblems(this, intro, problemTexts(problems));
 }
 
 int VariablePage::editedRow() const
@@ -204,6 +244,7 @@ void VariablePage::clearSelection()
 
 void VariablePage::tableChanged()
 {
+    markProblemRows();
     emit edited();
 }
 
@@ -311,8 +352,11 @@ void VariablePage::pasteRows()
         return;
     }
     const variableworkbook::Import import = variableworkbook::readPasted(sheet.rows, m_table);
-    if (acceptable(import, tr("粘贴的内容有以下问题，一个变量也没有粘贴：")))
-        appendEntries(import.entries);
+    if (!acceptable(import, tr("粘贴的内容有以下问题，一个变量也没有粘贴：")))
+        return;
+    const int firstNewRow = m_table.Count + 1;
+    appendEntries(import.entries);
+    reportProblemsFrom(firstNewRow, tr("变量已粘贴，但粘贴的变量有以下问题："));
 }
 
 void VariablePage::importFile(const QString &path)
@@ -340,6 +384,7 @@ void VariablePage::importFile(const QString &path)
         ModalUi::showMessage(this, tr("“%1”中没有变量，变量表没有改动。").arg(fileName));
         return;
     }
+    const int firstNewRow = mode == variableworkbook::Mode::Replace ? 1 : m_table.Count + 1;
     if (mode == variableworkbook::Mode::Replace) {
         variableworkbook::apply(import, m_table, mode);
         showTable();
@@ -348,6 +393,7 @@ void VariablePage::importFile(const QString &path)
     } else {
         appendEntries(import.entries);
     }
+    reportProblemsFrom(firstNewRow, tr("“%1”的变量已导入，但导入的变量有以下问题：").arg(fileName));
 }
 
 void VariablePage::dragEnterEvent(QDragEnterEvent *event)

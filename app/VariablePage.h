@@ -63,6 +63,11 @@ private:
     void clearSelection();
     // Every change of the table ends here, so the window learns of it.
     void tableChanged();
+    // Marks the rows the table check finds a problem in: an icon in the first column (error or warning),
+    // the problems' texts in the row's tool tip. A clash marks both of its rows.
+    void markProblemRows();
+    // After rows were added from firstRow (1-based) on: lists the problems of the new rows once.
+    void reportProblemsFrom(int firstRow, const QString &intro);
 
     VariableTable &m_table;
     QTreeWidget *m_list = nullptr;

@@ -34,7 +34,9 @@ const char *const PortsHelp =
     "  -h, --help  Show this help.\n";
 
 const char *const DownloadHelp =
-    "Usage: cloudcfg-cli download FILE --port PORT [--enter-config] [--reboot] [--reveal-secrets] [--log LOG] [-v]\n"
+    "Usage: cloudcfg-cli download FILE --port PORT [--enter-config] [--reboot] [--strict] [--reveal-secrets] [--log "
+    "LOG]\n"
+    "                                   [-v]\n"
     "       cloudcfg-cli download FILE --port P1 --port P2 ... [--ports-from LIST] [--devices DEVICES.csv]\n"
     "                                   [--report OUT.csv|OUT.json] [--enter-config] [--reboot]\n"
     "\n"
@@ -43,6 +45,9 @@ const char *const DownloadHelp =
     "\"下载成功！\", or \"下载失败！\" with the command that failed, how often it was sent, what the device\n"
     "last answered and the likely cause. Ctrl+C stops the download after the command in flight (exit\n"
     "status 130); the gateway then holds a partial configuration.\n"
+    "\n"
+    "Before anything is sent, the problems of the variable table (those \"cloudcfg-cli lint\" prints) go to\n"
+    "standard error; the download goes on unless --strict is given and there are errors.\n"
     "\n"
     "With several ports (or --ports-from, --devices, --report) every port is provisioned at the same time,\n"
     "each exactly as a single download, and a failure ends only its own port. Standard error shows a line per\n"
@@ -61,6 +66,7 @@ const char *const DownloadHelp =
     "                    does not confirm.\n"
     "  --reboot          Restart the gateway after a successful download (its answer goes to standard\n"
     "                    output for a single port).\n"
+    "  --strict          Refuse a variable table with errors: exit status 2, nothing sent.\n"
     "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
     "  --log LOG         Write the traffic log to LOG: one record a line, the time since the port opened,\n"
     "                    sent or received, the bytes with escapes; secrets always masked.\n"
@@ -293,7 +299,7 @@ int runDownload(const QStringList &args)
 {
     const Syntax syntax{QStringLiteral("download"),
                         {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets"),
-                         QStringLiteral("verbose")},
+                         QStringLiteral("verbose"), QStringLiteral("strict")},
                         {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"),
                          QStringLiteral("report"), QStringLiteral("log")},
                         1,
@@ -305,6 +311,8 @@ int runDownload(const QStringList &args)
     std::unique_ptr<OpenedProject> project;
     if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
         return early;
+    if (const int refused = checkTableBeforeDownload(project->table, a.has(QStringLiteral("strict"))); refused != GoOn)
+        return refused;
     const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
                        a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));
     if (batch)

@@ -26,10 +26,11 @@ const char *const ToolHelp =
     "  export-variables FILE OUT.xlsx|OUT.csv the variable table as a spreadsheet\n"
     "  import-variables FILE IN.xlsx|IN.csv [--append]\n"
     "                                         replaces (or adds to) the variable table of FILE\n"
+    "  lint FILE [--json]                     problems of the variable table as a whole\n"
     "  ports                                  the serial ports present\n"
     "  new FILE [--protocol mqtt|tcp|cloud]   a new project file with the program's defaults\n"
     "  set FILE KEY=VALUE...                  changes settings of a project file\n"
-    "  download FILE --port PORT [--enter-config] [--reboot]\n"
+    "  download FILE --port PORT [--enter-config] [--reboot] [--strict]\n"
     "                                         downloads FILE's configuration to the gateway on PORT;\n"
     "                                         several --port, --ports-from or --devices: many at once\n"
     "  enter-config --port PORT [--serial S]  puts the gateway into configuration mode\n"
@@ -68,6 +69,7 @@ const Command Commands[] = {
     {"export", cli::runExport},
     {"export-variables", cli::runExportVariables},
     {"import-variables", cli::runImportVariables},
+    {"lint", cli::runLint},
     {"ports", cli::runPorts},
     {"download", cli::runDownload},
     {"enter-config", cli::runEnterConfig},

@@ -149,24 +149,55 @@ int ModalUi::choose(QWidget *parent, const QString &text, const QStringList &cho
     return int(buttons.indexOf(box.clickedButton()));
 }
 
-void ModalUi::showProblems(QWidget *parent, const QString &text, const QStringList &problems)
+namespace {
+
+// A box listing problems: text, then one problem a line; a long list in part, every line in the details.
+void fillProblemsBox(QMessageBox &box, const QString &text, const QStringList &problems)
 {
-    const QString all = text + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
-    if (seam().testMode) {
-        seam().shown.append({applicationTitle(), all, Icon::Warning, {}});
-        return;
-    }
     constexpr int ShownLines = 20;
     if (problems.size() <= ShownLines) {
-        showBox(parent, applicationTitle(), all, Icon::Warning);
+        box.setText(text + QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
         return;
     }
-    const QString part =
+    box.setText(
         text + QLatin1Char('\n') + problems.mid(0, ShownLines).join(QLatin1Char('\n')) +
-        QCoreApplication::translate("ModalUi", "\n……共 %1 个问题，全部问题见“详细信息”。").arg(problems.size());
-    QMessageBox box(QMessageBox::Warning, applicationTitle(), part, QMessageBox::Ok, parent);
+        QCoreApplication::translate("ModalUi", "\n……共 %1 个问题，全部问题见“详细信息”。").arg(problems.size()));
     box.setDetailedText(problems.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+void ModalUi::showProblems(QWidget *parent, const QString &text, const QStringList &problems)
+{
+    if (seam().testMode) {
+        seam().shown.append(
+            {applicationTitle(), text + QLatin1Char('\n') + problems.join(QLatin1Char('\n')), Icon::Warning, {}});
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), QString(), QMessageBox::Ok, parent);
+    fillProblemsBox(box, text, problems);
     box.exec();
+}
+
+bool ModalUi::askToGoOn(QWidget *parent, const QString &text, const QStringList &problems, const QString &goOn,
+                        bool goOnIsDefault)
+{
+    const QString cancelCaption = QCoreApplication::translate("ModalUi", "取消");
+    if (seam().testMode) {
+        seam().shown.append({applicationTitle(),
+                             text + QLatin1Char('\n') + problems.join(QLatin1Char('\n')),
+                             Icon::Warning,
+                             {goOn, cancelCaption}});
+        return !seam().nextAnswers.isEmpty() && seam().nextAnswers.takeFirst() == Button::Yes;
+    }
+    QMessageBox box(QMessageBox::Warning, applicationTitle(), QString(), QMessageBox::NoButton, parent);
+    fillProblemsBox(box, text, problems);
+    QPushButton *goOnButton = box.addButton(goOn, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(goOnIsDefault ? goOnButton : cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == goOnButton;
 }
 
 QString ModalUi::openFileName(QWidget *parent, const QString &title, const QString &wantedFolder, const QString &filter)

@@ -45,6 +45,11 @@ public:
     // A list of problems in one message: text, then one problem a line. A long list is shown in part, with
     // every line in the box's details, so the box stays on the screen.
     static void showProblems(QWidget *parent, const QString &text, const QStringList &problems);
+    // A list of problems shown as showProblems does, with a warning icon, as a question: a button goOn and
+    // "取消"; true when goOn was clicked (Cancel, Escape and the close box give false). goOnIsDefault makes
+    // Enter go on; otherwise Enter cancels. In the test mode the answer is the next queued one (Yes goes on).
+    static bool askToGoOn(QWidget *parent, const QString &text, const QStringList &problems, const QString &goOn,
+                          bool goOnIsDefault);
 
     // The title that plain message boxes carry.
     static QString applicationTitle();

@@ -57,11 +57,13 @@ protected:
         }
     }
 
-    void makeWindow(int entries)
+    void makeWindow(int entries, void (*change)(VariableTable &) = nullptr)
     {
         TProjectSettings s;
         auto table = std::make_unique<VariableTable>();
         fixture::mqttProject(s, *table, entries);
+        if (change)
+            change(*table);
         window = std::make_unique<BatchDownloadWindow>(mqttControls(s), *table);
         window->show();
     }
@@ -134,6 +136,30 @@ TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
     }
     EXPECT_TRUE(child<QPushButton>("ButtonBatchStart")->isEnabled());
     EXPECT_TRUE(ModalUi::shown().isEmpty());
+}
+
+TEST_F(BatchWindow, ATableWithProblemsStartsOnlyWhenTheQuestionIsAnsweredSo)
+{
+    startSims(1);
+    // V3 on the register of V2: a warning.
+    makeWindow(3, [](VariableTable &t) { t.Entries[2].setRegisterAddress(1); });
+    typePort(sims.at(0)->devicePath());
+
+    child<QPushButton>("ButtonBatchStart")->click(); // the question gets no answer: cancelled
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().at(0).buttons, (QStringList{u("下载"), u("取消")}));
+    EXPECT_TRUE(ModalUi::shown().at(0).text.contains(u("第3个变量“V3”"))) << ModalUi::shown().at(0).text.toStdString();
+    EXPECT_FALSE(window->running());
+    EXPECT_TRUE(child<QPushButton>("ButtonBatchStart")->isEnabled());
+
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    QSignalSpy done(window.get(), &BatchDownloadWindow::finished);
+    child<QPushButton>("ButtonBatchStart")->click();
+    ASSERT_TRUE(done.wait(30000));
+    const QByteArray log = sims.at(0)->log();
+    EXPECT_TRUE(log.startsWith("AT+CLRVAR?\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count("AT+CLRVAR?"), 1) << "nothing was sent before the answer";
+    EXPECT_TRUE(log.endsWith("AT+SET4X@1,3,1,1,0,V3,0,0\r\n")) << log.toStdString();
 }
 
 TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)

@@ -161,4 +161,32 @@ TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandFo
     EXPECT_EQ(sim.log(), QByteArray());
 }
 
+TEST_F(DownloadWindow, ATableWithProblemsIsSentOnlyWhenTheQuestionIsAnsweredSo)
+{
+    SimProcess sim({QStringLiteral("--config-mode")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim));
+    // The float's second register would be 65536: an error.
+    state.Table.Entries[3].setRegisterAddress(65535);
+    const QByteArray expected =
+        QByteArray(fixture::WorkedExampleBytes).replace("AT+SET4X@2,3,200,", "AT+SET4X@2,3,65535,");
+
+    ModalUi::clearShown();
+    download(); // the question gets no answer: cancelled
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().at(0).buttons, (QStringList{u("仍然下载"), u("取消")}));
+    EXPECT_TRUE(ModalUi::shown().at(0).text.contains(u("第4个变量“Temp”"))) << messages().join('\n').toStdString();
+    EXPECT_TRUE(samples.isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(sim.log(), QByteArray());
+
+    ModalUi::clearShown();
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    download();
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().last(), u("下载成功！"));
+    EXPECT_EQ(sim.log().toStdString(), expected.toStdString());
+    EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
+}
+
 } // namespace
