@@ -290,6 +290,8 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
         printErr(Tr::tr("没有发送任何命令。"));
         return Unusable;
     }
+    if (const int refused = checkTableBeforeDownload(project.table, a.has(QStringLiteral("strict"))); refused != GoOn)
+        return refused;
 
     BatchOptions options;
     options.enterConfig = a.has(QStringLiteral("enter-config"));

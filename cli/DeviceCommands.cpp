@@ -311,8 +311,6 @@ int runDownload(const QStringList &args)
     std::unique_ptr<OpenedProject> project;
     if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
         return early;
-    if (const int refused = checkTableBeforeDownload(project->table, a.has(QStringLiteral("strict"))); refused != GoOn)
-        return refused;
     const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
                        a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));
     if (batch)
@@ -324,6 +322,8 @@ int runDownload(const QStringList &args)
         printErr(plan.refusal); // refused before the port is even opened: nothing is sent
         return Unusable;
     }
+    if (const int refused = checkTableBeforeDownload(project->table, a.has(QStringLiteral("strict"))); refused != GoOn)
+        return refused;
 
     // The port opens with the line parameters the opened file gives the window's serial boxes.
     const SettingsControls &c = project->controls;

@@ -664,6 +664,25 @@
     </message>
 </context>
 <context>
+    <name>DownloadQuestion</name>
+    <message>
+        <source>变量表有以下错误，网关会读错或读不到这些变量：</source>
+        <translation>The variable table has these errors; the gateway would read these variables wrong or not at all:</translation>
+    </message>
+    <message>
+        <source>仍然下载</source>
+        <translation>Download anyway</translation>
+    </message>
+    <message>
+        <source>变量表有以下可能的问题，请确认后再下载：</source>
+        <translation>The variable table has these possible problems; check them before downloading:</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+</context>
+<context>
     <name>EditVariableDialog</name>
     <message>
         <source>修改变量</source>
@@ -697,6 +716,29 @@
     <message>
         <source>界面语言将在下次启动程序时更改。</source>
         <translation>The language changes the next time the program starts.</translation>
+    </message>
+</context>
+<context>
+    <name>LintCommand</name>
+    <message>
+        <source>错误：%1 [%2]</source>
+        <translation>error: %1 [%2]</translation>
+    </message>
+    <message>
+        <source>警告：%1 [%2]</source>
+        <translation>warning: %1 [%2]</translation>
+    </message>
+    <message>
+        <source>变量表没有发现问题。</source>
+        <translation>No problems found in the variable table.</translation>
+    </message>
+    <message>
+        <source>变量表有 %1 个错误、%2 个警告。</source>
+        <translation>The variable table has %1 errors and %2 warnings.</translation>
+    </message>
+    <message>
+        <source>变量表有错误，按 --strict 的要求没有发送任何命令。</source>
+        <translation>The variable table has errors: nothing was sent, as --strict asks.</translation>
     </message>
 </context>
 <context>
@@ -1348,6 +1390,49 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
 </context>
 <context>
+    <name>TableCheck</name>
+    <message>
+        <source>32位数据或浮点数位于地址65535，它的第二个寄存器不存在</source>
+        <translation>a 32-bit value or float at address 65535: its second register does not exist</translation>
+    </message>
+    <message>
+        <source>站地址0是广播地址，没有PLC会应答</source>
+        <translation>station 0 is the broadcast address, which no PLC answers</translation>
+    </message>
+    <message>
+        <source>{area}地址{address}像是从1开始的编号，是否应为偏移 {offset}？</source>
+        <translation>{area} address {address} looks one-based; should it be offset {offset}?</translation>
+    </message>
+    <message>
+        <source>{area}区不能写入，却设为读写</source>
+        <translation>the {area} area cannot be written, yet the variable is read-write</translation>
+    </message>
+    <message>
+        <source>站地址{station}是协议保留的地址（248-255）</source>
+        <translation>station {station} is reserved by the protocol (248-255)</translation>
+    </message>
+    <message>
+        <source>启用了存储，但采集周期为空</source>
+        <translation>storage is on but the period is empty</translation>
+    </message>
+    <message>
+        <source>采集周期“{period}”不是整分钟数</source>
+        <translation>the period &quot;{period}&quot; is not a whole number of minutes</translation>
+    </message>
+    <message>
+        <source>与第{otherRow}个变量“{otherName}”配置了同一个寄存器{area}{address}</source>
+        <translation>configures the same register {area}{address} as variable {otherRow} &quot;{otherName}&quot;</translation>
+    </message>
+    <message>
+        <source>寄存器与第{otherRow}个变量“{otherName}”重叠（32位数据和浮点数占两个寄存器）</source>
+        <translation>its registers overlap those of variable {otherRow} &quot;{otherName}&quot; (a 32-bit value or float takes two registers)</translation>
+    </message>
+    <message>
+        <source>第%1个变量“%2”：%3</source>
+        <translation>Variable %1 &quot;%2&quot;: %3</translation>
+    </message>
+</context>
+<context>
     <name>TrafficLog</name>
     <message>
         <source>%1  接收  （无应答：第%2次发送后等了 %3 ms）</source>
@@ -1618,6 +1703,14 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>“%1”中没有变量，变量表没有改动。</source>
         <translation>&quot;%1&quot; holds no variables; the table is unchanged.</translation>
+    </message>
+    <message>
+        <source>变量已粘贴，但粘贴的变量有以下问题：</source>
+        <translation>The rows were pasted, but the pasted variables have these problems:</translation>
+    </message>
+    <message>
+        <source>“%1”的变量已导入，但导入的变量有以下问题：</source>
+        <translation>The variables of &quot;%1&quot; were imported, but they have these problems:</translation>
     </message>
 </context>
 <context>

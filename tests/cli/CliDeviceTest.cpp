@@ -13,6 +13,19 @@ namespace {
 
 const char *const Entered = "成功进入配置模式！";
 
+// What a download of tcp_three says of its table before anything else.
+const char *const TcpThreeProblems =
+    "警告：第2个变量“pump”：站地址255是协议保留的地址（248-255） [reserved-station]\n"
+    "错误：第3个变量“flow_total”：32位数据或浮点数位于地址65535，它的第二个寄存器不存在 [no-second-register]\n"
+    "警告：第3个变量“flow_total”：3X区不能写入，却设为读写 [write-read-only-area]\n";
+
+// Standard error of a download of tcp_three after the table's problems, which must come first.
+QString afterTableProblems(const CliRun &run)
+{
+    EXPECT_TRUE(run.errText().startsWith(u(TcpThreeProblems))) << run;
+    return run.errText().mid(u(TcpThreeProblems).size());
+}
+
 } // namespace
 
 TEST(CliDevice, DownloadEntersConfigurationProvisionsAndRestarts)
@@ -27,7 +40,7 @@ TEST(CliDevice, DownloadEntersConfigurationProvisionsAndRestarts)
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(sim.log(), "+++++\n" + TcpThreeStream + "AT+REBOOT\r\n");
 
-    const QStringList messages = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList messages = afterTableProblems(run).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(messages.size(), 3) << run;
     EXPECT_EQ(messages.first(), u(Entered)) << run;
     EXPECT_EQ(messages.last(), u("下载成功！")) << run;
@@ -127,7 +140,7 @@ TEST(CliDevice, NoConfigurationModeMeansNoDownload)
                                sim.devicePath(), QStringLiteral("--enter-config")});
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 1) << run;
-    const QStringList messages = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList messages = afterTableProblems(run).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(messages.size(), 5) << run;
     EXPECT_EQ(messages.at(0), u("进入配置模式失败！可能设备已经进入配置模式，或重启设备再试！")) << run;
     EXPECT_EQ(messages.at(1), u("失败的命令：+++++")) << run;
@@ -197,8 +210,9 @@ TEST(CliDevice, APortThatCannotBeOpenedExitsTwoWithTheProgramsMessage)
         ASSERT_TRUE(run.finished) << run;
         EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString() << "\n" << run;
         EXPECT_TRUE(run.out.isEmpty()) << run;
-        EXPECT_TRUE(run.errText().startsWith(c.messageStart)) << c.args.join(' ').toStdString() << "\n" << run;
-        EXPECT_EQ(run.errText().count(QLatin1Char('\n')), 1) << run;
+        const QString err = c.args.first() == QLatin1String("download") ? afterTableProblems(run) : run.errText();
+        EXPECT_TRUE(err.startsWith(c.messageStart)) << c.args.join(' ').toStdString() << "\n" << run;
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << run;
     }
 }
 

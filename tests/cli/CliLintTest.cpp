@@ -151,14 +151,17 @@ TEST(CliLintRefusals, AFileThatCannotBeReadOrWrongUsageExitsTwoWithNothingOnStan
     }
 }
 
-TEST(CliLintDownload, StrictRefusesATableWithErrorsBeforeAnyPortIsOpened)
+TEST(CliLintDownload, StrictRefusesATableWithErrorsAndSendsNothing)
 {
     QTemporaryDir dir;
     const QString project = writeProject(dir, withAnError);
-    const QString missing = dir.filePath(QStringLiteral("no-such-port"));
+    SimProcess first, second;
+    QString error;
+    ASSERT_TRUE(first.start(&error)) << error.toStdString();
+    ASSERT_TRUE(second.start(&error)) << error.toStdString();
     const QList<QStringList> runs = {
-        {"download", project, "--port", missing, "--strict"},
-        {"download", project, "--port", missing, "--port", missing + "2", "--strict"},
+        {"download", project, "--port", first.devicePath(), "--strict", "--enter-config"},
+        {"download", project, "--port", first.devicePath(), "--port", second.devicePath(), "--strict"},
     };
     for (const QStringList &args : runs) {
         const CliRun run = runCli(args);
@@ -171,6 +174,8 @@ TEST(CliLintDownload, StrictRefusesATableWithErrorsBeforeAnyPortIsOpened)
             << run;
         EXPECT_TRUE(run.out.isEmpty()) << run;
     }
+    EXPECT_EQ(first.log(), QByteArray());
+    EXPECT_EQ(second.log(), QByteArray());
 }
 
 TEST(CliLintDownload, WithoutStrictTheProblemsArePrintedAndEverythingIsSent)

@@ -268,7 +268,8 @@ TEST_P(DownloadQuestionCases, AsksOnlyAboutATableWithProblemsAndListsErrorsBefor
         e.setRegisterAddress(v.address);
         e.VarName.setText(v.name);
     }
-    ModalUi::setNextAnswer(c.answer);
+    if (c.asked)
+        ModalUi::setNextAnswer(c.answer);
     QWidget parent;
     EXPECT_EQ(askBeforeDownload(&parent, *table), c.goesOn);
     if (!c.asked) {

@@ -58,7 +58,8 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    // Entries named as given, put into the table and the list as opening a file does.
+    // Entries named as given, each on its own register (its row's index), put into the table and the list as
+    // opening a file does.
     void addEntries(const QStringList &names)
     {
         for (const QString &name : names) {
@@ -66,6 +67,7 @@ protected:
             e.setStationAddress(1);
             e.setRegisterType(Reg4X);
             e.setDataType(DataInt16);
+            e.setRegisterAddress(state.Table.Count);
             e.VarName.setText(gbk::encode(name));
             e.Period.setText("5");
             state.Table.Entries[state.Table.Count] = e;
@@ -235,7 +237,7 @@ TEST_F(VariableSheetTest, ExportThenImportGivesTheSameList)
 
 TEST_F(VariableSheetTest, ADroppedSheetIsImportedAndOtherFilesAreLeftToTheWindow)
 {
-    const QString sheet = file("drop.csv", QByteArray(Header) + csvRow("X1") + csvRow("X2"));
+    const QString sheet = file("drop.csv", QByteArray(Header) + csvRow("X1", 1) + csvRow("X2", 2));
     const QString other = file("notes.txt", "text");
     const auto drop = [&](const QString &path) {
         QMimeData mime;
@@ -322,8 +324,13 @@ TEST_F(VariableSheetTest, CopiedRowsPasteIntoASpreadsheetAndBack)
                                               .replace(QStringLiteral("\tC\t"), QStringLiteral("\tC2\t")));
     ModalUi::clearShown();
     QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(ModalUi::shown().isEmpty());
     EXPECT_EQ(names(), QStringList({"A", "B", "C", "A2", "C2"}));
+    // The copies sit on the registers of their originals: pasted, and said once.
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().at(0).text, u("变量已粘贴，但粘贴的变量有以下问题：\n"
+                                             "第4个变量“A2”：与第1个变量“A”配置了同一个寄存器4X0\n"
+                                             "第5个变量“C2”：与第3个变量“C”配置了同一个寄存器4X2"));
+    ModalUi::clearShown();
     QGuiApplication::clipboard()->setText(u("2\t无符号16位\t3X(D)9\t0\tNULL\tN1\tkg\t只读\t不启用\t不存储\t\n"));
     QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(ModalUi::shown().isEmpty());

@@ -74,7 +74,7 @@ const Case Cases[] = {
       {Reg4X, DataInt32, 1, 200, "Count", 1},
       {Reg4X, DataInt16, 1, 202, "Flow", 0, 1, "1440"},
       {Reg4X, DataInt16, 1, 203, "Next"},
-      {Reg4X, DataUInt16, 1, 65535, "Last"},
+      {Reg4X, DataUInt16, 3, 65535, "Last"},
       {Reg4X, DataFloat, 1, 65534, "Edge"},
       {Reg4X, DataInt16, 247, 200, "Far"},
       {Reg3X, DataInt16, 1, 200, "Other"},
@@ -152,6 +152,11 @@ const Case Cases[] = {
       {W, 2, "empty-period"},
       {W, 2, "same-register", 1}}},
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class TableCheckCases : public ::testing::TestWithParam<Case> {};
 
