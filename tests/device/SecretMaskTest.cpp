@@ -47,4 +47,25 @@ TEST(SecretMask, EveryOccurrenceAndACutOffBeginningAreMasked)
     }
 }
 
+TEST(SecretMask, ControlBytesInsideASecretDoNotHideIt)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+        bool cut;
+        QByteArray shown;
+    } cases[] = {
+        {"zero_byte", QByteArray("u,sec\0ret,3", 12), false, "u,******,3"},
+        {"several_controls", QByteArray("u,s\x1b[2Jec\r\n\0ret,3"), false, "u,******,3"},
+        {"controls_around_stay", QByteArray("\0secret\0", 8), false, QByteArray("\0******\0", 8)},
+        {"cut_after_a_zero_byte", QByteArray("u,secr\0", 8), true, "u,******"},
+        // A control byte where the secret has another character ends the match.
+        {"not_the_secret", QByteArray("sec\0x", 6), false, QByteArray("sec\0x", 6)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(maskSecretTexts(c.reply, {"secret"}, Mask, c.cut).toStdString(), c.shown.toStdString());
+    }
+}
+
 } // namespace
