@@ -112,6 +112,33 @@ TEST(SettingAssignments, EveryProblemIsListed)
     EXPECT_FALSE(parseAssignment(QStringLiteral("UploadPeriod"), &a, &problem));
 }
 
+TEST(SettingAssignments, AMalformedAssignmentNeverRepeatsASecret)
+{
+    const struct {
+        const char *text;
+        const char *problem;
+    } cases[] = {
+        {"MqttBlock.Psw:s3cret", "“MqttBlock.Psw…”不是 KEY=VALUE 的形式"},
+        {"MqttBlock.Psw s3cret", "“MqttBlock.Psw…”不是 KEY=VALUE 的形式"},
+        {"mqttblock.pswS3cret", "“mqttblock.psw…”不是 KEY=VALUE 的形式"},
+        {"CloudBlock.Psw\ts3cret", "“CloudBlock.Psw…”不是 KEY=VALUE 的形式"},
+        // Other text is quoted with its control characters escaped, on one line.
+        {"Upload\x1b[2J\r\nx", "“Upload\\x1B[2J\\r\\nx”不是 KEY=VALUE 的形式"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SettingAssignment a;
+        QString problem;
+        EXPECT_FALSE(parseAssignment(u(c.text), &a, &problem));
+        EXPECT_EQ(problem, u(c.problem));
+    }
+    // A key that runs into the value is no known key, and is not quoted whole either.
+    SettingsControls controls = mqttControls();
+    const QStringList problems = applyAssignments(controls, parsed({"MqttBlock.Psw s3cret=x"}));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_FALSE(problems.first().contains(QLatin1String("s3cret"))) << problems.first().toStdString();
+}
+
 TEST(SettingAssignments, FollowTheWindowsRules)
 {
     SettingsControls c = mqttControls();
