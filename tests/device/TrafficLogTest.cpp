@@ -117,14 +117,15 @@ TEST(TrafficLog, ReceivedSecretsAreMaskedWhereverTheReadsCutThem)
 
 TEST(TrafficLog, AZeroByteInsideAnEchoedSecretDoesNotUnmaskIt)
 {
-    const QByteArray echo("AT+DSCADDRV2@mqtt,h,1,u,s3c\0ret,3\r\nOK\r\n", 36);
+    const char text[] = "AT+DSCADDRV2@mqtt,h,1,u,s3c\0ret,3\r\nOK\r\n";
+    const QByteArray echo(text, qsizetype(sizeof text - 1));
     for (qsizetype cut = 0; cut <= echo.size(); ++cut) {
         TrafficLog log;
         log.setSecrets({"s3cret"});
         log.recordReceived(echo.left(cut));
         log.recordReceived(echo.mid(cut));
         log.flush();
-        EXPECT_EQ(joined(log.records(), Dir::Received), "AT+DSCADDRV2@mqtt,h,1,u,******,3\r\nOK\r\n")
+        EXPECT_EQ(joined(log.records(), Dir::Received).toStdString(), "AT+DSCADDRV2@mqtt,h,1,u,******,3\r\nOK\r\n")
             << "cut at " << cut;
     }
 }

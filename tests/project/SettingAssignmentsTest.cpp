@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"UploadPeriod=3001"}, "UploadPeriod：3001 超出范围 8 到 3000"},
         Refusal{{"ReplyWait=99"}, "ReplyWait：99 超出范围 100 到 1000"},
         Refusal{{"ReplyWait=+200"}, "ReplyWait：“+200”不是整数"},
+        // Outside text is quoted on one line, and a long one cut short.
+        Refusal{{"ReplyWait=2\r\n\x1b[1m"}, "ReplyWait：“2\\r\\n\\x1B[1m”不是整数"},
+        Refusal{{"MqttBlock.ClientID="
+                 "ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"
+                 "ccccccccccccccccccc"},
+                "MqttBlock.ClientID：“cccccccccccccccccccccccccccccccccccccccc…”占 120 字节（GBK），最多 99 字节"},
         Refusal{{"ReplyWait= 200"}, "ReplyWait：“ 200”不是整数"},
         Refusal{{"CommandInterval=65536"}, "CommandInterval：65536 超出范围 0 到 65535"},
         Refusal{{"CloudProtocol=3"}, "CloudProtocol：3 超出范围 0 到 2"},
