@@ -77,11 +77,6 @@ std::unique_ptr<OpenedProject> openProject(const QString &path);
 int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
                        std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras = {});
 
-// The masked form of a secret: the MQTT password and the device key.
-inline const char *const SecretMask = MaskedSecretText;
-// s with every non-empty secret replaced by SecretMask.
-TProjectSettings maskSecrets(const TProjectSettings &s);
-
 // Control characters and backslashes of a text written as escapes, so a text keeps to one field of a
 // tab-separated line.
 QString escapeField(const QString &text);

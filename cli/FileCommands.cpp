@@ -51,7 +51,7 @@ int runCommands(const QStringList &args)
     const DownloadPlan plan =
         a.has(QStringLiteral("reveal-secrets"))
             ? real
-            : buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls);
+            : buildDownloadPlan(withSecretsMasked(project->collected), project->table, project->controls);
     return writeOut(plan.bytes()) ? Done : Unusable;
 }
 

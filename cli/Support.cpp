@@ -177,11 +177,6 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
     return project;
 }
 
-TProjectSettings maskSecrets(const TProjectSettings &s)
-{
-    return withSecretsMasked(s);
-}
-
 QString escapeField(const QString &text)
 {
     QString escaped;

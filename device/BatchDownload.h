@@ -8,6 +8,7 @@
 // polling, the same handling of a failure, which ends only that port's row.
 #include "DevicesSheet.h"
 #include "DownloadPlan.h"
+#include "Provisioning.h"
 #include "SerialLine.h"
 
 #include <QByteArray>
@@ -68,6 +69,8 @@ struct BatchOptions {
     bool enterConfig = false;   // "+++++" first, as "进入配置" does
     bool reboot = false;        // "AT+REBOOT" after a successful download
     bool revealSecrets = false; // failed commands and answers as they were, not masked
+    // Called from a row's thread as its provisioning ends (not for a row whose port did not open).
+    std::function<void(const ProvisioningReport &report)> finished;
 };
 
 class BatchDownload {
@@ -98,6 +101,11 @@ public:
 
 private:
     void runRow(int row);
+    ProvisioningJob job(const BatchTarget &target) const;
+    // The failed command and the answer of the row, masked unless secrets are revealed.
+    void fillFailure(BatchResult &result, const BatchTarget &target, const ProvisioningOutcome &outcome) const;
+    // What the row's message column says.
+    static QString rowMessage(const ProvisioningOutcome &outcome, bool portLost);
     void report(int row, BatchState state, int step);
 
     QList<BatchTarget> m_targets;

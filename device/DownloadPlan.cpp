@@ -364,11 +364,6 @@ MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &ma
     return masked;
 }
 
-QList<QByteArray> secretTexts(const TProjectSettings &s)
-{
-    return settingsSecrets(s);
-}
-
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                                  const std::function<void(int)> &progress)
 {

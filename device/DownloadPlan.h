@@ -77,8 +77,6 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
                                  const DownloadRunOptions &options);
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                                  const std::function<void(int position)> &progress = {});
-// The batch download's name for the same options.
-using DownloadWatch = DownloadRunOptions;
 
 // The message that closes a download, in the program's words: "下载成功！"; "下载失败！" followed by the
 // failed step, the device's last answer and the likely cause; or how far a stopped download got.
@@ -94,5 +92,3 @@ struct MaskedFailure {
 };
 MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &maskedPlan,
                           const QList<QByteArray> &secrets);
-// The secrets of the settings as the device receives them: the MQTT password and the device key.
-QList<QByteArray> secretTexts(const TProjectSettings &settings);

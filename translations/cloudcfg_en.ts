@@ -793,6 +793,14 @@
         <source>导出变量表</source>
         <translation>Export Variable Table</translation>
     </message>
+    <message>
+        <source>正在下载配置。停止下载，并在当前命令完成后关闭窗口吗？</source>
+        <translation>A download is running. Stop it and close the window once the command in flight has finished?</translation>
+    </message>
+    <message>
+        <source>正在与设备通讯。在当前命令完成后关闭窗口吗？</source>
+        <translation>The device is being talked to. Close the window once the command in flight has finished?</translation>
+    </message>
 </context>
 <context>
     <name>ModalUi</name>
@@ -895,6 +903,13 @@
     <message>
         <source>无法保存文件 %1：%2</source>
         <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Provisioning</name>
+    <message>
+        <source>已停止，没有重启设备。</source>
+        <translation>Stopped; the device was not restarted.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 // Chinese language every text is the program's own source text, exactly.
 #include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
+#include "DevicePanel.h"
 #include "DownloadPlan.h"
 #include "EditVariableDialog.h"
 #include "Gbk.h"
@@ -12,6 +13,7 @@
 #include "NewVariableDialog.h"
 #include "SettingsControls.h"
 #include "Utf8.h"
+#include "WaitFor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -323,6 +325,9 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
          [&] {
              portBox->setEditText(path("no-such-port"));
              click(window.get(), "ButtonOpen");
+             // The port is opened on the device session's thread; its answer comes back through the loop.
+             const auto *panel = window->findChild<DevicePanel *>();
+             EXPECT_TRUE(waitUntil([panel] { return !panel->isBusy(); }));
          },
          {}},
         {"empty name", [&] { inNewDialog("1", "0", QString()); },
