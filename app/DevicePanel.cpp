@@ -250,8 +250,7 @@ void DevicePanel::onOpenClicked()
         return;
     }
     QString error;
-    const std::optional<SerialLine> line =
-        plcSerialLine(port, m_settings.values(), m_state.Settings.SerialWord, &error);
+    const std::optional<SerialLine> line = plcSerialLine(port, m_state.Settings.SerialWord, &error);
     if (!line) {
         ModalUi::showMessage(this, error);
         return;
@@ -391,7 +390,7 @@ void DevicePanel::onDownloadClicked()
     // The commands are built from the controls as they stand now.
     ProvisioningJob job;
     job.port = chosenPort();
-    job.plan = buildDownloadPlan(m_state.Settings, m_state.Table, m_settings.values());
+    job.plan = buildDownloadPlan(m_state.Settings, m_state.Table);
     if (!job.plan.ok()) {
         end();
         ModalUi::showMessage(this, job.plan.refusal);

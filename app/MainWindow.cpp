@@ -253,7 +253,7 @@ void MainWindow::onAbout()
 void MainWindow::openBatchDownload()
 {
     // The batch window downloads the project as the controls show it now, like the download button.
-    auto *batch = new BatchDownloadWindow(m_settingsPage->values(), m_state.Table, this);
+    auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_state.Table, this);
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
 }

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     TProjectSettings settings;
     VariableTable table;
     fixture::mqttProject(settings, table, count);
-    const DownloadPlan plan = buildDownloadPlan(settings, table, SettingsControls{});
+    const DownloadPlan plan = buildDownloadPlan(settings, table);
     const double floorMs = (count + 5) * at::PollIntervalMs;
 
     std::printf("download of %d entries (%lld commands, %lld bytes), floor %.0f ms, traffic log %s, %s\n", count,

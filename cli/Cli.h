@@ -2,7 +2,6 @@
 // cloudcfg-cli: the program's core without windows. Each command is a function taking the arguments that
 // follow its name and returning the exit status.
 #include "Model.h"
-#include "SettingsControls.h"
 #include "SettingsFields.h"
 
 #include <QByteArray>
@@ -67,8 +66,7 @@ int usageError(const QString &command, const QString &problem);
 struct OpenedProject {
     TProjectSettings stored; // the settings as read from the file
     VariableTable table;
-    SettingsControls controls;  // what the window's settings controls show
-    TProjectSettings collected; // the settings once the controls are collected, as a download does
+    TProjectSettings shown; // the settings as the window holds them once the file is opened (openedSettings)
 };
 // Reads path; on failure prints the reader's message and returns null.
 std::unique_ptr<OpenedProject> openProject(const QString &path);

@@ -321,8 +321,8 @@ int runDownload(const QStringList &args)
     // A single port is a batch of one: the same checks before anything is sent (a port that is not there
     // is told as opening it tells it), the same sequence on it.
     QStringList problems;
-    const QList<BatchTarget> targets = prepareBatch(project->controls, project->table, {port}, nullptr, &problems,
-                                                    [](const QString &) { return true; });
+    const QList<BatchTarget> targets =
+        prepareBatch(project->shown, project->table, {port}, nullptr, &problems, [](const QString &) { return true; });
     if (!problems.isEmpty()) {
         for (const QString &problem : problems)
             printErr(problem);

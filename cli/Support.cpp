@@ -170,10 +170,7 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
     }
     // The panels of the other protocols start as the window's do, so a `set` that changes the protocol
     // finds them as the window would show them.
-    project->controls = initialControls();
-    applyOpenedSettings(project->stored, project->controls);
-    project->collected = project->stored;
-    CollectSettings(project->controls, project->collected);
+    project->shown = openedSettings(project->stored, initialSettings());
     return project;
 }
 

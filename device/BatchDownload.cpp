@@ -65,7 +65,7 @@ QString deviceIdentity(const TProjectSettings &s)
     }
 }
 
-QList<BatchTarget> prepareBatch(const SettingsControls &controls, const VariableTable &table, const QStringList &ports,
+QList<BatchTarget> prepareBatch(const TProjectSettings &settings, const VariableTable &table, const QStringList &ports,
                                 const DevicesSheet *sheet, QStringList *problems,
                                 const std::function<bool(const QString &)> &isPresent)
 {
@@ -92,23 +92,21 @@ QList<BatchTarget> prepareBatch(const SettingsControls &controls, const Variable
         if (!sheet && !(isPresent ? isPresent(name) : portPresent(name)))
             addOnce(problems, Tr::tr("找不到串口“%1”").arg(name));
 
-        SettingsControls c = controls;
+        TProjectSettings own = settings;
         if (const DeviceRow *row = sheet ? sheet->find(name) : nullptr)
-            for (const QString &problem : applyAssignments(c, row->values))
+            for (const QString &problem : applyAssignments(own, row->values))
                 addOnce(problems, Tr::tr("%1：%2").arg(name, problem));
-        TProjectSettings collected;
-        CollectSettings(c, collected);
 
         BatchTarget target;
         target.port = name;
-        target.identity = deviceIdentity(collected);
-        target.plan = buildDownloadPlan(collected, table, c);
-        target.maskedPlan = buildDownloadPlan(withSecretsMasked(collected), table, c);
-        target.secrets = settingsSecrets(collected);
+        target.identity = deviceIdentity(own);
+        target.plan = buildDownloadPlan(own, table);
+        target.maskedPlan = buildDownloadPlan(withSecretsMasked(own), table);
+        target.secrets = target.plan.secrets;
         if (!target.plan.ok())
             addOnce(problems, target.plan.refusal);
         QString error;
-        if (const std::optional<SerialLine> line = plcSerialLine(name, c, collected.SerialWord, &error))
+        if (const std::optional<SerialLine> line = plcSerialLine(name, own.SerialWord, &error))
             target.line = *line;
         else
             addOnce(problems, error);

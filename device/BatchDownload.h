@@ -34,13 +34,13 @@ struct BatchTarget {
 
 // The ID a download gives the gateway: the MQTT client ID, the cloud device ID, for TCP the registration
 // packet when it is enabled (empty otherwise).
-QString deviceIdentity(const TProjectSettings &collected);
+QString deviceIdentity(const TProjectSettings &settings);
 
-// One target per port: the project's controls with the port's row of the sheet (if any) applied, collected
-// as a download collects them. With a sheet the ports are the sheet's, and each of ports must be one of them.
+// One target per port: the project's settings (as the window holds them, see openedSettings) with the port's
+// row of the sheet (if any) applied. With a sheet the ports are the sheet's, and each of ports must be one of them.
 // Every problem goes to *problems (a port named twice, a port not present, a plan the project cannot make,
 // a serial line that cannot be used); the targets are only usable when there is none.
-QList<BatchTarget> prepareBatch(const SettingsControls &controls, const VariableTable &table, const QStringList &ports,
+QList<BatchTarget> prepareBatch(const TProjectSettings &settings, const VariableTable &table, const QStringList &ports,
                                 const DevicesSheet *sheet, QStringList *problems,
                                 const std::function<bool(const QString &)> &isPresent = {});
 

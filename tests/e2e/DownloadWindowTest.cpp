@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
 #include "Utf8.h"
