@@ -38,8 +38,8 @@ struct Arguments {
     bool hasValue(const QString &option) const;
 };
 
-// What a command accepts; parse() prints the problem and returns false on anything else. --help is a flag
-// of every command.
+// What a command accepts; parse() reads the arguments with QCommandLineParser, prints the problem and
+// returns false on anything else. --help (-h) is a flag of every command, -v the short form of --verbose.
 struct Syntax {
     QString command;
     QStringList flags;
