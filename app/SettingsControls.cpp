@@ -20,41 +20,37 @@ struct ControlRow {
     bool SettingsControls::*flag;
 };
 
-#define LABEL(text) QT_TRANSLATE_NOOP("SettingsFields", text)
-
 // clang-format off
 const ControlRow Rows[] = {
     {"SerialWord", "", "", "", nullptr, nullptr},
-    {"UploadPeriod", "RzSpinEdit1", "Label7", LABEL("设备定时上传时间："), nullptr, nullptr},
-    {"ReplyWait", "RzSpinEditComInt", "Label27", LABEL("串口回复等待时间（毫秒）"), nullptr, nullptr},
-    {"CommandInterval", "RzSpinEditIInt", "Label28", LABEL("指令间隔时间（毫秒）"), nullptr, nullptr},
-    {"CloudProtocol", "ComboBoxNetChOneNETProt", "lbl67", LABEL("协议："), nullptr, nullptr},
+    {"UploadPeriod", "RzSpinEdit1", "Label7", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间："), nullptr, nullptr},
+    {"ReplyWait", "RzSpinEditComInt", "Label27", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间（毫秒）"), nullptr, nullptr},
+    {"CommandInterval", "RzSpinEditIInt", "Label28", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间（毫秒）"), nullptr, nullptr},
+    {"CloudProtocol", "ComboBoxNetChOneNETProt", "lbl67", QT_TRANSLATE_NOOP("SettingsFields", "协议："), nullptr, nullptr},
 
-    {"MqttBlock.HartStep", "EditHartStepMQTT", "Label17", LABEL("心跳间隔："), &SettingsControls::hartStepMqtt, nullptr},
-    {"MqttBlock.Addr", "EditAddrMQTT", "Label19", LABEL("MQTT域名："), &SettingsControls::addrMqtt, nullptr},
-    {"MqttBlock.Port", "EditPortMQTT", "Label20", LABEL("MQTT端口号："), &SettingsControls::portMqtt, nullptr},
-    {"MqttBlock.User", "EditUserMQTT", "Label21", LABEL("MQTT用户名："), &SettingsControls::userMqtt, nullptr},
-    {"MqttBlock.Psw", "EditPswMQTT", "Label22", LABEL("MQTT密码："), &SettingsControls::pswMqtt, nullptr},
-    {"MqttBlock.GetMes", "EditGetMesMQTT", "Label23", LABEL("订阅消息主题："), &SettingsControls::getMesMqtt, nullptr},
-    {"MqttBlock.SendMes", "EditSendMesMQTT", "Label24", LABEL("发布消息主题："), &SettingsControls::sendMesMqtt, nullptr},
-    {"MqttBlock.ClientID", "EditClientIDMQTT", "Label25", LABEL("客户ID："), &SettingsControls::clientIdMqtt, nullptr},
-    {"MqttBlock.GetMesReq", "EditGetMesReqMQTT", "Label26", LABEL("订阅消息回复："), &SettingsControls::getMesReqMqtt, nullptr},
+    {"MqttBlock.HartStep", "EditHartStepMQTT", "Label17", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepMqtt, nullptr},
+    {"MqttBlock.Addr", "EditAddrMQTT", "Label19", QT_TRANSLATE_NOOP("SettingsFields", "MQTT域名："), &SettingsControls::addrMqtt, nullptr},
+    {"MqttBlock.Port", "EditPortMQTT", "Label20", QT_TRANSLATE_NOOP("SettingsFields", "MQTT端口号："), &SettingsControls::portMqtt, nullptr},
+    {"MqttBlock.User", "EditUserMQTT", "Label21", QT_TRANSLATE_NOOP("SettingsFields", "MQTT用户名："), &SettingsControls::userMqtt, nullptr},
+    {"MqttBlock.Psw", "EditPswMQTT", "Label22", QT_TRANSLATE_NOOP("SettingsFields", "MQTT密码："), &SettingsControls::pswMqtt, nullptr},
+    {"MqttBlock.GetMes", "EditGetMesMQTT", "Label23", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息主题："), &SettingsControls::getMesMqtt, nullptr},
+    {"MqttBlock.SendMes", "EditSendMesMQTT", "Label24", QT_TRANSLATE_NOOP("SettingsFields", "发布消息主题："), &SettingsControls::sendMesMqtt, nullptr},
+    {"MqttBlock.ClientID", "EditClientIDMQTT", "Label25", QT_TRANSLATE_NOOP("SettingsFields", "客户ID："), &SettingsControls::clientIdMqtt, nullptr},
+    {"MqttBlock.GetMesReq", "EditGetMesReqMQTT", "Label26", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息回复："), &SettingsControls::getMesReqMqtt, nullptr},
 
-    {"TcpBlock.Hart", "EditHartTCP", "Label8", LABEL("心跳包："), &SettingsControls::hartTcp, nullptr},
-    {"TcpBlock.HartStep", "EditHartStepTCP", "Label14", LABEL("心跳间隔："), &SettingsControls::hartStepTcp, nullptr},
-    {"TcpBlock.Addr", "EditAddrTCP", "Label1", LABEL("域名："), &SettingsControls::addrTcp, nullptr},
-    {"TcpBlock.Port", "EditPortTCP", "Label6", LABEL("端口号："), &SettingsControls::portTcp, nullptr},
-    {"TcpBlock.RegEnabled", "CheckBox1", "Label16", LABEL("注册包："), nullptr, &SettingsControls::regEnabledTcp},
+    {"TcpBlock.Hart", "EditHartTCP", "Label8", QT_TRANSLATE_NOOP("SettingsFields", "心跳包："), &SettingsControls::hartTcp, nullptr},
+    {"TcpBlock.HartStep", "EditHartStepTCP", "Label14", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepTcp, nullptr},
+    {"TcpBlock.Addr", "EditAddrTCP", "Label1", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrTcp, nullptr},
+    {"TcpBlock.Port", "EditPortTCP", "Label6", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portTcp, nullptr},
+    {"TcpBlock.RegEnabled", "CheckBox1", "Label16", QT_TRANSLATE_NOOP("SettingsFields", "注册包："), nullptr, &SettingsControls::regEnabledTcp},
     {"TcpBlock.REGPag", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp, nullptr},
 
-    {"CloudBlock.Addr", "EditAddrZTY", "lbl70", LABEL("域名："), &SettingsControls::addrZty, nullptr},
-    {"CloudBlock.Port", "EditPortZTY", "lbl80", LABEL("端口号："), &SettingsControls::portZty, nullptr},
-    {"CloudBlock.DeviceID", "EditDeviceIDZTY", "lbl76", LABEL("设备ID："), &SettingsControls::deviceIdZty, nullptr},
-    {"CloudBlock.Psw", "EditPswZTY", "lbl73", LABEL("设备密钥："), &SettingsControls::pswZty, nullptr},
+    {"CloudBlock.Addr", "EditAddrZTY", "lbl70", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrZty, nullptr},
+    {"CloudBlock.Port", "EditPortZTY", "lbl80", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portZty, nullptr},
+    {"CloudBlock.DeviceID", "EditDeviceIDZTY", "lbl76", QT_TRANSLATE_NOOP("SettingsFields", "设备ID："), &SettingsControls::deviceIdZty, nullptr},
+    {"CloudBlock.Psw", "EditPswZTY", "lbl73", QT_TRANSLATE_NOOP("SettingsFields", "设备密钥："), &SettingsControls::pswZty, nullptr},
 };
 // clang-format on
-
-#undef LABEL
 
 const std::vector<SettingsFieldControl> &controls()
 {

@@ -33,42 +33,40 @@ constexpr SettingsField text(const char *block, const char *name, int protocol, 
 }
 
 #define FIELD_AT(Block, Field) offsetof(Block, Field), int(sizeof(Block::Field))
-#define LABEL(text) QT_TRANSLATE_NOOP("SettingsFields", text)
 
 // clang-format off
 const SettingsField Fields[] = {
-    number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", LABEL("PLC端参数设置")),
-    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", LABEL("设备定时上传时间")),
-    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", LABEL("串口回复等待时间")),
-    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", LABEL("指令间隔时间")),
-    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", LABEL("协议")),
+    number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", QT_TRANSLATE_NOOP("SettingsFields", "PLC端参数设置")),
+    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间")),
+    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间")),
+    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间")),
+    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", QT_TRANSLATE_NOOP("SettingsFields", "协议")),
 
-    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", LABEL("心跳间隔")),
-    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, LABEL("MQTT域名")),
-    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", LABEL("MQTT端口号")),
-    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", LABEL("MQTT用户名")),
-    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, LABEL("MQTT密码"), SecretText),
-    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", LABEL("订阅消息主题")),
-    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", LABEL("发布消息主题")),
-    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", LABEL("客户ID"), AloneText),
-    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", LABEL("订阅消息回复")),
+    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔")),
+    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, QT_TRANSLATE_NOOP("SettingsFields", "MQTT域名")),
+    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", QT_TRANSLATE_NOOP("SettingsFields", "MQTT端口号")),
+    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", QT_TRANSLATE_NOOP("SettingsFields", "MQTT用户名")),
+    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, QT_TRANSLATE_NOOP("SettingsFields", "MQTT密码"), SecretText),
+    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息主题")),
+    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", QT_TRANSLATE_NOOP("SettingsFields", "发布消息主题")),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", QT_TRANSLATE_NOOP("SettingsFields", "客户ID"), AloneText),
+    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息回复")),
 
-    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", LABEL("心跳包")),
-    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", LABEL("心跳间隔")),
-    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, LABEL("域名")),
-    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", LABEL("端口号")),
-    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", LABEL("注册包"), false, TcpAt + offsetof(TTcpBlock, RegEnabled), 0, 1, false},
-    text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", LABEL("注册包")),
+    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", QT_TRANSLATE_NOOP("SettingsFields", "心跳包")),
+    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔")),
+    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, QT_TRANSLATE_NOOP("SettingsFields", "域名")),
+    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", QT_TRANSLATE_NOOP("SettingsFields", "端口号")),
+    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", QT_TRANSLATE_NOOP("SettingsFields", "注册包"), false, TcpAt + offsetof(TTcpBlock, RegEnabled), 0, 1, false},
+    text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", QT_TRANSLATE_NOOP("SettingsFields", "注册包")),
 
-    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, LABEL("域名")),
-    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", LABEL("端口号")),
-    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", LABEL("设备ID")),
-    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, LABEL("设备密钥"), SecretText),
+    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, QT_TRANSLATE_NOOP("SettingsFields", "域名")),
+    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", QT_TRANSLATE_NOOP("SettingsFields", "端口号")),
+    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", QT_TRANSLATE_NOOP("SettingsFields", "设备ID")),
+    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, QT_TRANSLATE_NOOP("SettingsFields", "设备密钥"), SecretText),
 };
 // clang-format on
 
 #undef FIELD_AT
-#undef LABEL
 
 char *at(TProjectSettings &s, const SettingsField &f)
 {

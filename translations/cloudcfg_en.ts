@@ -515,82 +515,6 @@
 <context>
     <name>DownloadPlan</name>
     <message>
-        <source>MQTT域名</source>
-        <translation>MQTT server</translation>
-    </message>
-    <message>
-        <source>MQTT端口号</source>
-        <translation>MQTT port</translation>
-    </message>
-    <message>
-        <source>MQTT用户名</source>
-        <translation>MQTT user name</translation>
-    </message>
-    <message>
-        <source>MQTT密码</source>
-        <translation>MQTT password</translation>
-    </message>
-    <message>
-        <source>心跳间隔</source>
-        <translation>Heartbeat interval</translation>
-    </message>
-    <message>
-        <source>订阅消息主题</source>
-        <translation>Subscribe topic</translation>
-    </message>
-    <message>
-        <source>发布消息主题</source>
-        <translation>Publish topic</translation>
-    </message>
-    <message>
-        <source>订阅消息回复</source>
-        <translation>Subscribe reply topic</translation>
-    </message>
-    <message>
-        <source>客户ID</source>
-        <translation>Client ID</translation>
-    </message>
-    <message>
-        <source>域名</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>端口号</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>注册包</source>
-        <translation>Registration packet</translation>
-    </message>
-    <message>
-        <source>心跳包</source>
-        <translation>Heartbeat packet</translation>
-    </message>
-    <message>
-        <source>设备ID</source>
-        <translation>Device ID</translation>
-    </message>
-    <message>
-        <source>设备密钥</source>
-        <translation>Device key</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>数据位</source>
-        <translation>Data bits</translation>
-    </message>
-    <message>
-        <source>停止位</source>
-        <translation>Stop bits</translation>
-    </message>
-    <message>
-        <source>设备定时上传时间</source>
-        <translation>Upload period</translation>
-    </message>
-    <message>
         <source>含有控制字符</source>
         <translation>contains a control character</translation>
     </message>
@@ -1239,6 +1163,86 @@
     <message>
         <source>%1：“%2”占 %3 字节（GBK），最多 %4 字节</source>
         <translation>%1: &quot;%2&quot; takes %3 bytes (GBK), at most %4 are allowed</translation>
+    </message>
+    <message>
+        <source>PLC端参数设置</source>
+        <translation>PLC serial settings</translation>
+    </message>
+    <message>
+        <source>设备定时上传时间</source>
+        <translation>Upload period</translation>
+    </message>
+    <message>
+        <source>串口回复等待时间</source>
+        <translation>Serial reply wait</translation>
+    </message>
+    <message>
+        <source>指令间隔时间</source>
+        <translation>Command interval</translation>
+    </message>
+    <message>
+        <source>协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>心跳间隔</source>
+        <translation>Heartbeat interval</translation>
+    </message>
+    <message>
+        <source>MQTT域名</source>
+        <translation>MQTT server</translation>
+    </message>
+    <message>
+        <source>MQTT端口号</source>
+        <translation>MQTT port</translation>
+    </message>
+    <message>
+        <source>MQTT用户名</source>
+        <translation>MQTT user name</translation>
+    </message>
+    <message>
+        <source>MQTT密码</source>
+        <translation>MQTT password</translation>
+    </message>
+    <message>
+        <source>订阅消息主题</source>
+        <translation>Subscribe topic</translation>
+    </message>
+    <message>
+        <source>发布消息主题</source>
+        <translation>Publish topic</translation>
+    </message>
+    <message>
+        <source>客户ID</source>
+        <translation>Client ID</translation>
+    </message>
+    <message>
+        <source>订阅消息回复</source>
+        <translation>Subscribe reply topic</translation>
+    </message>
+    <message>
+        <source>心跳包</source>
+        <translation>Heartbeat packet</translation>
+    </message>
+    <message>
+        <source>域名</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>注册包</source>
+        <translation>Registration packet</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>设备密钥</source>
+        <translation>Device key</translation>
     </message>
 </context>
 <context>
