@@ -291,6 +291,22 @@ void DevicePanel::showOpenState()
     m_openButton->setText(m_portOpen ? tr("关闭串口") : tr("打开串口"));
 }
 
+QString DevicePanel::openPortName() const
+{
+    return m_portOpen ? m_openedLine.port : QString();
+}
+
+void DevicePanel::closePort()
+{
+    if (isBusy() || !m_portOpen)
+        return;
+    // The caller opens the port itself right after this: the session, idle, lets go of it before this
+    // returns (a blocking hand-over to its thread, no event loop of its own).
+    QMetaObject::invokeMethod(m_session, &DeviceSession::close, Qt::BlockingQueuedConnection);
+    m_portOpen = false;
+    showOpenState();
+}
+
 void DevicePanel::setPortName(const QString &port)
 {
     m_portBox->setCurrentIndex(-1);

@@ -49,6 +49,10 @@ public:
     void growBy(const QSize &extra);
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
+    // The port this panel holds open, as it was opened; empty while it is closed.
+    QString openPortName() const;
+    // Closes the port, unless a command is running on it.
+    void closePort();
     // Starts the download, as its button does.
     void startDownload();
 
@@ -110,7 +114,7 @@ private:
     DeviceSession *m_session = nullptr;
     Running m_running = Running::Nothing;
     bool m_portOpen = false;
-    SerialLine m_openedLine;
+    SerialLine m_openedLine; // the port as it was opened, with its line
 
     QWidget *m_portStrip = nullptr;
     DropDownComboBox *m_portBox = nullptr;
