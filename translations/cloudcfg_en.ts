@@ -50,35 +50,35 @@
     <name>AtomicFile</name>
     <message>
         <source>文件夹“%1”不存在。</source>
-        <translation type="unfinished">The folder &quot;%1&quot; does not exist.</translation>
+        <translation>The folder “%1” does not exist.</translation>
     </message>
     <message>
         <source>“%1”不是文件夹。</source>
-        <translation type="unfinished">&quot;%1&quot; is not a folder.</translation>
+        <translation>“%1” is not a folder.</translation>
     </message>
     <message>
         <source>无法创建文件“%1”：%2</source>
-        <translation type="unfinished">Cannot create the file &quot;%1&quot;: %2</translation>
+        <translation>Cannot create the file “%1”: %2</translation>
     </message>
     <message>
         <source>数据未能写入磁盘。</source>
-        <translation type="unfinished"></translation>
+        <translation>The data could not be written to the disk.</translation>
     </message>
     <message>
         <source>无法创建文件“%1”：这是一个文件夹。</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create the file “%1”: it is a folder.</translation>
     </message>
     <message>
         <source>文件“%1”是只读的，没有改动。</source>
-        <translation type="unfinished"></translation>
+        <translation>The file “%1” is read-only and was not changed.</translation>
     </message>
     <message>
         <source>无法写入文件“%1”：%2</source>
-        <translation type="unfinished">Cannot write the file &quot;%1&quot;: %2</translation>
+        <translation>Cannot write the file “%1”: %2</translation>
     </message>
     <message>
         <source>无法保存文件“%1”：%2</source>
-        <translation type="unfinished">Cannot save the file &quot;%1&quot;: %2</translation>
+        <translation>Cannot save the file “%1”: %2</translation>
     </message>
 </context>
 <context>
@@ -139,7 +139,7 @@
     </message>
     <message>
         <source>已停止：每个串口在正在执行的命令结束后停止。</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopped: every port stops once its command in flight has ended.</translation>
     </message>
 </context>
 <context>
@@ -317,15 +317,15 @@
     </message>
     <message>
         <source>串口“%1”正由本程序的主窗口打开着。要在主窗口中关闭它，再开始批量下载吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>The serial port “%1” is open in the main window of this program. Close it there and start the batch download?</translation>
     </message>
     <message>
         <source>关闭并开始</source>
-        <translation type="unfinished"></translation>
+        <translation>Close and Start</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -363,7 +363,7 @@
     </message>
     <message>
         <source>表格超过 %1 行，不作为表格读取。</source>
-        <translation type="unfinished"></translation>
+        <translation>The sheet has more than %1 rows and is not read as a sheet.</translation>
     </message>
 </context>
 <context>
@@ -481,7 +481,7 @@
     </message>
     <message>
         <source>第 %1 行：第 %2 列有值，但这一列没有标题</source>
-        <translation type="unfinished"></translation>
+        <translation>Row %1: column %2 has a value but no caption</translation>
     </message>
 </context>
 <context>
@@ -1421,7 +1421,7 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
     <message>
         <source>%1  接收  （没有期待的应答：第%2次发送后等了 %3 ms）</source>
-        <translation type="unfinished"></translation>
+        <translation>%1  received  (not the expected answer: waited %3 ms after send %2)</translation>
     </message>
 </context>
 <context>
@@ -1473,7 +1473,7 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
     <message>
         <source>“%1”中没有变量，项目文件没有改动。</source>
-        <translation type="unfinished"></translation>
+        <translation>“%1” holds no variables; the project file was not changed.</translation>
     </message>
 </context>
 <context>
@@ -1868,11 +1868,11 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
     <message>
         <source>…还有 %1 个问题</source>
-        <translation type="unfinished"></translation>
+        <translation>… and %1 more problems</translation>
     </message>
     <message>
         <source>剪贴板中没有变量行：请从变量列表或表格中复制整行（各列以制表符分隔）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The clipboard holds no variable rows: copy whole rows from the variable list or a spreadsheet (columns separated by tabs).</translation>
     </message>
 </context>
 <context>
