@@ -76,10 +76,10 @@ namespace {
 // and the options that take a value.
 QList<QCommandLineOption> commandOptions(const Syntax &syntax)
 {
-    QList<QCommandLineOption> options{QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")})};
+    QList<QCommandLineOption> options{QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})};
     for (const QString &flag : syntax.flags) {
         if (flag == QLatin1String("verbose"))
-            options << QCommandLineOption({QStringLiteral("v"), flag});
+            options << QCommandLineOption(QStringList{QStringLiteral("v"), flag});
         else
             options << QCommandLineOption(flag);
     }
