@@ -144,8 +144,8 @@ TEST(SettingAssignments, AMalformedAssignmentNeverRepeatsASecret)
         EXPECT_EQ(problem, u(c.problem));
     }
     // A key that runs into the value is no known key, and is not quoted whole either.
-    SettingsControls controls = mqttControls();
-    const QStringList problems = applyAssignments(controls, parsed({"MqttBlock.Psw s3cret=x"}));
+    TProjectSettings settings = mqttSettings();
+    const QStringList problems = applyAssignments(settings, parsed({"MqttBlock.Psw s3cret=x"}));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_FALSE(problems.first().contains(QLatin1String("s3cret"))) << problems.first().toStdString();
 }
