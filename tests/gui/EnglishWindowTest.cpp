@@ -383,23 +383,19 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
 TEST_F(EnglishWindowTest, DownloadRefusalsShowNoChinese)
 {
     ProjectState project;
-    SettingsControls controls;
-    controls.baudText = QStringLiteral("9600");
-    controls.dataBitsText = QStringLiteral("8");
-    controls.stopBitsText = QStringLiteral("1");
-    controls.uploadPeriodText = QStringLiteral("8");
+    project.Settings = initialSettings();
     project.Table.Entries[0] = entry(u("温度,1"), Reg4X, DataInt16, QString(), false);
     project.Table.Count = 1;
     QStringList refusals;
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     project.Table.Entries[0].setRegisterType(6);
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     project.Settings.CloudProtocol = 7;
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     project.Settings.CloudProtocol = ProtocolTcp;
     project.Table.Count = 0;
     project.Settings.TcpBlock.Addr.setText("a,b");
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     ASSERT_EQ(refusals.size(), 4);
     for (const QString &refusal : refusals) {
         EXPECT_FALSE(refusal.isEmpty());
