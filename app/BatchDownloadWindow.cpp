@@ -42,8 +42,8 @@ QString oneLine(const QByteArray &bytes)
 
 } // namespace
 
-BatchDownloadWindow::BatchDownloadWindow(const SettingsControls &controls, const VariableTable &table, QWidget *parent)
-    : QDialog(parent), m_controls(controls), m_table(std::make_unique<VariableTable>(table))
+BatchDownloadWindow::BatchDownloadWindow(const TProjectSettings &settings, const VariableTable &table, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_table(std::make_unique<VariableTable>(table))
 {
     setObjectName(QStringLiteral("BatchDownloadWindow"));
     setWindowTitle(tr("批量下载"));
@@ -186,7 +186,7 @@ void BatchDownloadWindow::start()
     QStringList problems;
     std::optional<DevicesSheet> sheet;
     if (const QString path = m_devices->text().trimmed(); !path.isEmpty()) {
-        sheet = readDevicesSheet(path, m_controls);
+        sheet = readDevicesSheet(path, m_settings);
         problems += sheet->problems;
     }
     const QStringList ports = checkedPorts();
@@ -194,7 +194,7 @@ void BatchDownloadWindow::start()
         problems << tr("请勾选要下载的串口，或选择设备表。");
     QList<BatchTarget> targets;
     if (problems.isEmpty())
-        targets = prepareBatch(m_controls, *m_table, ports, sheet ? &*sheet : nullptr, &problems);
+        targets = prepareBatch(m_settings, *m_table, ports, sheet ? &*sheet : nullptr, &problems);
     if (!problems.isEmpty()) {
         ModalUi::showBox(this, tr("无法开始批量下载"), problems.join(QLatin1Char('\n')), ModalUi::Icon::Warning);
         return;

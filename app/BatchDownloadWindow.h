@@ -19,9 +19,9 @@ class QTableWidget;
 class BatchDownloadWindow : public QDialog {
     Q_OBJECT
 public:
-    // controls and table: the project as the settings page and the variable list hold it when the window
-    // is opened; a run downloads exactly that.
-    BatchDownloadWindow(const SettingsControls &controls, const VariableTable &table, QWidget *parent = nullptr);
+    // settings and table: the project as the settings page (every panel) and the variable list hold it when
+    // the window is opened; a run downloads exactly that.
+    BatchDownloadWindow(const TProjectSettings &settings, const VariableTable &table, QWidget *parent = nullptr);
     ~BatchDownloadWindow() override;
 
     // The port this program's main window holds open (empty when none), and how to close it there: a run
@@ -51,7 +51,7 @@ private:
     void updateRow(int row, const BatchRowStatus &status);
     void showResults();
 
-    SettingsControls m_controls;
+    TProjectSettings m_settings;
     std::unique_ptr<VariableTable> m_table;
     QListWidget *m_ports = nullptr;
     QLineEdit *m_typedPort = nullptr;

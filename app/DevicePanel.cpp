@@ -4,29 +4,25 @@
 #include "AtExchange.h"
 #include "ComboIndex.h"
 #include "DesignPlace.h"
-#include "Diagnosis.h"
 #include "DownloadPlan.h"
 #include "DownloadQuestion.h"
-#include "DownloadStopGuard.h"
 #include "DropDownComboBox.h"
 #include "Gbk.h"
-#include "GuiWaiter.h"
 #include "ModalUi.h"
 #include "PortList.h"
 #include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "SettingsPage.h"
-#include "SignalReading.h"
 #include "TrafficLogWindow.h"
-#include "Utf8.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextEdit>
-#include <QTimer>
 
 using design::label;
 using design::named;
@@ -46,6 +42,10 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption, int 
     return b;
 }
 
+// Where the download strip (the stop button and the bar) lies on the settings page.
+constexpr int StripLeft = 40;
+constexpr int StripTop = 498;
+
 // The item data role that carries the port name behind an item of the port box.
 constexpr int PortNameRole = Qt::UserRole;
 
@@ -56,22 +56,20 @@ DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *p
 {
     setObjectName(QStringLiteral("DevicePanel"));
     move(0, PanelTop);
-    m_device = new SerialPortDevice(this);
-    m_device->setObjectName(QStringLiteral("YbCommDevice1"));
-    m_device->setTrafficLog(&m_trafficLog);
-    m_trafficLogWindow = new TrafficLogWindow(m_trafficLog, this);
+    m_sessionThread = std::make_unique<DeviceSessionThread>();
+    m_session = m_sessionThread->session();
+    m_trafficLogWindow = new TrafficLogWindow(m_session->trafficLog(), this);
     buildPortStrip();
     buildCommands();
     connectCommands();
-    m_openButtonTimer->start();
+    connectSession();
 }
 
 DevicePanel::~DevicePanel()
 {
-    // The log is a member: the window and the port (children, deleted after the members) let go of it first.
+    // The log belongs to the session: the window lets go of it before the session's thread ends.
     delete m_trafficLogWindow;
-    m_device->close();
-    m_device->setTrafficLog(nullptr);
+    m_sessionThread.reset();
 }
 
 void DevicePanel::buildPortStrip()
@@ -83,8 +81,6 @@ void DevicePanel::buildPortStrip()
     m_portBox->setEditable(true); // a port the system does not list can be typed in
     m_portBox->setInsertPolicy(QComboBox::NoInsert);
     m_openButton = named(new QPushButton(tr("打开串口"), m_portStrip), "ButtonOpen");
-    m_openButtonTimer = named(new QTimer(this), "Timer1");
-    m_openButtonTimer->setInterval(100);
 }
 
 void DevicePanel::placePortStrip(QWidget *host, int left)
@@ -124,17 +120,25 @@ void DevicePanel::buildCommands()
     m_replyBox->setReadOnly(true);
     m_replyBox->setAcceptRichText(false);
     place(m_replyBox, 472, 432 - PanelTop, 233, 57);
-    m_downloadBar = named(new QProgressBar(this), "ProgressBar1");
+    // The bar and the stop button lie on a strip of their own, which the window keeps in sight while a
+    // download runs, whichever page is shown.
+    m_downloadStrip = new QWidget(this);
+    m_downloadStrip->setObjectName(QStringLiteral("DownloadStrip"));
+    m_downloadStrip->move(StripLeft, StripTop - PanelTop);
+    m_downloadStrip->hide();
+    m_downloadBar = named(new QProgressBar(m_downloadStrip), "ProgressBar1");
     m_downloadBar->setRange(0, 100);
     m_downloadBar->setValue(0);
     // A successful download ends short of the maximum: a percentage would read "83%" at success.
     m_downloadBar->setTextVisible(false);
-    place(m_downloadBar, 136, 504 - PanelTop, 561, 17);
-    m_downloadBar->hide();
-    m_stopButton = named(new QPushButton(tr("停止"), this), "ButtonStop");
+    place(m_downloadBar, 136 - StripLeft, 504 - StripTop, 561, 17);
+    m_stopButton = named(new QPushButton(tr("停止"), m_downloadStrip), "ButtonStop");
     m_stopButton->setToolTip(tr("在当前命令完成后停止下载（Esc）"));
-    place(m_stopButton, 40, 498 - PanelTop, 80, 25);
-    m_stopButton->hide();
+    place(m_stopButton, 40 - StripLeft, 498 - StripTop, 80, 25);
+    m_downloadStrip->resize(136 - StripLeft + 561, 25);
+    showDownloadStrip(false);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_downloadStrip);
+    connect(escape, &QShortcut::activated, this, &DevicePanel::stopDownload);
     m_trafficLogButton = named(new QPushButton(tr("通讯日志"), this), "ButtonTrafficLog");
     place(m_trafficLogButton, 620, 411 - PanelTop, 85, 20);
     m_replyNote = named(new QLabel(this), "LabelReplyNote");
@@ -147,6 +151,8 @@ void DevicePanel::growBy(const QSize &extra)
     place(m_replyBox, 472, 432 - PanelTop, 233 + extra.width(), 57 + extra.height());
     place(m_replyNote, 472, 489 - PanelTop + extra.height(), 233 + extra.width(), 15);
     place(m_trafficLogButton, 620 + extra.width(), 411 - PanelTop, 85, 20);
+    if (m_downloadStrip && m_downloadStrip->parentWidget() != this)
+        showDownloadStrip(true); // placed anew over the page as it now lies
 }
 
 void DevicePanel::connectCommands()
@@ -155,20 +161,51 @@ void DevicePanel::connectCommands()
     connect(m_portBox, &QComboBox::activated, this, &DevicePanel::onPortChanged);
     connect(m_portBox, &QComboBox::editTextChanged, this, &DevicePanel::onPortChanged);
     connect(m_openButton, &QPushButton::clicked, this, &DevicePanel::onOpenClicked);
-    connect(m_openButtonTimer, &QTimer::timeout, this, &DevicePanel::refreshOpenButton);
-    connect(m_enterConfigButton, &QPushButton::clicked, this, &DevicePanel::onEnterConfigClicked);
-    connect(m_restartButton, &QPushButton::clicked, this, &DevicePanel::onRestartClicked);
-    connect(m_readInfoButton, &QPushButton::clicked, this, &DevicePanel::onReadInfoClicked);
-    connect(m_readSignalButton, &QPushButton::clicked, this, &DevicePanel::onReadSignalClicked);
+    connect(m_enterConfigButton, &QPushButton::clicked, this, [this] { runQuery(DeviceQuery::EnterConfig); });
+    connect(m_restartButton, &QPushButton::clicked, this, [this] { runQuery(DeviceQuery::Restart); });
+    connect(m_readInfoButton, &QPushButton::clicked, this, [this] { runQuery(DeviceQuery::ReadInfo); });
+    connect(m_readSignalButton, &QPushButton::clicked, this, [this] { runQuery(DeviceQuery::ReadSignal); });
     connect(m_downloadButton, &QPushButton::clicked, this, &DevicePanel::onDownloadClicked);
+    connect(m_stopButton, &QPushButton::clicked, this, &DevicePanel::stopDownload);
     connect(m_batchDownloadButton, &QPushButton::clicked, this, &DevicePanel::batchDownloadRequested);
     connect(m_trafficLogButton, &QPushButton::clicked, this, &DevicePanel::onTrafficLogClicked);
     connect(m_trafficLogWindow, &TrafficLogWindow::commandEntered, this, &DevicePanel::onConsoleCommand);
 }
 
+void DevicePanel::connectSession()
+{
+    // The session lives on its own thread: these connections are queued both ways.
+    connect(this, &DevicePanel::openRequested, m_session, &DeviceSession::open);
+    connect(this, &DevicePanel::closeRequested, m_session, &DeviceSession::close);
+    connect(this, &DevicePanel::queryRequested, m_session, &DeviceSession::ask);
+    connect(this, &DevicePanel::provisionRequested, m_session, &DeviceSession::provision);
+    connect(m_session, &DeviceSession::opened, this, &DevicePanel::onOpened);
+    connect(m_session, &DeviceSession::openFailed, this, &DevicePanel::onOpenFailed);
+    connect(m_session, &DeviceSession::closed, this, &DevicePanel::onClosed);
+    connect(m_session, &DeviceSession::answered, this, &DevicePanel::onAnswered);
+    connect(m_session, &DeviceSession::progress, m_downloadBar, &QProgressBar::setValue);
+    connect(m_session, &DeviceSession::provisioned, this, &DevicePanel::onProvisioned);
+}
+
 void DevicePanel::storeSettings()
 {
     CollectSettings(m_settings.values(), m_state.Settings);
+}
+
+bool DevicePanel::begin(Running what)
+{
+    if (isBusy()) {
+        showReplyNote(tr("另一个命令正在执行，请等它结束后再发送。"));
+        return false;
+    }
+    m_running = what;
+    return true;
+}
+
+void DevicePanel::end()
+{
+    m_running = Running::Nothing;
+    emit idle();
 }
 
 void DevicePanel::onPortListDropDown()
@@ -185,9 +222,9 @@ void DevicePanel::onPortListDropDown()
 
 void DevicePanel::onPortChanged()
 {
-    if (m_busy)
+    if (isBusy() || !m_portOpen)
         return;
-    m_device->close();
+    emit closeRequested();
 }
 
 QString DevicePanel::chosenPort() const
@@ -201,11 +238,11 @@ QString DevicePanel::chosenPort() const
 
 void DevicePanel::onOpenClicked()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     storeSettings();
-    if (m_device->isOpen()) {
-        m_device->close();
+    if (m_portOpen) {
+        emit closeRequested();
         return;
     }
     const QString port = chosenPort();
@@ -214,25 +251,61 @@ void DevicePanel::onOpenClicked()
         return;
     }
     QString error;
-    const std::optional<SerialLine> line =
-        plcSerialLine(port, m_settings.values(), m_state.Settings.SerialWord, &error);
-    if (!line || !m_device->open(*line, &error)) {
+    const std::optional<SerialLine> line = plcSerialLine(port, m_state.Settings.SerialWord, &error);
+    if (!line) {
         ModalUi::showMessage(this, error);
         return;
     }
-    m_openedPort = port;
-    emit portOpened(port);
+    begin(Running::Open);
+    emit openRequested(*line);
+}
+
+void DevicePanel::onOpened(const SerialLine &line)
+{
+    m_portOpen = true;
+    m_openedLine = line;
+    showOpenState();
+    emit portOpened(line.port);
+    if (m_running == Running::Open)
+        end();
+}
+
+void DevicePanel::onOpenFailed(const QString &error)
+{
+    m_portOpen = false;
+    showOpenState();
+    ModalUi::showMessage(this, error);
+    if (m_running == Running::Open)
+        end();
+}
+
+void DevicePanel::onClosed(const QString &reason)
+{
+    m_portOpen = false;
+    showOpenState();
+    if (!reason.isEmpty() && !isBusy())
+        showReplyNote(reason);
+}
+
+void DevicePanel::showOpenState()
+{
+    m_openButton->setText(m_portOpen ? tr("关闭串口") : tr("打开串口"));
 }
 
 QString DevicePanel::openPortName() const
 {
-    return m_device->isOpen() ? m_openedPort : QString();
+    return m_portOpen ? m_openedLine.port : QString();
 }
 
 void DevicePanel::closePort()
 {
-    if (!m_busy && m_device->isOpen())
-        m_device->close();
+    if (isBusy() || !m_portOpen)
+        return;
+    // The caller opens the port itself right after this: the session, idle, lets go of it before this
+    // returns (a blocking hand-over to its thread, no event loop of its own).
+    QMetaObject::invokeMethod(m_session, &DeviceSession::close, Qt::BlockingQueuedConnection);
+    m_portOpen = false;
+    showOpenState();
 }
 
 void DevicePanel::setPortName(const QString &port)
@@ -246,36 +319,47 @@ void DevicePanel::startDownload()
     m_downloadButton->click();
 }
 
-void DevicePanel::refreshOpenButton()
-{
-    const QString caption = m_device->isOpen() ? tr("关闭串口") : tr("打开串口");
-    if (m_openButton->text() != caption)
-        m_openButton->setText(caption);
-}
-
 bool DevicePanel::portIsOpen()
 {
-    if (m_device->isOpen())
+    if (m_portOpen)
         return true;
     ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::PortNotOpenText));
     return false;
 }
 
-void DevicePanel::runQuery(const QByteArray &command, int waitMs, Waiter &wait)
+void DevicePanel::runQuery(DeviceQuery query, const QByteArray &command)
 {
-    DeviceBusyScope busy(m_busy);
-    if (!busy.entered() || !portIsOpen())
+    if (isBusy()) {
+        begin(Running::Query); // refused, with its note
         return;
-    updateLogSecrets();
-    const QByteArray reply = SendAtQuery(*m_device, wait, command, waitMs);
-    m_replyBox->setPlainText(gbk::decode(reply));
-    // The raw answer stays in the box; what it means, or why nothing came, goes under it.
-    if (const QString failure = describeQueryAnswer(command, reply); !failure.isEmpty())
-        showReplyNote(failure);
-    else if (command == at::SignalCommand)
-        showReplyNote(signalText(reply));
-    else
-        showReplyNote({});
+    }
+    if (!portIsOpen())
+        return;
+    storeSettings();
+    begin(query == DeviceQuery::Console ? Running::Console : Running::Query);
+    emit queryRequested(query, command, settingsSecrets(m_state.Settings));
+}
+
+void DevicePanel::onAnswered(const DeviceAnswer &answer)
+{
+    const bool console = m_running == Running::Console;
+    // The panel is idle again once the answer is shown (a window waiting to close closes then).
+    const auto ended = qScopeGuard([this] { end(); });
+    if (!answer.sent) {
+        ModalUi::showMessage(console ? static_cast<QWidget *>(m_trafficLogWindow) : this,
+                             QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+        if (console)
+            m_trafficLogWindow->commandHandled(false);
+        return;
+    }
+    if (answer.query == DeviceQuery::EnterConfig) {
+        ModalUi::showMessage(this, answer.message);
+        return;
+    }
+    m_replyBox->setPlainText(gbk::decode(answer.reply));
+    showReplyNote(answer.note);
+    if (console)
+        m_trafficLogWindow->commandHandled(true);
 }
 
 void DevicePanel::showReplyNote(const QString &text)
@@ -284,11 +368,6 @@ void DevicePanel::showReplyNote(const QString &text)
     // One line: the headline and the likely cause; the whole description in the tool tip.
     m_replyNote->setText(lines.size() > 1 ? lines.first() + QLatin1Char(' ') + lines.last() : text);
     m_replyNote->setToolTip(text);
-}
-
-void DevicePanel::updateLogSecrets()
-{
-    m_trafficLog.setSecrets(settingsSecrets(m_state.Settings));
 }
 
 void DevicePanel::onTrafficLogClicked()
@@ -300,102 +379,84 @@ void DevicePanel::onTrafficLogClicked()
 
 void DevicePanel::onConsoleCommand(const QString &typed)
 {
-    if (m_busy) {
+    if (isBusy()) {
         ModalUi::showMessage(m_trafficLogWindow, tr("另一个命令正在执行，请等它结束后再发送。"));
         m_trafficLogWindow->commandHandled(false);
         return;
     }
-    DeviceBusyScope busy(m_busy);
     QString problem;
     const std::optional<QByteArray> command = consoleCommandBytes(typed, &problem);
-    if (!m_device->isOpen() || !command) {
-        ModalUi::showMessage(m_trafficLogWindow, m_device->isOpen()
-                                                     ? problem
-                                                     : QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+    if (!m_portOpen || !command) {
+        ModalUi::showMessage(m_trafficLogWindow,
+                             m_portOpen ? problem : QCoreApplication::translate("AtExchange", at::PortNotOpenText));
         m_trafficLogWindow->commandHandled(false);
         return;
     }
-    storeSettings();
-    GuiWaiter wait;
-    const ConsoleAnswer answer = sendConsoleCommand(*m_device, wait, *command, settingsSecrets(m_state.Settings));
-    m_replyBox->setPlainText(gbk::decode(maskSecretTexts(answer.reply, settingsSecrets(m_state.Settings),
-                                                         SecretMaskText, answer.reply.size() >= at::ReplyBytes)));
-    showReplyNote(answer.diagnosis);
-    m_trafficLogWindow->commandHandled(true);
-}
-
-void DevicePanel::onEnterConfigClicked()
-{
-    bool ok = false;
-    FailedExchange failure;
-    {
-        DeviceBusyScope busy(m_busy);
-        if (!busy.entered() || !portIsOpen())
-            return;
-        updateLogSecrets();
-        GuiWaiter wait;
-        ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &failure.result);
-    }
-    if (ok) {
-        ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::EnteredConfigText));
-        return;
-    }
-    failure.kind = ExchangeKind::EnterConfig;
-    failure.shownCommand = at::EnterConfigCommand;
-    ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::EnterConfigFailedText) +
-                                   QLatin1Char('\n') + describeFailedExchange(failure));
-}
-
-void DevicePanel::onRestartClicked()
-{
-    GuiWaiterAllEvents wait; // the restart's short wait keeps the window fully responsive
-    runQuery(at::RebootCommand, at::RebootWaitMs, wait);
-}
-
-void DevicePanel::onReadInfoClicked()
-{
-    GuiWaiter wait;
-    runQuery(at::InfoCommand, at::QueryWaitMs, wait);
-}
-
-void DevicePanel::onReadSignalClicked()
-{
-    GuiWaiter wait;
-    runQuery(at::SignalCommand, at::QueryWaitMs, wait);
+    runQuery(DeviceQuery::Console, *command);
 }
 
 void DevicePanel::onDownloadClicked()
 {
-    DeviceBusyScope busy(m_busy);
-    if (!busy.entered())
+    if (!begin(Running::Download))
         return;
     storeSettings();
-    if (!portIsOpen())
+    if (!portIsOpen()) {
+        end();
         return;
+    }
     // The commands are built from the controls as they stand now.
-    const DownloadPlan plan = buildDownloadPlan(m_state.Settings, m_state.Table, m_settings.values());
-    if (!plan.ok()) {
-        ModalUi::showMessage(this, plan.refusal);
+    ProvisioningJob job;
+    job.port = chosenPort();
+    job.plan = buildDownloadPlan(m_state.Settings, m_state.Table);
+    if (!job.plan.ok()) {
+        end();
+        ModalUi::showMessage(this, job.plan.refusal);
         return;
     }
-    if (!askBeforeDownload(this, m_state.Table))
+    if (!askBeforeDownload(this, m_state.Table)) {
+        end();
         return;
+    }
     m_downloadBar->setValue(0);
-    m_downloadBar->show();
-    m_stopButton->show();
-    m_stopRequested = false;
-    DownloadOutcome outcome;
-    {
-        // The bar repaints while the download runs; only the stop button and Esc are heard, and the log
-        // can be scrolled.
-        DownloadStopGuard guard(m_stopButton, m_stopRequested, m_trafficLogWindow->recordView());
-        EventLoopWaiter wait(QEventLoop::AllEvents);
-        DownloadRunOptions options;
-        options.progress = [this](int position) { m_downloadBar->setValue(position); };
-        options.stop = &m_stopRequested;
-        outcome = sendDownloadPlan(*m_device, wait, plan, options);
-    }
-    m_stopButton->hide();
-    ModalUi::showMessage(this, downloadOutcomeText(plan, outcome));
-    m_downloadBar->hide();
+    m_stopButton->setEnabled(true);
+    showDownloadStrip(true);
+    emit provisionRequested(job);
+}
+
+void DevicePanel::stopDownload()
+{
+    if (!isDownloading())
+        return;
+    // Directly, not queued: the session's thread is busy with the download and looks at the flag itself.
+    m_session->stop();
+    m_stopButton->setEnabled(false);
+}
+
+void DevicePanel::onProvisioned(const ProvisioningReport &report)
+{
+    const auto ended = qScopeGuard([this] { end(); });
+    showDownloadStrip(false);
+    emit downloadEnded(report);
+    ModalUi::showMessage(this, report.outcome.message);
+}
+
+void DevicePanel::showDownloadStrip(bool shown)
+{
+    // While it is shown the strip lies on the host, over its place on the settings page wherever that page
+    // lies in the host now; hidden it lies on the panel again.
+    QWidget *host = shown && m_downloadHost ? m_downloadHost.data() : this;
+    const QPoint place(StripLeft, StripTop - PanelTop);
+    if (m_downloadStrip->parentWidget() != host)
+        m_downloadStrip->setParent(host);
+    m_downloadStrip->move(host == this ? place : mapTo(host, place));
+    m_downloadBar->setVisible(shown);
+    m_stopButton->setVisible(shown);
+    m_downloadStrip->setVisible(shown);
+    if (shown)
+        m_downloadStrip->raise();
+}
+
+void DevicePanel::placeDownloadStrip(QWidget *host)
+{
+    m_downloadHost = host;
 }

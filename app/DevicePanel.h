@@ -1,26 +1,26 @@
 #pragma once
-// The device side of the window: the port strip over the tab row (port box, open/close button and the timer
-// that keeps its caption), the four device commands with the reply box, and the download with its bar.
-// While a command talks to the device the panel is busy: no second command starts and the window stays open.
+// The device side of the window: the port strip over the tab row (port box, open/close button), the four
+// device commands with the reply box, and the download with its bar and stop button. The port, the AT
+// exchange and the traffic log belong to a DeviceSession on its own thread; the panel asks it through
+// queued signals and shows what it answers, so the window stays responsive while the device talks. One
+// command runs at a time: another one asked for meanwhile is refused with a note.
+#include "DeviceSession.h"
 #include "Model.h"
-#include "TrafficLog.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QWidget>
 
-#include <atomic>
+#include <memory>
 
 class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class QTimer;
 class DropDownComboBox;
 class SettingsPage;
-class SerialPortDevice;
 class TrafficLogWindow;
-class Waiter;
 
 class DevicePanel : public QWidget {
     Q_OBJECT
@@ -32,8 +32,19 @@ public:
 
     // Puts the port strip on host, its label starting at x = left, beside the tab row.
     void placePortStrip(QWidget *host, int left);
+    // While a download runs its bar and stop button lie on host, over the place they have on the settings
+    // page, so they stay in sight whichever page is shown.
+    void placeDownloadStrip(QWidget *host);
     // True while a device command or the download talks to the device.
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_running != Running::Nothing; }
+    // True while the download runs.
+    bool isDownloading() const { return m_running == Running::Download; }
+    // True while the port is open.
+    bool isPortOpen() const { return m_portOpen; }
+    // The line the port was last opened with.
+    const SerialLine &openedLine() const { return m_openedLine; }
+    // The download stops after the command in flight (the stop button and Esc do this).
+    void stopDownload();
     // Takes extra room beyond the design size: the reply box grows by it, every other control keeps its place.
     void growBy(const QSize &extra);
     // Puts a port name into the port box, as if typed (the port used last time, at start).
@@ -46,51 +57,68 @@ public:
     void startDownload();
 
     // The traffic log of the port, shown by the window "通讯日志".
-    TrafficLog &trafficLog() { return m_trafficLog; }
+    TrafficLog &trafficLog() { return m_session->trafficLog(); }
 
 signals:
     // A port was opened; port is the name it was opened by.
     void portOpened(const QString &port);
     // "批量下载…" was clicked: the window opens the batch download on the project as it stands.
     void batchDownloadRequested();
+    // The command that was running has ended and no other runs.
+    void idle();
+    // A download has ended; report says how (the place a record of every download is taken from).
+    void downloadEnded(const ProvisioningReport &report);
+
+    // To the session (queued: it lives on its own thread).
+    void openRequested(const SerialLine &line);
+    void closeRequested();
+    void queryRequested(DeviceQuery query, const QByteArray &command, const QList<QByteArray> &secrets);
+    void provisionRequested(const ProvisioningJob &job);
 
 private:
+    enum class Running { Nothing, Open, Query, Console, Download };
+
     void buildPortStrip();
     void buildCommands();
     void connectCommands();
+    void connectSession();
     void storeSettings();
+    // Marks the panel running what; false, with a note, when something runs already.
+    bool begin(Running what);
+    void end();
     // True when the port is open; else tells the user to open it first.
     bool portIsOpen();
-    // Sends a query, waits and shows whatever came back in the reply box (nothing: emptied).
-    void runQuery(const QByteArray &command, int waitMs, Waiter &wait);
+    // Asks the session for a device command.
+    void runQuery(DeviceQuery query, const QByteArray &command = {});
     QString chosenPort() const;
 
     void onPortListDropDown();
     void onPortChanged();
     void onOpenClicked();
-    void refreshOpenButton();
-    void onEnterConfigClicked();
-    void onRestartClicked();
-    void onReadInfoClicked();
-    void onReadSignalClicked();
+    void onOpened(const SerialLine &line);
+    void onOpenFailed(const QString &error);
+    void onClosed(const QString &reason);
+    void showOpenState();
     void onDownloadClicked();
+    void showDownloadStrip(bool shown);
+    void onAnswered(const DeviceAnswer &answer);
+    void onProvisioned(const ProvisioningReport &report);
     void onTrafficLogClicked();
     void onConsoleCommand(const QString &typed);
-    // The secrets of the project as it stands, for the log to mask.
-    void updateLogSecrets();
     // Shows a one-line note under the reply box, the whole text in its tool tip.
     void showReplyNote(const QString &text);
 
     ProjectState &m_state;
     SettingsPage &m_settings;
-    SerialPortDevice *m_device = nullptr;
-    bool m_busy = false;
-    QString m_openedPort; // the port as it was opened
+    std::unique_ptr<DeviceSessionThread> m_sessionThread;
+    DeviceSession *m_session = nullptr;
+    Running m_running = Running::Nothing;
+    bool m_portOpen = false;
+    SerialLine m_openedLine; // the port as it was opened, with its line
 
     QWidget *m_portStrip = nullptr;
     DropDownComboBox *m_portBox = nullptr;
     QPushButton *m_openButton = nullptr;
-    QTimer *m_openButtonTimer = nullptr;
 
     QPushButton *m_readInfoButton = nullptr;
     QPushButton *m_readSignalButton = nullptr;
@@ -99,12 +127,12 @@ private:
     QPushButton *m_restartButton = nullptr;
     QPushButton *m_batchDownloadButton = nullptr;
     QTextEdit *m_replyBox = nullptr;
+    QWidget *m_downloadStrip = nullptr;
+    QPointer<QWidget> m_downloadHost; // where the strip lies while a download runs
     QProgressBar *m_downloadBar = nullptr;
     QPushButton *m_stopButton = nullptr;
     QPushButton *m_trafficLogButton = nullptr;
     QLabel *m_replyNote = nullptr;
 
-    TrafficLog m_trafficLog;
     TrafficLogWindow *m_trafficLogWindow = nullptr;
-    std::atomic<bool> m_stopRequested{false};
 };

@@ -89,6 +89,7 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     m_devicePanel = new DevicePanel(m_state, *m_settingsPage, m_settingsPage);
     // The strip sits on the right of the page control's tab row.
     m_devicePanel->placePortStrip(central, m_pages->tabBar()->sizeHint().width() + 24);
+    m_devicePanel->placeDownloadStrip(central);
     m_pages->setCurrentIndex(1);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
@@ -176,11 +177,29 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_devicePanel->isBusy() || !settleUnsavedChanges()) {
+    if (m_devicePanel->isBusy()) {
+        // The command in flight always ends first: the window closes once it has.
+        event->ignore();
+        if (!m_closeWhenIdle && askToStopForClosing()) {
+            m_closeWhenIdle = true;
+            m_devicePanel->stopDownload();
+            connect(m_devicePanel, &DevicePanel::idle, this, &MainWindow::close, Qt::SingleShotConnection);
+        }
+        return;
+    }
+    m_closeWhenIdle = false;
+    if (!settleUnsavedChanges()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::askToStopForClosing()
+{
+    const QString text = m_devicePanel->isDownloading() ? tr("正在下载配置。停止下载，并在当前命令完成后关闭窗口吗？")
+                                                        : tr("正在与设备通讯。在当前命令完成后关闭窗口吗？");
+    return ModalUi::ask(this, ModalUi::applicationTitle(), text) == ModalUi::Button::Yes;
 }
 
 QString MainWindow::projectFileOf(const QMimeData *mime)
@@ -234,7 +253,7 @@ void MainWindow::onAbout()
 void MainWindow::openBatchDownload()
 {
     // The batch window downloads the project as the controls show it now, like the download button.
-    auto *batch = new BatchDownloadWindow(m_settingsPage->values(), m_state.Table, this);
+    auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_state.Table, this);
     batch->setPortHeldHere([this] { return m_devicePanel->openPortName(); }, [this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();

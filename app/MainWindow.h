@@ -83,6 +83,9 @@ private:
     bool settleUnsavedChanges();
     // Opens path after the question about unsaved changes (recent files and drops).
     void replaceProjectWith(const QString &path);
+    // Asked when the window is closed while the device is busy: true when it should close once the
+    // command in flight has ended (a download is stopped after it).
+    bool askToStopForClosing();
 
     ProjectState &m_state;
     QTabWidget *m_pages = nullptr;
@@ -90,4 +93,5 @@ private:
     SettingsPage *m_settingsPage = nullptr;
     DevicePanel *m_devicePanel = nullptr;
     RecentFilesMenu *m_recentFiles = nullptr;
+    bool m_closeWhenIdle = false; // closing waits for the command in flight
 };

@@ -42,7 +42,7 @@ const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", QT_TRANSLATE_NOOP("Set
 
 const char *const PanelNames[] = {"PanelMQTT", "PanelTCP", "PanelZTY"};
 
-int editWidth(const SettingsField &f)
+int editWidth(const SettingsFieldControl &f)
 {
     for (const char *name : ShortEdits) {
         if (qstrcmp(name, f.objectName) == 0)
@@ -51,9 +51,9 @@ int editWidth(const SettingsField &f)
     return 409;
 }
 
-const SettingsField &field(const char *objectName)
+const SettingsFieldControl &field(const char *objectName)
 {
-    const SettingsField *f = settingsFieldByObjectName(QString::fromLatin1(objectName));
+    const SettingsFieldControl *f = settingsFieldByObjectName(QString::fromLatin1(objectName));
     Q_ASSERT(f);
     return *f;
 }
@@ -113,8 +113,8 @@ void SettingsPage::buildSerialGroup()
         this->*b.box = serialBox(group, b.boxName, b.items, b.initial);
         place(this->*b.box, b.x + 56, b.y - 4, b.width, 21);
     }
-    const SettingsField &replyWait = field("RzSpinEditComInt");
-    const SettingsField &interval = field("RzSpinEditIInt");
+    const SettingsFieldControl &replyWait = field("RzSpinEditComInt");
+    const SettingsFieldControl &interval = field("RzSpinEditIInt");
     label(group, replyWait.labelName, replyWait.shownLabel(), 336, 24, 161);
     label(group, interval.labelName, interval.shownLabel(), 336, 52, 137);
 
@@ -133,7 +133,7 @@ void SettingsPage::buildCloudGroup()
 {
     auto *group = named(new QGroupBox(tr("云端参数设置"), this), "GroupBox1");
     place(group, 136, 104, 561, 297);
-    const SettingsField &protocol = field("ComboBoxNetChOneNETProt");
+    const SettingsFieldControl &protocol = field("ComboBoxNetChOneNETProt");
     label(group, protocol.labelName, protocol.shownLabel(), 16, 24, 57);
     m_protocolBox = named(new QComboBox(group), protocol.objectName);
     m_protocolBox->setEditable(true);
@@ -157,7 +157,7 @@ QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
     // The panel's fields in file order, one row each, 24 pixels apart; a text without a label of its own
     // lies across the panel under the row before it.
     int row = 0;
-    for (const SettingsField &f : settingsFields()) {
+    for (const SettingsFieldControl &f : settingsFieldControls()) {
         if (f.protocol != protocol)
             continue;
         if (f.kind == SettingKind::Flag) {
@@ -180,7 +180,7 @@ QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
     return panel;
 }
 
-QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
+QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsFieldControl &f)
 {
     auto *edit = named(new QLineEdit(u(f.initial), panel), f.objectName);
     // Room for the terminator; nothing that would change the command the text is sent in.
@@ -192,7 +192,7 @@ QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsField &f)
     return edit;
 }
 
-void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsField &f, int y)
+void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsFieldControl &f, int y)
 {
     label(panel, f.labelName, f.shownLabel(), 16, y, 65);
     m_registrationSwitch = named(new QCheckBox(tr("允许"), panel), f.objectName);
@@ -203,7 +203,7 @@ void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsField &f, int y)
 
 void SettingsPage::buildUploadPeriod(QWidget *group)
 {
-    const SettingsField &period = field("RzSpinEdit1");
+    const SettingsFieldControl &period = field("RzSpinEdit1");
     label(group, period.labelName, period.shownLabel(), 16, 276, 121);
     m_uploadPeriodSpin = named(new QSpinBox(group), period.objectName);
     m_uploadPeriodSpin->setRange(UploadPeriodMin, UploadPeriodMax);
@@ -308,7 +308,7 @@ void SettingsPage::setPanelValues(const SettingsControls &c)
 {
     // In file order, so the packet is set after its switch: unchecking puts "00" into the packet, and the
     // stored packet set afterwards is what remains.
-    for (const SettingsField &f : settingsFields()) {
+    for (const SettingsFieldControl &f : settingsFieldControls()) {
         if (f.protocol != c.protocolIndex)
             continue;
         if (&f == m_switchField) {

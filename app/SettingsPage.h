@@ -17,7 +17,6 @@ class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 class NumericEdit;
-struct SettingsField;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -42,8 +41,8 @@ private:
     void buildSerialGroup();
     void buildCloudGroup();
     QFrame *buildPanel(QWidget *group, int protocol);
-    QLineEdit *buildTextEdit(QWidget *panel, const SettingsField &field);
-    void buildSwitchRow(QWidget *panel, const SettingsField &field, int y);
+    QLineEdit *buildTextEdit(QWidget *panel, const SettingsFieldControl &field);
+    void buildSwitchRow(QWidget *panel, const SettingsFieldControl &field, int y);
     void buildUploadPeriod(QWidget *group);
     void connectRules();
     // Shows the panel of protocol index (0..2); any other index changes nothing.
@@ -65,8 +64,8 @@ private:
     QFrame *m_panels[3] = {};
 
     // The text fields' edits with the rows of the settings-field table they stand for.
-    QList<std::pair<const SettingsField *, QLineEdit *>> m_textEdits;
-    const SettingsField *m_switchField = nullptr;
+    QList<std::pair<const SettingsFieldControl *, QLineEdit *>> m_textEdits;
+    const SettingsFieldControl *m_switchField = nullptr;
     QCheckBox *m_registrationSwitch = nullptr;
     QLineEdit *m_registrationPacketEdit = nullptr;
     // True while setValues or setUploadPeriod writes into the controls.

@@ -6,6 +6,7 @@
 #include "BatchDownload.h"
 #include "Csv.h"
 #include "DownloadFixtures.h"
+#include "OpenedSettings.h"
 #include "SerialPortDevice.h"
 #include "SettingsFields.h"
 #include "SimProcess.h"
@@ -44,18 +45,15 @@ int main(int argc, char **argv)
     TProjectSettings settings;
     auto table = std::make_unique<VariableTable>();
     fixture::mqttProject(settings, *table, count);
-    SettingsControls controls; // the serial boxes' defaults: 9600 8 N 1
-    controls.protocolIndex = ProtocolMqtt;
-    for (const SettingsField &f : settingsFields())
-        if (f.protocol == ProtocolMqtt)
-            setControlText(controls, f, settingText(settings, f));
+    // The project as the window holds it once opened (9600 8 N 1).
+    const TProjectSettings shown = openedSettings(settings, initialSettings());
 
     // One gateway alone: the single download's runner.
     std::vector<std::unique_ptr<SimProcess>> alone;
     if (!startSims(alone, 1))
         return 2;
     QStringList problems;
-    const QList<BatchTarget> single = prepareBatch(controls, *table, {alone.front()->devicePath()}, nullptr, &problems);
+    const QList<BatchTarget> single = prepareBatch(shown, *table, {alone.front()->devicePath()}, nullptr, &problems);
     if (!problems.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problems.join(QLatin1Char('\n'))));
         return 2;
@@ -84,10 +82,10 @@ int main(int argc, char **argv)
     QString sheetText = QStringLiteral("port,MqttBlock.ClientID\n");
     for (int i = 0; i < gateways; ++i)
         sheetText += QStringLiteral("%1,gw-%2\n").arg(sims.at(size_t(i))->devicePath()).arg(i + 1);
-    const DevicesSheet sheet = checkDevicesSheet(csv::parse(sheetText), QStringLiteral("devices.csv"), controls);
+    const DevicesSheet sheet = checkDevicesSheet(csv::parse(sheetText), QStringLiteral("devices.csv"), shown);
     problems = sheet.problems;
     const QList<BatchTarget> targets =
-        sheet.ok() ? prepareBatch(controls, *table, {}, &sheet, &problems) : QList<BatchTarget>();
+        sheet.ok() ? prepareBatch(shown, *table, {}, &sheet, &problems) : QList<BatchTarget>();
     if (!problems.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problems.join(QLatin1Char('\n'))));
         return 2;

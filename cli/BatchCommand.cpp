@@ -307,7 +307,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
 
     std::optional<DevicesSheet> sheet;
     if (a.hasValue(QStringLiteral("devices"))) {
-        sheet = readDevicesSheet(a.value(QStringLiteral("devices")), project.controls);
+        sheet = readDevicesSheet(a.value(QStringLiteral("devices")), project.shown);
         problems += sheet->problems;
     }
     if (ports.isEmpty() && !sheet && problems.isEmpty())
@@ -315,7 +315,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     // A sheet with problems names no ports to go on with; its own problems are the ones to fix first.
     QList<BatchTarget> targets;
     if (!sheet || sheet->ok())
-        targets = prepareBatch(project.controls, project.table, ports, sheet ? &*sheet : nullptr, &problems);
+        targets = prepareBatch(project.shown, project.table, ports, sheet ? &*sheet : nullptr, &problems);
     if (!problems.isEmpty()) {
         problems.removeDuplicates();
         for (const QString &problem : problems)

@@ -2,7 +2,6 @@
 // cloudcfg-cli: the program's core without windows. Each command is a function taking the arguments that
 // follow its name and returning the exit status.
 #include "Model.h"
-#include "SettingsControls.h"
 #include "SettingsFields.h"
 
 #include <QByteArray>
@@ -39,8 +38,8 @@ struct Arguments {
     bool hasValue(const QString &option) const;
 };
 
-// What a command accepts; parse() prints the problem and returns false on anything else. --help is a flag
-// of every command.
+// What a command accepts; parse() reads the arguments with QCommandLineParser, prints the problem and
+// returns false on anything else. --help (-h) is a flag of every command, -v the short form of --verbose.
 struct Syntax {
     QString command;
     QStringList flags;
@@ -67,8 +66,7 @@ int usageError(const QString &command, const QString &problem);
 struct OpenedProject {
     TProjectSettings stored; // the settings as read from the file
     VariableTable table;
-    SettingsControls controls;  // what the window's settings controls show
-    TProjectSettings collected; // the settings once the controls are collected, as a download does
+    TProjectSettings shown; // the settings as the window holds them once the file is opened (openedSettings)
 };
 // Reads path; on failure prints the reader's message and returns null.
 std::unique_ptr<OpenedProject> openProject(const QString &path);
@@ -76,11 +74,6 @@ std::unique_ptr<OpenedProject> openProject(const QString &path);
 // positional argument is opened into project. Returns GoOn or the exit status, as prepare() does.
 int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
                        std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras = {});
-
-// The masked form of a secret: the MQTT password and the device key.
-inline const char *const SecretMask = MaskedSecretText;
-// s with every non-empty secret replaced by SecretMask.
-TProjectSettings maskSecrets(const TProjectSettings &s);
 
 // Control characters and backslashes of a text written as escapes, so a text keeps to one field of a
 // tab-separated line.

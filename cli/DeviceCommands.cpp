@@ -4,10 +4,12 @@
 #include "AtConsole.h"
 #include "AtExchange.h"
 #include "AtomicFile.h"
+#include "BatchDownload.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
 #include "Gbk.h"
 #include "PortList.h"
+#include "Provisioning.h"
 #include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "SignalReading.h"
@@ -241,43 +243,43 @@ int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int
     return reportReply(command, SendAtQuery(device, wait, command, waitMs));
 }
 
-// The download once the port is open: configuration mode when asked, the plan, the closing message and
-// the restart when asked. Ctrl+C stops it after the command in flight.
-int downloadOnOpenPort(SerialPortDevice &device, const DownloadPlan &plan, const Arguments &a)
+// The download once the port is open: the provisioning sequence (configuration mode and the restart when
+// asked), its progress and closing message on standard error and the restart's answer on standard output.
+// Ctrl+C stops it after the command in flight.
+int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, const Arguments &a)
 {
     PlainWaiter wait;
-    if (a.has(QStringLiteral("enter-config")) && !enterConfig(device, wait))
-        return DeviceFailed;
+    ProvisioningJob job;
+    job.port = target.port;
+    job.plan = target.plan;
+    job.enterConfig = a.has(QStringLiteral("enter-config"));
+    job.restart = a.has(QStringLiteral("reboot"));
 
     int shown = -1;
-    DownloadRunOptions options;
+    ProvisioningRunOptions options;
+    options.stageBegun = [&job](ProvisioningStage stage) {
+        if (stage == ProvisioningStage::Download && job.enterConfig)
+            printErr(QCoreApplication::translate("AtExchange", at::EnteredConfigText));
+    };
     options.progress = [&shown](int position) {
         if (position != shown)
             printErr(QStringLiteral("progress %1%").arg(position));
         shown = position;
     };
     stopRequested.store(false);
-    options.stop = &stopRequested;
+    options.stopRequested = [] { return stopRequested.load(); };
+    options.revealSecrets = a.has(QStringLiteral("reveal-secrets"));
     const auto previous = std::signal(SIGINT, requestStop);
-    const DownloadOutcome outcome = sendDownloadPlan(device, wait, plan, options);
+    const ProvisioningOutcome outcome = provision(device, wait, job, options);
     std::signal(SIGINT, previous);
 
-    if (a.has(QStringLiteral("reveal-secrets"))) {
-        DownloadPlan revealed = plan;
-        revealed.secrets.clear();
-        for (DownloadCommand &command : revealed.commands)
-            command.shown = command.bytes;
-        printErr(downloadOutcomeText(revealed, outcome));
-    } else {
-        printErr(downloadOutcomeText(plan, outcome));
-    }
+    if (outcome.stage == ProvisioningStage::Restart && !outcome.restartReply.isEmpty() &&
+        !printAnswer(outcome.restartReply))
+        return Unusable;
+    printErr(outcome.message);
     if (outcome.stopped)
         return StoppedBySignal;
-    if (!outcome.ok)
-        return DeviceFailed;
-    if (a.has(QStringLiteral("reboot")))
-        return query(device, wait, at::RebootCommand, at::RebootWaitMs);
-    return Done;
+    return outcome.ok ? Done : DeviceFailed;
 }
 
 } // namespace
@@ -316,25 +318,33 @@ int runDownload(const QStringList &args)
         return runBatchDownload(a, *project);
     if (!a.hasValue(QStringLiteral("port")))
         return usageError(syntax.command, QStringLiteral("--port is required"));
-    const DownloadPlan plan = buildDownloadPlan(project->collected, project->table, project->controls);
-    if (!plan.ok()) {
-        printErr(plan.refusal); // refused before the port is even opened: nothing is sent
+    const QString port = a.value(QStringLiteral("port"));
+    if (port.trimmed().isEmpty()) {
+        printErr(QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
+        return Unusable;
+    }
+    // A single port is a batch of one: the same checks before anything is sent (a port that is not there
+    // is told as opening it tells it), the same sequence on it.
+    QStringList problems;
+    const QList<BatchTarget> targets =
+        prepareBatch(project->shown, project->table, {port}, nullptr, &problems, [](const QString &) { return true; });
+    if (!problems.isEmpty()) {
+        for (const QString &problem : problems)
+            printErr(problem);
         return Unusable;
     }
     if (const int refused = checkTableBeforeDownload(project->table, a.has(QStringLiteral("strict"))); refused != GoOn)
         return refused;
-
-    // The port opens with the line parameters the opened file gives the window's serial boxes.
-    const SettingsControls &c = project->controls;
-    const QString port = a.value(QStringLiteral("port"));
     SerialPortDevice device;
     RunLog log;
     if (!log.start(a, device))
         return Unusable;
-    if (!openPort(device, port,
-                  [&](QString *error) { return plcSerialLine(port, c, project->collected.SerialWord, error); }))
+    QString error;
+    if (!device.open(targets.first().line, &error)) {
+        printErr(error);
         return Unusable;
-    const int status = downloadOnOpenPort(device, plan, a);
+    }
+    const int status = downloadOnOpenPort(device, targets.first(), a);
     device.close();
     return log.finish() ? status : Unusable;
 }

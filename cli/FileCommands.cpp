@@ -42,16 +42,15 @@ int runCommands(const QStringList &args)
     if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
     // Whether the project can be sent at all is judged on its real texts (a comma in a secret refuses it).
-    const DownloadPlan real = buildDownloadPlan(project->collected, project->table, project->controls);
+    const DownloadPlan real = buildDownloadPlan(project->shown, project->table);
     if (!real.ok()) {
         printErr(real.refusal);
         return Unusable;
     }
     // The secrets are masked in the settings the plan is built from, never searched for in its bytes.
-    const DownloadPlan plan =
-        a.has(QStringLiteral("reveal-secrets"))
-            ? real
-            : buildDownloadPlan(maskSecrets(project->collected), project->table, project->controls);
+    const DownloadPlan plan = a.has(QStringLiteral("reveal-secrets"))
+                                  ? real
+                                  : buildDownloadPlan(withSecretsMasked(project->shown), project->table);
     return writeOut(plan.bytes()) ? Done : Unusable;
 }
 

@@ -1,6 +1,8 @@
 // new and set: project files made and changed from a script, with the window's defaults and checks.
 #include "Cli.h"
 
+#include "OpenedSettings.h"
+
 #include "ProjectFile.h"
 #include "SettingAssignments.h"
 
@@ -65,10 +67,11 @@ int runNew(const QStringList &args)
         return Unusable;
     }
 
-    SettingsControls controls = initialControls();
-    controls.protocolIndex = protocol;
+    // What the window's Save writes for a new project: its initial values, the chosen protocol's block only.
+    TProjectSettings shown = initialSettings();
+    shown.CloudProtocol = quint16(protocol);
     TProjectSettings settings;
-    CollectSettings(controls, settings);
+    storeShownSettings(shown, settings);
     const auto table = std::make_unique<VariableTable>();
     const projectfile::Result result = projectfile::writeFile(path, settings, *table);
     if (!result.ok()) {
@@ -101,8 +104,8 @@ int runSet(const QStringList &args)
         else
             problems << problem;
     }
-    SettingsControls controls = project->controls;
-    problems += applyAssignments(controls, assignments);
+    TProjectSettings shown = project->shown;
+    problems += applyAssignments(shown, assignments);
     if (!problems.isEmpty()) {
         for (const QString &problem : problems)
             printErr(escapeField(problem));
@@ -110,9 +113,9 @@ int runSet(const QStringList &args)
         return Unusable;
     }
 
-    // What the window's Save writes after these edits: the controls collected over the settings as opened.
+    // What the window's Save writes after these edits: the settings shown stored over those opened.
     TProjectSettings settings = project->stored;
-    CollectSettings(controls, settings);
+    storeShownSettings(shown, settings);
     const projectfile::Result result = projectfile::writeFile(path, settings, project->table);
     if (!result.ok()) {
         printErr(result.message);

@@ -141,7 +141,7 @@ int runShow(const QStringList &args)
     if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
     const TProjectSettings shown =
-        a.has(QStringLiteral("reveal-secrets")) ? project->stored : maskSecrets(project->stored);
+        a.has(QStringLiteral("reveal-secrets")) ? project->stored : withSecretsMasked(project->stored);
     const QByteArray out =
         a.has(QStringLiteral("json")) ? asJson(shown, project->table) : asText(shown, project->table);
     return writeOut(out) ? Done : Unusable;

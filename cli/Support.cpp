@@ -7,6 +7,9 @@
 #include "ProjectFile.h"
 #include "SettingsFields.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 #include <cstdio>
 
 namespace cli {
@@ -67,63 +70,71 @@ int usageError(const QString &command, const QString &problem)
     return Unusable;
 }
 
+namespace {
+
+// The options of a command as QCommandLineParser knows them: --help (-h), the flags (--verbose with -v)
+// and the options that take a value.
+QList<QCommandLineOption> commandOptions(const Syntax &syntax)
+{
+    QList<QCommandLineOption> options{QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})};
+    for (const QString &flag : syntax.flags) {
+        if (flag == QLatin1String("verbose"))
+            options << QCommandLineOption(QStringList{QStringLiteral("v"), flag});
+        else
+            options << QCommandLineOption(flag);
+    }
+    for (const QString &option : syntax.valueOptions)
+        options << QCommandLineOption(option, QString(), QStringLiteral("value"));
+    return options;
+}
+
+// The parser's complaint in the tool's words: the option as it was typed.
+QString parseProblem(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return QStringLiteral("unknown option %1%2").arg(dashes, name);
+    }
+    // A value the parser could not place: a missing value, or one given to a flag. The parser names the
+    // option between quotes.
+    const QString error = parser.errorText();
+    const QString option = error.section(QLatin1Char('\''), 1, 1);
+    if (error.startsWith(QLatin1String("Missing value after")))
+        return QStringLiteral("%1 needs a value").arg(option);
+    if (error.startsWith(QLatin1String("Unexpected value after")))
+        return QStringLiteral("%1 takes no value").arg(option);
+    return error;
+}
+
+} // namespace
+
 bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras)
 {
     parsed = Arguments{};
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            parsed.positional << arg;
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            parsed.flags << QStringLiteral("help");
-            continue;
-        }
-        // -v is the short form of --verbose, for the commands that have it.
-        if (arg == QLatin1String("-v") && syntax.flags.contains(QStringLiteral("verbose"))) {
-            if (!parsed.flags.contains(QStringLiteral("verbose")))
-                parsed.flags << QStringLiteral("verbose");
-            continue;
-        }
-        if (!arg.startsWith(QLatin1String("--"))) {
-            usageError(syntax.command, QStringLiteral("unknown option %1").arg(arg));
-            return false;
-        }
-        QString name = arg.mid(2);
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); eq >= 0) {
-            value = name.mid(eq + 1);
-            name.truncate(eq);
-            inlineValue = true;
-        }
-        if (syntax.flags.contains(name) && !inlineValue) {
-            if (!parsed.flags.contains(name))
-                parsed.flags << name;
-        } else if (syntax.valueOptions.contains(name)) {
-            if (!inlineValue) {
-                if (i + 1 >= args.size()) {
-                    usageError(syntax.command, QStringLiteral("--%1 needs a value").arg(name));
-                    return false;
-                }
-                value = args.at(++i);
-            }
-            if (parsed.hasValue(name) && !extras.repeatableOptions.contains(name)) {
-                usageError(syntax.command, QStringLiteral("--%1 given twice").arg(name));
-                return false;
-            }
-            parsed.values.append({name, value});
-        } else {
-            usageError(syntax.command, QStringLiteral("unknown option --%1").arg(name));
-            return false;
-        }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(commandOptions(syntax));
+    // The parser wants the program's name first.
+    if (!parser.parse(QStringList{QStringLiteral("cloudcfg-cli")} + args)) {
+        usageError(syntax.command, parseProblem(parser));
+        return false;
     }
+    if (parser.isSet(QStringLiteral("help")))
+        parsed.flags << QStringLiteral("help");
+    for (const QString &flag : syntax.flags)
+        if (parser.isSet(flag))
+            parsed.flags << flag;
+    for (const QString &option : syntax.valueOptions) {
+        const QStringList values = parser.values(option);
+        if (values.size() > 1 && !extras.repeatableOptions.contains(option)) {
+            usageError(syntax.command, QStringLiteral("--%1 given twice").arg(option));
+            return false;
+        }
+        for (const QString &value : values)
+            parsed.values.append({option, value});
+    }
+    parsed.positional = parser.positionalArguments();
     if (parsed.has(QStringLiteral("help")))
         return true;
     const bool countOk = extras.morePositional ? parsed.positional.size() >= syntax.positionalCount
@@ -170,16 +181,8 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
     }
     // The panels of the other protocols start as the window's do, so a `set` that changes the protocol
     // finds them as the window would show them.
-    project->controls = initialControls();
-    applyOpenedSettings(project->stored, project->controls);
-    project->collected = project->stored;
-    CollectSettings(project->controls, project->collected);
+    project->shown = openedSettings(project->stored, initialSettings());
     return project;
-}
-
-TProjectSettings maskSecrets(const TProjectSettings &s)
-{
-    return withSecretsMasked(s);
 }
 
 QString escapeField(const QString &text)

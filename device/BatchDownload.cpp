@@ -3,6 +3,8 @@
 #include "AtExchange.h"
 #include "Gbk.h"
 #include "PortList.h"
+#include "Provisioning.h"
+#include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "SettingsFields.h"
 #include "Waiters.h"
@@ -63,7 +65,7 @@ QString deviceIdentity(const TProjectSettings &s)
     }
 }
 
-QList<BatchTarget> prepareBatch(const SettingsControls &controls, const VariableTable &table, const QStringList &ports,
+QList<BatchTarget> prepareBatch(const TProjectSettings &settings, const VariableTable &table, const QStringList &ports,
                                 const DevicesSheet *sheet, QStringList *problems,
                                 const std::function<bool(const QString &)> &isPresent)
 {
@@ -90,23 +92,21 @@ QList<BatchTarget> prepareBatch(const SettingsControls &controls, const Variable
         if (!sheet && !(isPresent ? isPresent(name) : portPresent(name)))
             addOnce(problems, Tr::tr("找不到串口“%1”").arg(name));
 
-        SettingsControls c = controls;
+        TProjectSettings own = settings;
         if (const DeviceRow *row = sheet ? sheet->find(name) : nullptr)
-            for (const QString &problem : applyAssignments(c, row->values))
+            for (const QString &problem : applyAssignments(own, row->values))
                 addOnce(problems, Tr::tr("%1：%2").arg(name, problem));
-        TProjectSettings collected;
-        CollectSettings(c, collected);
 
         BatchTarget target;
         target.port = name;
-        target.identity = deviceIdentity(collected);
-        target.plan = buildDownloadPlan(collected, table, c);
-        target.maskedPlan = buildDownloadPlan(withSecretsMasked(collected), table, c);
-        target.secrets = secretTexts(collected);
+        target.identity = deviceIdentity(own);
+        target.plan = buildDownloadPlan(own, table);
+        target.maskedPlan = buildDownloadPlan(withSecretsMasked(own), table);
+        target.secrets = target.plan.secrets;
         if (!target.plan.ok())
             addOnce(problems, target.plan.refusal);
         QString error;
-        if (const std::optional<SerialLine> line = plcSerialLine(name, c, collected.SerialWord, &error))
+        if (const std::optional<SerialLine> line = plcSerialLine(name, own.SerialWord, &error))
             target.line = *line;
         else
             addOnce(problems, error);
@@ -216,7 +216,7 @@ void BatchDownload::runRow(int row)
     int step = 0;
 
     // Each row has its own port, opened and closed on its own thread, and waits with plain sleeps as the
-    // command-line download does: the exchange is the same, only the rows run side by side.
+    // command-line download does: the sequence is the same, only the rows run side by side.
     auto finish = [&](BatchState state, const QString &message) {
         result.state = state;
         result.message = message;
@@ -241,56 +241,68 @@ void BatchDownload::runRow(int row)
         finish(BatchState::Failed, error);
         return;
     }
-
-    if (m_options.enterConfig) {
-        report(row, BatchState::Running, ++step);
-        AtExchangeResult exchange;
-        if (!SendAtCommand(device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &exchange)) {
-            result.command = withoutLineEnd(at::EnterConfigCommand);
-            result.reply = exchange.lastReply;
-            finish(BatchState::Failed, QCoreApplication::translate("AtExchange", at::EnterConfigFailedText));
-            return;
-        }
-    }
-
-    DownloadWatch watch;
-    const int before = step;
-    watch.sending = [&](int index) { report(row, BatchState::Running, step = before + index + 1); };
-    watch.stopRequested = [this] { return m_stop.load(); };
-    const DownloadOutcome outcome = sendDownloadPlan(device, wait, target.plan, watch);
-    result.commandsSent = outcome.commandsSucceeded;
-    if (outcome.stopped) {
-        finish(BatchState::Stopped,
-               Tr::tr("已停止：设备已收到 %1 条配置命令，配置不完整，请重新下载配置").arg(outcome.commandsSucceeded));
-        return;
-    }
-    if (!outcome.ok) {
-        const MaskedFailure masked = maskFailure(outcome, target.maskedPlan, target.secrets);
-        result.command = m_options.revealSecrets ? withoutLineEnd(outcome.failedCommand) : masked.command;
-        result.reply = m_options.revealSecrets ? outcome.lastReply : masked.reply;
-        finish(BatchState::Failed, device.isOpen() ? QCoreApplication::translate("DownloadPlan", download::Failed)
-                                                   : QCoreApplication::translate("DownloadPlan", download::Failed) +
-                                                         Tr::tr("（串口已断开）"));
-        return;
-    }
-
-    if (m_options.reboot) {
-        if (m_stop) {
-            finish(BatchState::Stopped,
-                   QCoreApplication::translate("DownloadPlan", download::Succeeded) + Tr::tr("已停止，没有重启设备"));
-            return;
-        }
-        report(row, BatchState::Running, ++step);
-        const QByteArray reply = SendAtQuery(device, wait, at::RebootCommand, at::RebootWaitMs);
-        if (reply.isEmpty() || reply.contains(at::ErrorMarker)) {
-            result.command = withoutLineEnd(at::RebootCommand);
-            result.reply = reply;
-            finish(BatchState::Failed,
-                   QCoreApplication::translate("DownloadPlan", download::Succeeded) +
-                       (reply.isEmpty() ? Tr::tr("设备没有回答重启命令") : Tr::tr("设备拒绝了重启命令")));
-            return;
-        }
-    }
+    ProvisioningRunOptions options;
+    options.stepBegun = [&](int begun) { report(row, BatchState::Running, step = begun); };
+    options.stopRequested = [this] { return m_stop.load(); };
+    options.revealSecrets = m_options.revealSecrets;
+    options.finished = m_options.finished;
+    const ProvisioningOutcome outcome = provision(device, wait, job(target), options);
+    const bool portLost = !device.isOpen();
     device.close();
-    finish(BatchState::Succeeded, QCoreApplication::translate("DownloadPlan", download::Succeeded));
+    result.commandsSent = outcome.download.commandsSucceeded;
+    fillFailure(result, target, outcome);
+    finish(outcome.ok        ? BatchState::Succeeded
+           : outcome.stopped ? BatchState::Stopped
+                             : BatchState::Failed,
+           rowMessage(outcome, portLost));
+}
+
+ProvisioningJob BatchDownload::job(const BatchTarget &target) const
+{
+    ProvisioningJob job;
+    job.port = target.port;
+    job.plan = target.plan;
+    job.enterConfig = m_options.enterConfig;
+    job.restart = m_options.reboot;
+    return job;
+}
+
+void BatchDownload::fillFailure(BatchResult &result, const BatchTarget &target,
+                                const ProvisioningOutcome &outcome) const
+{
+    if (outcome.failedCommand.isEmpty())
+        return;
+    if (outcome.stage != ProvisioningStage::Download || m_options.revealSecrets) {
+        result.command = withoutLineEnd(outcome.failedCommand);
+        result.reply = outcome.lastReply;
+        return;
+    }
+    const MaskedFailure masked = maskFailure(outcome.download, target.maskedPlan, target.secrets);
+    result.command = masked.command;
+    result.reply = masked.reply;
+}
+
+QString BatchDownload::rowMessage(const ProvisioningOutcome &outcome, bool portLost)
+{
+    const QString succeeded = QCoreApplication::translate("DownloadPlan", download::Succeeded);
+    const QString failed = QCoreApplication::translate("DownloadPlan", download::Failed);
+    if (outcome.ok)
+        return succeeded;
+    switch (outcome.stage) {
+    case ProvisioningStage::EnterConfig:
+        if (outcome.stopped)
+            return Tr::tr("已停止，没有发送任何命令");
+        return QCoreApplication::translate("AtExchange", at::EnterConfigFailedText);
+    case ProvisioningStage::Download:
+        if (outcome.stopped)
+            return Tr::tr("已停止：设备已收到 %1 条配置命令，配置不完整，请重新下载配置")
+                .arg(outcome.download.commandsSucceeded);
+        return portLost ? failed + Tr::tr("（串口已断开）") : failed;
+    case ProvisioningStage::Restart:
+        if (outcome.stopped)
+            return succeeded + Tr::tr("已停止，没有重启设备");
+        return succeeded +
+               (outcome.restartReply.isEmpty() ? Tr::tr("设备没有回答重启命令") : Tr::tr("设备拒绝了重启命令"));
+    }
+    return failed;
 }

@@ -8,6 +8,7 @@
 // polling, the same handling of a failure, which ends only that port's row.
 #include "DevicesSheet.h"
 #include "DownloadPlan.h"
+#include "Provisioning.h"
 #include "SerialLine.h"
 
 #include <QByteArray>
@@ -33,13 +34,13 @@ struct BatchTarget {
 
 // The ID a download gives the gateway: the MQTT client ID, the cloud device ID, for TCP the registration
 // packet when it is enabled (empty otherwise).
-QString deviceIdentity(const TProjectSettings &collected);
+QString deviceIdentity(const TProjectSettings &settings);
 
-// One target per port: the project's controls with the port's row of the sheet (if any) applied, collected
-// as a download collects them. With a sheet the ports are the sheet's, and each of ports must be one of them.
+// One target per port: the project's settings (as the window holds them, see openedSettings) with the port's
+// row of the sheet (if any) applied. With a sheet the ports are the sheet's, and each of ports must be one of them.
 // Every problem goes to *problems (a port named twice, a port not present, a plan the project cannot make,
 // a serial line that cannot be used); the targets are only usable when there is none.
-QList<BatchTarget> prepareBatch(const SettingsControls &controls, const VariableTable &table, const QStringList &ports,
+QList<BatchTarget> prepareBatch(const TProjectSettings &settings, const VariableTable &table, const QStringList &ports,
                                 const DevicesSheet *sheet, QStringList *problems,
                                 const std::function<bool(const QString &)> &isPresent = {});
 
@@ -68,6 +69,8 @@ struct BatchOptions {
     bool enterConfig = false;   // "+++++" first, as "进入配置" does
     bool reboot = false;        // "AT+REBOOT" after a successful download
     bool revealSecrets = false; // failed commands and answers as they were, not masked
+    // Called from a row's thread as its provisioning ends (not for a row whose port did not open).
+    std::function<void(const ProvisioningReport &report)> finished;
 };
 
 class BatchDownload {
@@ -98,6 +101,11 @@ public:
 
 private:
     void runRow(int row);
+    ProvisioningJob job(const BatchTarget &target) const;
+    // The failed command and the answer of the row, masked unless secrets are revealed.
+    void fillFailure(BatchResult &result, const BatchTarget &target, const ProvisioningOutcome &outcome) const;
+    // What the row's message column says.
+    static QString rowMessage(const ProvisioningOutcome &outcome, bool portLost);
     void report(int row, BatchState state, int step);
 
     QList<BatchTarget> m_targets;

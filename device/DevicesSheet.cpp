@@ -74,7 +74,7 @@ const DeviceRow *DevicesSheet::find(const QString &port) const
     return nullptr;
 }
 
-DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const SettingsControls &controls,
+DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const TProjectSettings &settings,
                                const std::function<bool(const QString &)> &isPresent)
 {
     DevicesSheet sheet;
@@ -124,8 +124,8 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
                 device.values.append({key, value});
         }
         if (rowProblems.isEmpty()) {
-            SettingsControls c = controls;
-            rowProblems = applyAssignments(c, device.values);
+            TProjectSettings s = settings;
+            rowProblems = applyAssignments(s, device.values);
         }
         for (const QString &problem : rowProblems)
             sheet.problems << Tr::tr("第 %1 行：%2").arg(row.number).arg(problem);
@@ -136,7 +136,7 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
     return sheet;
 }
 
-DevicesSheet readDevicesSheet(const QString &path, const SettingsControls &controls)
+DevicesSheet readDevicesSheet(const QString &path, const TProjectSettings &settings)
 {
-    return checkDevicesSheet(csv::readFile(path), path, controls);
+    return checkDevicesSheet(csv::readFile(path), path, settings);
 }

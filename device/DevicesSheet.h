@@ -32,10 +32,10 @@ struct DevicesSheet {
 // The name of the port column, matched without regard to case.
 inline const char *const DevicesPortColumn = "port";
 
-// Checks rows read from fileName against controls (the project's settings controls). isPresent tells
-// whether a port exists (portPresent when not given).
-DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const SettingsControls &controls,
+// Checks rows read from fileName against settings (the project's, as the window holds them). isPresent
+// tells whether a port exists (portPresent when not given).
+DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const TProjectSettings &settings,
                                const std::function<bool(const QString &)> &isPresent = {});
 
 // Reads the CSV file at path and checks it as above.
-DevicesSheet readDevicesSheet(const QString &path, const SettingsControls &controls);
+DevicesSheet readDevicesSheet(const QString &path, const TProjectSettings &settings);

@@ -3,25 +3,18 @@
 
 #include "Diagnosis.h"
 #include "Gbk.h"
+#include "OpenedSettings.h"
 #include "SecretMask.h"
 #include "SettingsFields.h"
 #include "TrafficLog.h"
 
 #include <QCoreApplication>
 
-#include <cmath>
-
 namespace {
 
 QByteArray dec(qint64 value)
 {
     return QByteArray::number(value);
-}
-
-// A spin box value as the command writes it: truncated to an integer.
-QByteArray truncated(double value)
-{
-    return dec(qint64(std::trunc(value)));
 }
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
@@ -86,60 +79,13 @@ QByteArray deviceIdCommand(const TProjectSettings &s)
     return "AT+DTUID@" + id + CrLf;
 }
 
-QByteArray serialCommand(const SettingsControls &c)
+// The PLC serial line as its boxes show the stored word, then the reply wait and the command interval.
+QByteArray serialCommand(const TProjectSettings &s)
 {
-    return "AT+UARTCFG@" + gbk::encode(c.baudText) + ',' + gbk::encode(c.dataBitsText) + ',' + dec(c.parityIndex) +
-           ',' + gbk::encode(c.stopBitsText) + ',' + truncated(c.replyWait) + wire::UartFixedFields +
-           truncated(c.commandInterval) + CrLf;
-}
-
-// A text the download sends: where it goes and whether it travels between commas.
-struct SentText {
-    const char *label; // the caption of its control
-    QByteArray bytes;
-    bool commaSeparated;
-};
-
-QList<SentText> sentTexts(const TProjectSettings &s, const SettingsControls &c)
-{
-    QList<SentText> texts;
-    switch (s.CloudProtocol) {
-    case ProtocolMqtt: {
-        const TMqttBlock &m = s.MqttBlock;
-        texts = {{QT_TRANSLATE_NOOP("DownloadPlan", "MQTT域名"), m.Addr.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "MQTT端口号"), m.Port.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "MQTT用户名"), m.User.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "MQTT密码"), m.Psw.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "心跳间隔"), m.HartStep.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "订阅消息主题"), m.GetMes.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "发布消息主题"), m.SendMes.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "订阅消息回复"), m.GetMesReq.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "客户ID"), m.ClientID.text(), false}};
-        break;
-    }
-    case ProtocolTcp: {
-        const TTcpBlock &t = s.TcpBlock;
-        texts = {{QT_TRANSLATE_NOOP("DownloadPlan", "域名"), t.Addr.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "端口号"), t.Port.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "注册包"), t.REGPag.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "心跳包"), t.Hart.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "心跳间隔"), t.HartStep.text(), true}};
-        break;
-    }
-    default: {
-        const TCloudBlock &z = s.CloudBlock;
-        texts = {{QT_TRANSLATE_NOOP("DownloadPlan", "域名"), z.Addr.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "端口号"), z.Port.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "设备ID"), z.DeviceID.text(), true},
-                 {QT_TRANSLATE_NOOP("DownloadPlan", "设备密钥"), z.Psw.text(), true}};
-        break;
-    }
-    }
-    texts += {{QT_TRANSLATE_NOOP("DownloadPlan", "波特率"), gbk::encode(c.baudText), true},
-              {QT_TRANSLATE_NOOP("DownloadPlan", "数据位"), gbk::encode(c.dataBitsText), true},
-              {QT_TRANSLATE_NOOP("DownloadPlan", "停止位"), gbk::encode(c.stopBitsText), true},
-              {QT_TRANSLATE_NOOP("DownloadPlan", "设备定时上传时间"), gbk::encode(c.uploadPeriodText), false}};
-    return texts;
+    const quint16 w = s.SerialWord;
+    return "AT+UARTCFG@" + serialword::baudText(w).toLatin1() + ',' + serialword::dataBitsText(w).toLatin1() + ',' +
+           dec(serialword::parityItem(w)) + ',' + serialword::stopBitsText(w).toLatin1() + ',' + dec(s.ReplyWait) +
+           wire::UartFixedFields + dec(s.CommandInterval) + CrLf;
 }
 
 // The texts of this file are translated under the context "DownloadPlan".
@@ -171,11 +117,17 @@ QString printable(QString text)
 }
 
 // The first sent text that would change what the device receives, as a refusal; empty when there is none.
-QString textRefusal(const TProjectSettings &s, const VariableTable &table, const SettingsControls &c)
+// The texts sent are the selected protocol's rows of the settings table (the serial line and the numbers go
+// as their box items and decimals, which hold neither).
+QString textRefusal(const TProjectSettings &s, const VariableTable &table)
 {
-    for (const SentText &text : sentTexts(s, c))
-        if (const QString problem = fieldProblem(text.bytes, text.commaSeparated); !problem.isEmpty())
-            return Tr::tr("“%1”%2，请修改后再下载配置！").arg(Tr::tr(text.label), problem);
+    for (const SettingsField &f : settingsFields()) {
+        if (f.kind != SettingKind::Text || f.protocol != int(s.CloudProtocol))
+            continue;
+        const QByteArray bytes = fixedText(reinterpret_cast<const char *>(&s) + f.offset, f.width);
+        if (const QString problem = fieldProblem(bytes, !f.commaAllowed); !problem.isEmpty())
+            return Tr::tr("“%1”%2，请修改后再下载配置！").arg(f.shownMessageLabel(), problem);
+    }
     for (int i = 0; i < table.Count; ++i) {
         const QByteArray name = table.Entries[size_t(i)].VarName.text();
         if (const QString problem = fieldProblem(name, true); !problem.isEmpty())
@@ -185,6 +137,20 @@ QString textRefusal(const TProjectSettings &s, const VariableTable &table, const
                 .arg(problem);
     }
     return {};
+}
+
+// The secrets the download sends: the selected protocol's (the MQTT password or the device key).
+QList<QByteArray> protocolSecrets(const TProjectSettings &s)
+{
+    QList<QByteArray> secrets;
+    for (const SettingsField &f : settingsFields()) {
+        if (!f.secret || f.protocol != int(s.CloudProtocol))
+            continue;
+        const QByteArray text = fixedText(reinterpret_cast<const char *>(&s) + f.offset, f.width);
+        if (!text.isEmpty())
+            secrets << text;
+    }
+    return secrets;
 }
 
 // The settings the server command carries, for naming them when the device refuses it.
@@ -236,8 +202,7 @@ QByteArray DownloadPlan::bytes() const
     return all;
 }
 
-DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableTable &table,
-                               const SettingsControls &controls)
+DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableTable &table)
 {
     DownloadPlan plan;
     const int count = table.Count;
@@ -259,7 +224,7 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
         }
     }
 
-    plan.refusal = textRefusal(settings, table, controls);
+    plan.refusal = textRefusal(settings, table);
     if (!plan.ok())
         return plan;
 
@@ -267,7 +232,7 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
     // settings with the secrets masked.
     const TProjectSettings masked = withSecretsMasked(settings);
     const bool tcp = settings.CloudProtocol == ProtocolTcp;
-    plan.secrets = settingsSecrets(settings);
+    plan.secrets = protocolSecrets(settings);
     plan.commands.append({QByteArrayLiteral("AT+CLRVAR?\r\n"), 0, 1, {}, Tr::tr("清除设备中的变量")});
     // No device ID for TCP; its step is still added.
     plan.commands.append({serverCommand(settings), 0, tcp ? 2 : 1, serverCommand(masked), serverSource(settings)});
@@ -277,13 +242,12 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
                               1,
                               {},
                               settings.CloudProtocol == ProtocolCloud ? Tr::tr("“设备ID”") : Tr::tr("“客户ID”")});
-    plan.commands.append({serialCommand(controls),
+    plan.commands.append({serialCommand(settings),
                           0,
                           1,
                           {},
                           Tr::tr("“PLC端参数设置”（波特率、数据位、校验位、停止位、串口回复等待时间、指令间隔时间）")});
-    plan.commands.append(
-        {"AT+HEARTIME@" + gbk::encode(controls.uploadPeriodText) + CrLf, 0, 0, {}, Tr::tr("“设备定时上传时间”")});
+    plan.commands.append({"AT+HEARTIME@" + dec(settings.UploadPeriod) + CrLf, 0, 0, {}, Tr::tr("“设备定时上传时间”")});
     for (int i = 0; i < count; ++i) {
         const TVariableRecord &entry = table.Entries[size_t(i)];
         plan.commands.append({variableCommand(entry),
@@ -362,11 +326,6 @@ MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &ma
     // An echo cut mid-line (the reply is capped) escapes the line above: mask the secrets themselves.
     masked.reply = maskSecretTexts(masked.reply, secrets, MaskedSecretText, masked.reply.size() >= at::ReplyBytes);
     return masked;
-}
-
-QList<QByteArray> secretTexts(const TProjectSettings &s)
-{
-    return settingsSecrets(s);
 }
 
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,

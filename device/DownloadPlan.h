@@ -1,10 +1,9 @@
 #pragma once
 // The configuration download: the exact bytes of every command, in order, with the progress steps that go
 // with them, and the runner that sends them through the AT exchange. Widget-free: the main window hands
-// over its control values, the command-line tool the values an opened project file gives the controls.
+// over the project as its controls show it, the command-line tool an opened project file.
 #include "AtExchange.h"
 #include "Model.h"
-#include "SettingsControls.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,12 +37,13 @@ struct DownloadPlan {
     QByteArray bytes() const;
 };
 
-// Builds the commands from the project and the control values that the download reads as they stand:
-// baudText, dataBitsText, parityIndex, stopBitsText, replyWait, commandInterval and uploadPeriodText.
-// Texts go as stored (GBK, up to their first zero byte), numbers in plain decimal. A CloudProtocol outside
-// 0..2 or an entry whose RegisterType is outside 0..3 has no command form: the plan is then refused.
-DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableTable &table,
-                               const SettingsControls &controls);
+// Builds the commands from the project: the serial line as the boxes show SerialWord (their item texts and
+// the parity's item index), the reply wait, the command interval and the upload period in plain decimal,
+// the texts of the selected protocol as stored (GBK, up to their first zero byte). A CloudProtocol outside
+// 0..2 or an entry whose RegisterType is outside 0..3 has no command form, and a text the settings table
+// says would change the command (a control character, a comma between fields) is refused: the plan is then
+// refused. The plan's secrets are those of the selected protocol.
+DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableTable &table);
 
 // The command of one entry ("AT+SET0X@…" to "AT+SET4X@…"), empty for a RegisterType outside 0..3.
 QByteArray variableCommand(const TVariableRecord &entry);
@@ -77,8 +77,6 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
                                  const DownloadRunOptions &options);
 DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan &plan,
                                  const std::function<void(int position)> &progress = {});
-// The batch download's name for the same options.
-using DownloadWatch = DownloadRunOptions;
 
 // The message that closes a download, in the program's words: "下载成功！"; "下载失败！" followed by the
 // failed step, the device's last answer and the likely cause; or how far a stopped download got.
@@ -94,5 +92,3 @@ struct MaskedFailure {
 };
 MaskedFailure maskFailure(const DownloadOutcome &outcome, const DownloadPlan &maskedPlan,
                           const QList<QByteArray> &secrets);
-// The secrets of the settings as the device receives them: the MQTT password and the device key.
-QList<QByteArray> secretTexts(const TProjectSettings &settings);

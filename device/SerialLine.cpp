@@ -1,7 +1,7 @@
 #include "SerialLine.h"
 
+#include "OpenedSettings.h"
 #include "SerialErrors.h"
-#include "SettingsControls.h"
 
 #include <QCoreApplication>
 
@@ -54,9 +54,8 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
     return std::nullopt;
 }
 
-std::optional<SerialLine> plcSerialLine(const QString &port, const SettingsControls &c, quint16 serialWord,
-                                        QString *error)
+std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *error)
 {
-    return serialLineFromTexts(port, c.baudText, serialword::parityLetter(serialWord), c.dataBitsText, c.stopBitsText,
-                               error);
+    return serialLineFromTexts(port, serialword::baudText(serialWord), serialword::parityLetter(serialWord),
+                               serialword::dataBitsText(serialWord), serialword::stopBitsText(serialWord), error);
 }

@@ -23,9 +23,7 @@ struct SerialLine {
 std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baud, const QString &parity,
                                               const QString &dataBits, const QString &stopBits, QString *error);
 
-struct SettingsControls;
-
-// The line the PLC-side serial boxes show on `port`: baud, data bits and stop bits as the boxes' texts, the
-// parity as SerialWord stores it. The window's Open button and cloudcfg-cli's download both open with it.
-std::optional<SerialLine> plcSerialLine(const QString &port, const SettingsControls &controls, quint16 serialWord,
-                                        QString *error);
+// The PLC-side serial line of a stored SerialWord on `port`: baud, data bits and stop bits as the serial
+// boxes show the word, the parity as the word stores it. The window's Open button and cloudcfg-cli's
+// download both open with it.
+std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *error);

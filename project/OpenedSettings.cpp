@@ -32,29 +32,49 @@ int baudIndexFromCode(unsigned baudCode)
     }
 }
 
-void applyOpenedSettings(const TProjectSettings &s, SettingsControls &c)
+QString serialword::baudText(quint16 w)
 {
-    const quint16 w = s.SerialWord;
-    c.baudIndex = baudIndexFromCode(serialword::baudCode(w));
-    c.dataBitsIndex = itemOr(serialword::dataBitsIndex(w), int(std::size(DataBitsItems)), 1);
-    c.parityIndex = itemOr(serialword::parityIndex(w), int(std::size(ParityItems)), 0);
-    c.stopBitsIndex = itemOr(serialword::stopBitsIndex(w), int(std::size(StopBitsItems)), 0);
-    c.baudText = QString::fromLatin1(BaudItems[c.baudIndex]);
-    c.dataBitsText = QString::fromLatin1(DataBitsItems[c.dataBitsIndex]);
-    c.stopBitsText = QString::fromLatin1(StopBitsItems[c.stopBitsIndex]);
+    return QString::fromLatin1(BaudItems[baudIndexFromCode(baudCode(w))]);
+}
 
-    c.protocolIndex = s.CloudProtocol <= ProtocolCloud ? int(s.CloudProtocol) : -1;
+QString serialword::dataBitsText(quint16 w)
+{
+    return QString::fromLatin1(DataBitsItems[itemOr(dataBitsIndex(w), int(std::size(DataBitsItems)), 1)]);
+}
 
-    c.replyWait = s.ReplyWait;
-    c.commandInterval = s.CommandInterval;
-    const int period = qBound(UploadPeriodMin, int(s.UploadPeriod), UploadPeriodMax);
-    c.uploadPeriod = period;
-    c.uploadPeriodText = QString::number(period);
+QString serialword::stopBitsText(quint16 w)
+{
+    return QString::fromLatin1(StopBitsItems[itemOr(stopBitsIndex(w), int(std::size(StopBitsItems)), 0)]);
+}
 
-    // The stored protocol's panel; with no block stored the panels keep their texts. The TCP packet is the
-    // stored one, also when its check box is unchecked.
-    for (const SettingsField &f : settingsFields()) {
-        if (f.protocol == int(s.CloudProtocol))
-            setControlText(c, f, settingText(s, f));
-    }
+int serialword::parityItem(quint16 w)
+{
+    return itemOr(parityIndex(w), int(std::size(ParityItems)), 0);
+}
+
+quint16 serialword::opened(quint16 w)
+{
+    return pack(baudIndexFromCode(baudCode(w)), itemOr(dataBitsIndex(w), int(std::size(DataBitsItems)), 1),
+                parityItem(w), itemOr(stopBitsIndex(w), int(std::size(StopBitsItems)), 0));
+}
+
+TProjectSettings openedSettings(const TProjectSettings &stored, const TProjectSettings &before)
+{
+    TProjectSettings shown = before;
+    shown.SerialWord = serialword::opened(stored.SerialWord);
+    shown.CloudProtocol = stored.CloudProtocol <= ProtocolCloud ? stored.CloudProtocol : quint16(0xFFFF);
+    shown.ReplyWait = stored.ReplyWait;
+    shown.CommandInterval = stored.CommandInterval;
+    shown.UploadPeriod = quint16(qBound(UploadPeriodMin, int(stored.UploadPeriod), UploadPeriodMax));
+    for (const SettingsField &f : settingsFields())
+        if (f.protocol == int(stored.CloudProtocol))
+            copySetting(stored, shown, f);
+    return shown;
+}
+
+void storeShownSettings(const TProjectSettings &shown, TProjectSettings &stored)
+{
+    for (const SettingsField &f : settingsFields())
+        if (f.protocol < 0 || f.protocol == int(shown.CloudProtocol))
+            copySetting(shown, stored, f);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Stored settings -> the values the main window's settings controls show after a project is opened.
-// The window's Open command writes these values into its widgets, and the command-line tool reports them,
-// so both always agree on what an opened file means.
+// Stored settings -> the settings as the window holds them once a project is opened: the items of the
+// serial boxes, the bounds of the numbers, the panels of the protocols. The window's controls
+// (app/SettingsControls.h) and the command-line tool both follow these rules, so they agree on what an
+// opened file means.
 #include "Model.h"
-#include "SettingsControls.h"
 
 // Item texts of the PLC-side serial boxes, in item order.
 inline constexpr const char *BaudItems[] = {"9600", "19200", "38400", "57600", "115200"};
@@ -24,13 +24,24 @@ inline constexpr int ReplyWaitMax = 1000;
 // saving it again would store BaudCode 0.
 int baudIndexFromCode(unsigned baudCode);
 
-// Fills c with what the controls show once s has been opened:
-//  - the serial boxes from SerialWord (indexes and the texts baudText, dataBitsText, stopBitsText); an index
-//    that names no item of its box selects the box's initial item ("9600", "8", "NONE", "1"), for the
-//    reason given above;
-//  - protocolIndex = CloudProtocol, or -1 (no selected item) for a value other than 0, 1, 2;
-//  - replyWait, commandInterval (the stored interval, not twice the wait) and uploadPeriod with
-//    uploadPeriodText as the spin box shows it, brought into 8..3000;
-//  - the edits of the stored protocol's panel, decoded from GBK, and for TCP regEnabledTcp.
-// The panels of the other protocols (all three when no block is stored) keep the values c had.
-void applyOpenedSettings(const TProjectSettings &s, SettingsControls &c);
+// The texts of the serial boxes for a stored SerialWord, as the boxes show it once it is opened: an index
+// that names no item gives the box's initial item ("9600", "8", "NONE", "1").
+namespace serialword {
+QString baudText(quint16 w);
+QString dataBitsText(quint16 w);
+QString stopBitsText(quint16 w);
+// The item of the parity box (0 NONE, 1 ODD, 2 EVEN).
+int parityItem(quint16 w);
+// The word the boxes store once w has been opened: every index one of its box's items.
+quint16 opened(quint16 w);
+} // namespace serialword
+
+// The settings as the window holds them once stored has been opened: SerialWord naming the items its boxes
+// show, CloudProtocol kept (0xFFFF, no selected protocol, for a value other than 0, 1, 2), the reply wait and
+// the command interval as stored, the upload period brought into 8..3000, the stored protocol's block as
+// stored, and the other blocks as they were in before (the panels of the other protocols keep their texts).
+TProjectSettings openedSettings(const TProjectSettings &stored, const TProjectSettings &before);
+
+// What Save keeps of the settings as shown: the five numbers and only the selected protocol's block (none
+// when no protocol is selected); stored's other blocks keep what they held.
+void storeShownSettings(const TProjectSettings &shown, TProjectSettings &stored);

@@ -57,43 +57,34 @@ bool serialWordNamesItems(quint16 w)
            serialword::stopBitsIndex(w) < std::size(StopBitsItems);
 }
 
-void setSerialItem(SettingsControls &c, const QString &key, int index)
+// The serial word with the box of key set to its item index.
+quint16 withSerialItem(quint16 w, const QString &key, int index)
 {
-    if (key == QLatin1String("Baud")) {
-        c.baudIndex = index;
-        c.baudText = QString::fromLatin1(BaudItems[index]);
-    } else if (key == QLatin1String("DataBits")) {
-        c.dataBitsIndex = index;
-        c.dataBitsText = QString::fromLatin1(DataBitsItems[index]);
-    } else if (key == QLatin1String("Parity")) {
-        c.parityIndex = index;
-    } else if (key == QLatin1String("StopBits")) {
-        c.stopBitsIndex = index;
-        c.stopBitsText = QString::fromLatin1(StopBitsItems[index]);
-    }
+    int baud = baudIndexFromCode(serialword::baudCode(w));
+    int dataBits = int(serialword::dataBitsIndex(w));
+    int parity = int(serialword::parityIndex(w));
+    int stopBits = int(serialword::stopBitsIndex(w));
+    if (key == QLatin1String("Baud"))
+        baud = index;
+    else if (key == QLatin1String("DataBits"))
+        dataBits = index;
+    else if (key == QLatin1String("Parity"))
+        parity = index;
+    else if (key == QLatin1String("StopBits"))
+        stopBits = index;
+    return serialword::pack(baud, dataBits, parity, stopBits);
 }
 
-void setNumber(SettingsControls &c, const SettingsField &f, int value, bool intervalGiven)
+// A value as the window's controls would take it: the rules that tie them together followed.
+void setValue(TProjectSettings &s, const SettingsField &f, const QString &value, bool intervalGiven)
 {
     const QLatin1StringView name(f.name);
-    if (name == QLatin1String("SerialWord")) {
-        const quint16 w = quint16(value);
-        setSerialItem(c, QStringLiteral("Baud"), baudIndexFromCode(serialword::baudCode(w)));
-        setSerialItem(c, QStringLiteral("DataBits"), int(serialword::dataBitsIndex(w)));
-        setSerialItem(c, QStringLiteral("Parity"), int(serialword::parityIndex(w)));
-        setSerialItem(c, QStringLiteral("StopBits"), int(serialword::stopBitsIndex(w)));
-    } else if (name == QLatin1String("UploadPeriod")) {
-        c.uploadPeriod = value;
-        c.uploadPeriodText = QString::number(value);
-    } else if (name == QLatin1String("ReplyWait")) {
-        c.replyWait = value;
-        if (!intervalGiven)
-            c.commandInterval = 2.0 * value; // the window keeps the interval at twice the wait
-    } else if (name == QLatin1String("CommandInterval")) {
-        c.commandInterval = value;
-    } else if (name == QLatin1String("CloudProtocol")) {
-        c.protocolIndex = value;
-    }
+    const bool wasTicked = s.TcpBlock.RegEnabled != 0;
+    setSettingText(s, f, value);
+    if (name == QLatin1String("ReplyWait") && !intervalGiven)
+        s.CommandInterval = quint16(2 * s.ReplyWait); // the window keeps the interval at twice the wait
+    if (qstrcmp(f.block, "TcpBlock") == 0 && name == QLatin1String("RegEnabled") && wasTicked && !s.TcpBlock.RegEnabled)
+        s.TcpBlock.REGPag.setText("00"); // unticking resets the packet, as the check box does
 }
 
 } // namespace
@@ -155,7 +146,7 @@ QString assignmentProblem(const SettingAssignment &a)
     return {};
 }
 
-QStringList applyAssignments(SettingsControls &controls, const QList<SettingAssignment> &assignments)
+QStringList applyAssignments(TProjectSettings &settings, const QList<SettingAssignment> &assignments)
 {
     QStringList problems;
     QSet<QString> given;
@@ -171,40 +162,32 @@ QStringList applyAssignments(SettingsControls &controls, const QList<SettingAssi
     if (!problems.isEmpty())
         return problems;
 
-    SettingsControls c = controls;
+    TProjectSettings s = settings;
     const bool intervalGiven = given.contains(QStringLiteral("CommandInterval"));
     for (const QString &key : settingKeys()) {
         const auto a = std::find_if(assignments.begin(), assignments.end(),
                                     [&](const SettingAssignment &x) { return x.key == key; });
         if (a == assignments.end())
             continue;
-        if (const SettingsField *f = settingsFieldByName(key)) {
-            if (f->kind == SettingKind::Number) {
-                setNumber(c, *f, a->value.toInt(), intervalGiven);
-            } else {
-                const bool wasTicked = c.regEnabledTcp;
-                setControlText(c, *f, a->value);
-                if (f->flag == &SettingsControls::regEnabledTcp && wasTicked && !c.regEnabledTcp)
-                    c.regPagTcp = QStringLiteral("00"); // unticking resets the packet, as the check box does
-            }
-        } else {
-            setSerialItem(c, key, itemIndex(serialItems(key), a->value));
-        }
+        if (const SettingsField *f = settingsFieldByName(key))
+            setValue(s, *f, a->value, intervalGiven);
+        else
+            s.SerialWord = withSerialItem(s.SerialWord, key, itemIndex(serialItems(key), a->value));
     }
 
     // A block's field is stored only when its protocol is the one chosen: refuse rather than drop it.
     for (const SettingAssignment &a : assignments) {
         const SettingsField *f = settingsFieldByName(a.key);
-        if (f && f->protocol >= 0 && f->protocol != c.protocolIndex)
+        if (f && f->protocol >= 0 && f->protocol != int(s.CloudProtocol))
             problems << Tr::tr("%1：项目的协议是 CloudProtocol=%2，这一项不会保存（需同时设置 CloudProtocol=%3）")
                             .arg(a.key)
-                            .arg(c.protocolIndex)
+                            .arg(s.CloudProtocol)
                             .arg(f->protocol);
     }
-    if (given.contains(QStringLiteral("TcpBlock.REGPag")) && !c.regEnabledTcp && c.protocolIndex == ProtocolTcp &&
-        c.regPagTcp != QLatin1String("00"))
+    if (given.contains(QStringLiteral("TcpBlock.REGPag")) && !s.TcpBlock.RegEnabled && s.CloudProtocol == ProtocolTcp &&
+        s.TcpBlock.REGPag.text() != "00")
         problems << Tr::tr("TcpBlock.REGPag：注册包未启用，只能是“00”（需同时设置 TcpBlock.RegEnabled=1）");
     if (problems.isEmpty())
-        controls = c;
+        settings = s;
     return problems;
 }

@@ -4,7 +4,6 @@
 #include "Defaults.h"
 #include "Gbk.h"
 #include "OpenedSettings.h"
-#include "SettingsControls.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
@@ -19,55 +18,52 @@ constexpr std::size_t TcpAt = offsetof(TProjectSettings, TcpBlock);
 constexpr std::size_t CloudAt = offsetof(TProjectSettings, CloudBlock);
 
 constexpr SettingsField number(const char *name, std::size_t offset, int minimum, int maximum, const char *initial,
-                               const char *objectName, const char *labelName, const char *label)
+                               const char *messageLabel)
 {
-    return {"",         name,      SettingKind::Number,
-            -1,         2,         initial,
-            objectName, labelName, label,
-            false,      offset,    nullptr,
-            nullptr,    minimum,   maximum};
+    return {"", name, SettingKind::Number, -1, 2, initial, messageLabel, false, offset, minimum, maximum, false};
 }
 
+// What sets a text row apart: a secret, or one sent as a command of its own (a comma may stand in it).
+enum TextRow { PlainText, SecretText, AloneText };
+
 constexpr SettingsField text(const char *block, const char *name, int protocol, std::size_t offset, int width,
-                             const char *initial, const char *objectName, const char *labelName, const char *label,
-                             QString SettingsControls::*control, bool secret = false, bool commaAllowed = false)
+                             const char *initial, const char *messageLabel, TextRow row = PlainText)
 {
-    return {block,  name,   SettingKind::Text, protocol, width, initial, objectName,  labelName, label,
-            secret, offset, control,           nullptr,  0,     0,       commaAllowed};
+    return {block, name, SettingKind::Text, protocol, width, initial, messageLabel, row == SecretText, offset,
+            0,     0,    row == AloneText};
 }
 
 #define FIELD_AT(Block, Field) offsetof(Block, Field), int(sizeof(Block::Field))
 
 // clang-format off
 const SettingsField Fields[] = {
-    number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", "", "", ""),
-    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", "RzSpinEdit1", "Label7", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间：")),
-    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", "RzSpinEditComInt", "Label27", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间（毫秒）")),
-    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", "RzSpinEditIInt", "Label28", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间（毫秒）")),
-    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", "ComboBoxNetChOneNETProt", "lbl67", QT_TRANSLATE_NOOP("SettingsFields", "协议：")),
+    number("SerialWord", offsetof(TProjectSettings, SerialWord), 0, 0xFFFF, "2064", QT_TRANSLATE_NOOP("SettingsFields", "PLC端参数设置")),
+    number("UploadPeriod", offsetof(TProjectSettings, UploadPeriod), UploadPeriodMin, UploadPeriodMax, "8", QT_TRANSLATE_NOOP("SettingsFields", "设备定时上传时间")),
+    number("ReplyWait", offsetof(TProjectSettings, ReplyWait), ReplyWaitMin, ReplyWaitMax, "100", QT_TRANSLATE_NOOP("SettingsFields", "串口回复等待时间")),
+    number("CommandInterval", offsetof(TProjectSettings, CommandInterval), 0, 0xFFFF, "200", QT_TRANSLATE_NOOP("SettingsFields", "指令间隔时间")),
+    number("CloudProtocol", offsetof(TProjectSettings, CloudProtocol), ProtocolMqtt, ProtocolCloud, "0", QT_TRANSLATE_NOOP("SettingsFields", "协议")),
 
-    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", "EditHartStepMQTT", "Label17", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepMqtt),
-    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, "EditAddrMQTT", "Label19", QT_TRANSLATE_NOOP("SettingsFields", "MQTT域名："), &SettingsControls::addrMqtt),
-    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", "EditPortMQTT", "Label20", QT_TRANSLATE_NOOP("SettingsFields", "MQTT端口号："), &SettingsControls::portMqtt),
-    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", "EditUserMQTT", "Label21", QT_TRANSLATE_NOOP("SettingsFields", "MQTT用户名："), &SettingsControls::userMqtt),
-    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, "EditPswMQTT", "Label22", QT_TRANSLATE_NOOP("SettingsFields", "MQTT密码："), &SettingsControls::pswMqtt, true),
-    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", "EditGetMesMQTT", "Label23", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息主题："), &SettingsControls::getMesMqtt),
-    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", "EditSendMesMQTT", "Label24", QT_TRANSLATE_NOOP("SettingsFields", "发布消息主题："), &SettingsControls::sendMesMqtt),
-    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", "EditClientIDMQTT", "Label25", QT_TRANSLATE_NOOP("SettingsFields", "客户ID："), &SettingsControls::clientIdMqtt, false, true), // sent alone
-    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", "EditGetMesReqMQTT", "Label26", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息回复："), &SettingsControls::getMesReqMqtt),
+    text("MqttBlock", "HartStep", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, HartStep), "300", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔")),
+    text("MqttBlock", "Addr", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Addr), DefaultCloudServerAddress, QT_TRANSLATE_NOOP("SettingsFields", "MQTT域名")),
+    text("MqttBlock", "Port", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Port), "1811", QT_TRANSLATE_NOOP("SettingsFields", "MQTT端口号")),
+    text("MqttBlock", "User", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, User), "user", QT_TRANSLATE_NOOP("SettingsFields", "MQTT用户名")),
+    text("MqttBlock", "Psw", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, Psw), DefaultMqttPassword, QT_TRANSLATE_NOOP("SettingsFields", "MQTT密码"), SecretText),
+    text("MqttBlock", "GetMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMes), "sub", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息主题")),
+    text("MqttBlock", "SendMes", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, SendMes), "pub", QT_TRANSLATE_NOOP("SettingsFields", "发布消息主题")),
+    text("MqttBlock", "ClientID", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, ClientID), "", QT_TRANSLATE_NOOP("SettingsFields", "客户ID"), AloneText),
+    text("MqttBlock", "GetMesReq", ProtocolMqtt, MqttAt + FIELD_AT(TMqttBlock, GetMesReq), "none", QT_TRANSLATE_NOOP("SettingsFields", "订阅消息回复")),
 
-    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", "EditHartTCP", "Label8", QT_TRANSLATE_NOOP("SettingsFields", "心跳包："), &SettingsControls::hartTcp),
-    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", "EditHartStepTCP", "Label14", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔："), &SettingsControls::hartStepTcp),
-    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, "EditAddrTCP", "Label1", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrTcp),
-    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", "EditPortTCP", "Label6", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portTcp),
-    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", "CheckBox1", "Label16", QT_TRANSLATE_NOOP("SettingsFields", "注册包："), false,
-     TcpAt + offsetof(TTcpBlock, RegEnabled), nullptr, &SettingsControls::regEnabledTcp, 0, 1, false},
-    text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", "EditREGPagTCP", "", "", &SettingsControls::regPagTcp),
+    text("TcpBlock", "Hart", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Hart), "", QT_TRANSLATE_NOOP("SettingsFields", "心跳包")),
+    text("TcpBlock", "HartStep", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, HartStep), "0", QT_TRANSLATE_NOOP("SettingsFields", "心跳间隔")),
+    text("TcpBlock", "Addr", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Addr), DefaultCloudServerAddress, QT_TRANSLATE_NOOP("SettingsFields", "域名")),
+    text("TcpBlock", "Port", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, Port), "1811", QT_TRANSLATE_NOOP("SettingsFields", "端口号")),
+    {"TcpBlock", "RegEnabled", SettingKind::Flag, ProtocolTcp, 1, "0", QT_TRANSLATE_NOOP("SettingsFields", "注册包"), false, TcpAt + offsetof(TTcpBlock, RegEnabled), 0, 1, false},
+    text("TcpBlock", "REGPag", ProtocolTcp, TcpAt + FIELD_AT(TTcpBlock, REGPag), "00", QT_TRANSLATE_NOOP("SettingsFields", "注册包")),
 
-    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, "EditAddrZTY", "lbl70", QT_TRANSLATE_NOOP("SettingsFields", "域名："), &SettingsControls::addrZty),
-    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", "EditPortZTY", "lbl80", QT_TRANSLATE_NOOP("SettingsFields", "端口号："), &SettingsControls::portZty),
-    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", "EditDeviceIDZTY", "lbl76", QT_TRANSLATE_NOOP("SettingsFields", "设备ID："), &SettingsControls::deviceIdZty),
-    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, "EditPswZTY", "lbl73", QT_TRANSLATE_NOOP("SettingsFields", "设备密钥："), &SettingsControls::pswZty, true),
+    text("CloudBlock", "Addr", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Addr), DefaultCloudServerAddress, QT_TRANSLATE_NOOP("SettingsFields", "域名")),
+    text("CloudBlock", "Port", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Port), "1811", QT_TRANSLATE_NOOP("SettingsFields", "端口号")),
+    text("CloudBlock", "DeviceID", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, DeviceID), "user", QT_TRANSLATE_NOOP("SettingsFields", "设备ID")),
+    text("CloudBlock", "Psw", ProtocolCloud, CloudAt + FIELD_AT(TCloudBlock, Psw), DefaultDeviceKey, QT_TRANSLATE_NOOP("SettingsFields", "设备密钥"), SecretText),
 };
 // clang-format on
 
@@ -91,22 +87,9 @@ QString SettingsField::qualifiedName() const
     return *block ? QString::fromLatin1(block) + QLatin1Char('.') + own : own;
 }
 
-QString SettingsField::shownLabel() const
-{
-    return QCoreApplication::translate("SettingsFields", label);
-}
-
 std::span<const SettingsField> settingsFields()
 {
     return Fields;
-}
-
-const SettingsField *settingsFieldByObjectName(QStringView objectName)
-{
-    const auto found = std::find_if(std::begin(Fields), std::end(Fields), [&](const SettingsField &f) {
-        return *f.objectName && objectName == QLatin1StringView(f.objectName);
-    });
-    return found == std::end(Fields) ? nullptr : &*found;
 }
 
 const SettingsField *settingsFieldByName(QStringView qualifiedName)
@@ -164,21 +147,19 @@ bool setSettingText(TProjectSettings &s, const SettingsField &f, const QString &
     return ok && setFixedText(at(s, f), f.width, bytes);
 }
 
-QString controlText(const SettingsControls &c, const SettingsField &f)
+void copySetting(const TProjectSettings &from, TProjectSettings &to, const SettingsField &f)
 {
-    if (f.text)
-        return c.*f.text;
-    if (f.flag)
-        return (c.*f.flag) ? QStringLiteral("1") : QStringLiteral("0");
-    return {};
-}
-
-void setControlText(SettingsControls &c, const SettingsField &f, const QString &text)
-{
-    if (f.text)
-        c.*f.text = text;
-    else if (f.flag)
-        c.*f.flag = !text.isEmpty() && text != QLatin1String("0");
+    switch (f.kind) {
+    case SettingKind::Number:
+        qToUnaligned<quint16>(qFromUnaligned<quint16>(at(from, f)), at(to, f));
+        return;
+    case SettingKind::Flag:
+        *at(to, f) = *at(from, f);
+        return;
+    case SettingKind::Text:
+        setFixedText(at(to, f), f.width, fixedText(at(from, f), f.width));
+        return;
+    }
 }
 
 namespace {
@@ -222,12 +203,17 @@ QString settingValueProblem(const SettingsField &f, const QString &text)
     return {};
 }
 
-SettingsControls initialControls()
+TProjectSettings initialSettings()
 {
-    SettingsControls c;
+    TProjectSettings s;
     for (const SettingsField &f : Fields)
-        setControlText(c, f, QString::fromUtf8(f.initial));
-    return c;
+        setSettingText(s, f, QString::fromUtf8(f.initial));
+    return s;
+}
+
+QString SettingsField::shownMessageLabel() const
+{
+    return QCoreApplication::translate("SettingsFields", messageLabel);
 }
 
 TProjectSettings withSecretsMasked(const TProjectSettings &s)

@@ -2,7 +2,6 @@
 // Projects for the download tests and the download benchmark.
 #include "Gbk.h"
 #include "Model.h"
-#include "SettingsControls.h"
 
 #include <QByteArray>
 #include <QString>

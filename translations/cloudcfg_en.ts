@@ -47,6 +47,41 @@
     </message>
 </context>
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>文件夹“%1”不存在。</source>
+        <translation>The folder “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>“%1”不是文件夹。</source>
+        <translation>“%1” is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建文件“%1”：%2</source>
+        <translation>Cannot create the file “%1”: %2</translation>
+    </message>
+    <message>
+        <source>数据未能写入磁盘。</source>
+        <translation>The data could not be written to the disk.</translation>
+    </message>
+    <message>
+        <source>无法创建文件“%1”：这是一个文件夹。</source>
+        <translation>Cannot create the file “%1”: it is a folder.</translation>
+    </message>
+    <message>
+        <source>文件“%1”是只读的，没有改动。</source>
+        <translation>The file “%1” is read-only and was not changed.</translation>
+    </message>
+    <message>
+        <source>无法写入文件“%1”：%2</source>
+        <translation>Cannot write the file “%1”: %2</translation>
+    </message>
+    <message>
+        <source>无法保存文件“%1”：%2</source>
+        <translation>Cannot save the file “%1”: %2</translation>
+    </message>
+</context>
+<context>
     <name>BatchCommand</name>
     <message>
         <source>（无回答）</source>
@@ -87,10 +122,6 @@
 </translation>
     </message>
     <message>
-        <source>无法写入报告“%1”：%2</source>
-        <translation>Cannot write the report &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
         <source>无法打开串口列表“%1”：%2</source>
         <translation>Cannot open the port list &quot;%1&quot;: %2</translation>
     </message>
@@ -105,6 +136,10 @@
     <message>
         <source>没有发送任何命令。</source>
         <translation>No command was sent.</translation>
+    </message>
+    <message>
+        <source>已停止：每个串口在正在执行的命令结束后停止。</source>
+        <translation>Stopped: every port stops once its command in flight has ended.</translation>
     </message>
 </context>
 <context>
@@ -280,6 +315,18 @@
         <source>（无回答）</source>
         <translation>(no answer)</translation>
     </message>
+    <message>
+        <source>串口“%1”正由本程序的主窗口打开着。要在主窗口中关闭它，再开始批量下载吗？</source>
+        <translation>The serial port “%1” is open in the main window of this program. Close it there and start the batch download?</translation>
+    </message>
+    <message>
+        <source>关闭并开始</source>
+        <translation>Close and Start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>CloudExport</name>
@@ -315,16 +362,8 @@
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>无法创建文件“%1”：%2</source>
-        <translation>Cannot create the file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>无法写入文件“%1”：%2</source>
-        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>无法保存文件“%1”：%2</source>
-        <translation>Cannot save the file &quot;%1&quot;: %2</translation>
+        <source>表格超过 %1 行，不作为表格读取。</source>
+        <translation>The sheet has more than %1 rows and is not read as a sheet.</translation>
     </message>
 </context>
 <context>
@@ -413,10 +452,6 @@
         <translation>Row %1: there is no &quot;port&quot; column</translation>
     </message>
     <message>
-        <source>第 %1 行：第 %2 列有值“%3”，但这一列没有标题</source>
-        <translation>Row %1: column %2 holds &quot;%3&quot; but has no caption</translation>
-    </message>
-    <message>
         <source>设备表“%1”是空的</source>
         <translation>The device sheet &quot;%1&quot; is empty</translation>
     </message>
@@ -443,6 +478,10 @@
     <message>
         <source>设备表“%1”没有设备行</source>
         <translation>The device sheet &quot;%1&quot; has no device rows</translation>
+    </message>
+    <message>
+        <source>第 %1 行：第 %2 列有值，但这一列没有标题</source>
+        <translation>Row %1: column %2 has a value but no caption</translation>
     </message>
 </context>
 <context>
@@ -514,82 +553,6 @@
 </context>
 <context>
     <name>DownloadPlan</name>
-    <message>
-        <source>MQTT域名</source>
-        <translation>MQTT server</translation>
-    </message>
-    <message>
-        <source>MQTT端口号</source>
-        <translation>MQTT port</translation>
-    </message>
-    <message>
-        <source>MQTT用户名</source>
-        <translation>MQTT user name</translation>
-    </message>
-    <message>
-        <source>MQTT密码</source>
-        <translation>MQTT password</translation>
-    </message>
-    <message>
-        <source>心跳间隔</source>
-        <translation>Heartbeat interval</translation>
-    </message>
-    <message>
-        <source>订阅消息主题</source>
-        <translation>Subscribe topic</translation>
-    </message>
-    <message>
-        <source>发布消息主题</source>
-        <translation>Publish topic</translation>
-    </message>
-    <message>
-        <source>订阅消息回复</source>
-        <translation>Subscribe reply topic</translation>
-    </message>
-    <message>
-        <source>客户ID</source>
-        <translation>Client ID</translation>
-    </message>
-    <message>
-        <source>域名</source>
-        <translation>Server</translation>
-    </message>
-    <message>
-        <source>端口号</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>注册包</source>
-        <translation>Registration packet</translation>
-    </message>
-    <message>
-        <source>心跳包</source>
-        <translation>Heartbeat packet</translation>
-    </message>
-    <message>
-        <source>设备ID</source>
-        <translation>Device ID</translation>
-    </message>
-    <message>
-        <source>设备密钥</source>
-        <translation>Device key</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>数据位</source>
-        <translation>Data bits</translation>
-    </message>
-    <message>
-        <source>停止位</source>
-        <translation>Stop bits</translation>
-    </message>
-    <message>
-        <source>设备定时上传时间</source>
-        <translation>Upload period</translation>
-    </message>
     <message>
         <source>含有控制字符</source>
         <translation>contains a control character</translation>
@@ -835,6 +798,14 @@
         <source>导出变量表</source>
         <translation>Export Variable Table</translation>
     </message>
+    <message>
+        <source>正在下载配置。停止下载，并在当前命令完成后关闭窗口吗？</source>
+        <translation>A download is running. Stop it and close the window once the command in flight has finished?</translation>
+    </message>
+    <message>
+        <source>正在与设备通讯。在当前命令完成后关闭窗口吗？</source>
+        <translation>The device is being talked to. Close the window once the command in flight has finished?</translation>
+    </message>
 </context>
 <context>
     <name>ModalUi</name>
@@ -930,13 +901,12 @@
         <source>写入文件 %1 时出错：%2</source>
         <translation>Error writing the file %1: %2</translation>
     </message>
+</context>
+<context>
+    <name>Provisioning</name>
     <message>
-        <source>无法创建文件 %1：%2</source>
-        <translation>Cannot create the file %1: %2</translation>
-    </message>
-    <message>
-        <source>无法保存文件 %1：%2</source>
-        <translation>Cannot save the file %1: %2</translation>
+        <source>已停止，没有重启设备。</source>
+        <translation>Stopped; the device was not restarted.</translation>
     </message>
 </context>
 <context>
@@ -1267,6 +1237,86 @@
         <source>%1：“%2”占 %3 字节（GBK），最多 %4 字节</source>
         <translation>%1: &quot;%2&quot; takes %3 bytes (GBK), at most %4 are allowed</translation>
     </message>
+    <message>
+        <source>PLC端参数设置</source>
+        <translation>PLC serial settings</translation>
+    </message>
+    <message>
+        <source>设备定时上传时间</source>
+        <translation>Upload period</translation>
+    </message>
+    <message>
+        <source>串口回复等待时间</source>
+        <translation>Serial reply wait</translation>
+    </message>
+    <message>
+        <source>指令间隔时间</source>
+        <translation>Command interval</translation>
+    </message>
+    <message>
+        <source>协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>心跳间隔</source>
+        <translation>Heartbeat interval</translation>
+    </message>
+    <message>
+        <source>MQTT域名</source>
+        <translation>MQTT server</translation>
+    </message>
+    <message>
+        <source>MQTT端口号</source>
+        <translation>MQTT port</translation>
+    </message>
+    <message>
+        <source>MQTT用户名</source>
+        <translation>MQTT user name</translation>
+    </message>
+    <message>
+        <source>MQTT密码</source>
+        <translation>MQTT password</translation>
+    </message>
+    <message>
+        <source>订阅消息主题</source>
+        <translation>Subscribe topic</translation>
+    </message>
+    <message>
+        <source>发布消息主题</source>
+        <translation>Publish topic</translation>
+    </message>
+    <message>
+        <source>客户ID</source>
+        <translation>Client ID</translation>
+    </message>
+    <message>
+        <source>订阅消息回复</source>
+        <translation>Subscribe reply topic</translation>
+    </message>
+    <message>
+        <source>心跳包</source>
+        <translation>Heartbeat packet</translation>
+    </message>
+    <message>
+        <source>域名</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>注册包</source>
+        <translation>Registration packet</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>设备密钥</source>
+        <translation>Device key</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPage</name>
@@ -1454,6 +1504,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <source>  （应答用时 %1 ms）</source>
         <translation>  (answered in %1 ms)</translation>
     </message>
+    <message>
+        <source>%1  接收  （没有期待的应答：第%2次发送后等了 %3 ms）</source>
+        <translation>%1  received  (not the expected answer: waited %3 ms after send %2)</translation>
+    </message>
 </context>
 <context>
     <name>TrafficLogWindow</name>
@@ -1501,6 +1555,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>已导入 %1 个变量，变量表共 %2 个。</source>
         <translation>%1 variables imported; the table now has %2.</translation>
+    </message>
+    <message>
+        <source>“%1”中没有变量，项目文件没有改动。</source>
+        <translation>“%1” holds no variables; the project file was not changed.</translation>
     </message>
 </context>
 <context>
@@ -1900,6 +1958,14 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>表中没有内容：第 1 行应是列标题（%1）。</source>
         <translation>The sheet is empty: row 1 should hold the column captions (%1).</translation>
+    </message>
+    <message>
+        <source>…还有 %1 个问题</source>
+        <translation>… and %1 more problems</translation>
+    </message>
+    <message>
+        <source>剪贴板中没有变量行：请从变量列表或表格中复制整行（各列以制表符分隔）。</source>
+        <translation>The clipboard holds no variable rows: copy whole rows from the variable list or a spreadsheet (columns separated by tabs).</translation>
     </message>
 </context>
 <context>

@@ -25,12 +25,13 @@ bool present(const QString &port)
     return port.startsWith(QLatin1String("/dev/ok"));
 }
 
-SettingsControls mqtt()
+// An MQTT project as the window holds it: every panel at its initial texts.
+TProjectSettings mqtt()
 {
-    SettingsControls c = initialControls();
-    c.protocolIndex = ProtocolMqtt;
-    c.clientIdMqtt = QStringLiteral("project-id");
-    return c;
+    TProjectSettings s = initialSettings();
+    s.CloudProtocol = ProtocolMqtt;
+    EXPECT_TRUE(s.MqttBlock.ClientID.setText("project-id"));
+    return s;
 }
 
 DevicesSheet check(const char *text)

@@ -38,7 +38,7 @@ TEST(DownloadPlan, WorkedExampleByteForByteWithTheBarPositions)
     TProjectSettings s;
     VariableTable t;
     fixture::workedExample(s, t);
-    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    const DownloadPlan plan = buildDownloadPlan(s, t);
     ASSERT_TRUE(plan.ok()) << plan.refusal.toStdString();
     EXPECT_EQ(plan.step, 111);
     EXPECT_EQ(show(plan.bytes()), show(fixture::WorkedExampleBytes));
@@ -107,8 +107,9 @@ TEST(DownloadPlan, ServerAndDeviceIdCommandsOfEachProtocol)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TProjectSettings s;
+        fixture::defaultTimings(s);
         c.set(s);
-        const DownloadPlan plan = buildDownloadPlan(s, VariableTable{}, SettingsControls{});
+        const DownloadPlan plan = buildDownloadPlan(s, VariableTable{});
         ASSERT_TRUE(plan.ok());
         QList<QByteArray> expected{"AT+CLRVAR?\r\n", c.server};
         if (!c.deviceId.isEmpty())
@@ -122,22 +123,30 @@ TEST(DownloadPlan, ServerAndDeviceIdCommandsOfEachProtocol)
     }
 }
 
-TEST(DownloadPlan, SerialLineAndUploadTimeAreTakenFromTheControlsAsTheyStand)
+TEST(DownloadPlan, SerialLineAndTimesAreSentAsTheSerialBoxesShowTheStoredSettings)
 {
-    TProjectSettings s;
-    s.SerialWord = 0; // what the settings hold is not what is sent
-    SettingsControls c;
-    c.baudText = "115200";
-    c.dataBitsText = "7";
-    c.parityIndex = 2;
-    c.stopBitsText = "2";
-    c.replyWait = 300.9; // truncated
-    c.commandInterval = 600;
-    c.uploadPeriodText = "3000";
-    const DownloadPlan plan = buildDownloadPlan(s, VariableTable{}, c);
-    ASSERT_EQ(plan.commands.size(), 5);
-    EXPECT_EQ(show(plan.commands[3].bytes), "AT+UARTCFG@115200,7,2,2,300,1024,0,600\r\n");
-    EXPECT_EQ(show(plan.commands[4].bytes), "AT+HEARTIME@3000\r\n");
+    const struct {
+        const char *what;
+        quint16 serialWord;
+        const char *serialCommand;
+    } cases[] = {
+        {"items", serialword::pack(4, 0, 2, 1), "AT+UARTCFG@115200,7,2,2,300,1024,0,600\r\n"},
+        // Indexes that name no item (only a damaged file has them) are sent as the boxes show them: their
+        // initial items.
+        {"no_items", quint16((3u << 10) | (3u << 4) | (3u << 2) | 3u), "AT+UARTCFG@9600,8,0,1,300,1024,0,600\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TProjectSettings s;
+        s.SerialWord = c.serialWord;
+        s.ReplyWait = 300;
+        s.CommandInterval = 600;
+        s.UploadPeriod = 3000;
+        const DownloadPlan plan = buildDownloadPlan(s, VariableTable{});
+        ASSERT_EQ(plan.commands.size(), 5);
+        EXPECT_EQ(show(plan.commands[3].bytes), c.serialCommand);
+        EXPECT_EQ(show(plan.commands[4].bytes), "AT+HEARTIME@3000\r\n");
+    }
 }
 
 TEST(DownloadPlan, EntryCommandsOfEveryRegisterAndDataType)
@@ -179,7 +188,7 @@ TEST(DownloadPlan, CommandCountsStepsAndLastPositionByTableSize)
         VariableTable t;
         fixture::mqttProject(s, t, c.count);
         s.CloudProtocol = c.protocol;
-        const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+        const DownloadPlan plan = buildDownloadPlan(s, t);
         ASSERT_TRUE(plan.ok());
         EXPECT_EQ(plan.commands.size(), c.commands);
         EXPECT_EQ(plan.step, c.step);
@@ -203,7 +212,7 @@ TEST(DownloadPlan, ProjectsWithoutACommandFormAreRefusedBeforeAnythingIsSent)
         VariableTable t;
         fixture::mqttProject(s, t, 2);
         s.CloudProtocol = protocol;
-        const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+        const DownloadPlan plan = buildDownloadPlan(s, t);
         EXPECT_FALSE(plan.ok());
         EXPECT_TRUE(plan.refusal.contains(QString::number(protocol))) << plan.refusal.toStdString();
         EXPECT_TRUE(plan.commands.isEmpty());
@@ -213,7 +222,7 @@ TEST(DownloadPlan, ProjectsWithoutACommandFormAreRefusedBeforeAnythingIsSent)
         VariableTable t;
         fixture::mqttProject(s, t, 3);
         t.Entries[1].setRegisterType(type);
-        const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+        const DownloadPlan plan = buildDownloadPlan(s, t);
         ASSERT_FALSE(plan.ok());
         EXPECT_EQ(plan.refusal, QStringLiteral("第2个变量“V2”的寄存器类型无效（%1），请修改后再下载配置！").arg(type));
         EXPECT_TRUE(variableCommand(t.Entries[1]).isEmpty());
@@ -227,7 +236,7 @@ TEST(DownloadPlan, ProjectsWithoutACommandFormAreRefusedBeforeAnythingIsSent)
 struct InjectionCase {
     const char *name;
     quint16 protocol;
-    std::function<void(TProjectSettings &, VariableTable &, SettingsControls &)> change;
+    std::function<void(TProjectSettings &, VariableTable &)> change;
     const char *refusal;
 };
 
@@ -237,33 +246,28 @@ TEST(DownloadPlan, TextsThatWouldChangeTheCommandsAreRefusedNamingTheField)
 {
     using S = TProjectSettings;
     using T = VariableTable;
-    using C = SettingsControls;
     const InjectionCase cases[] = {
-        {"cr_lf_in_name", ProtocolMqtt,
-         [](S &, T &t, C &) { fixture::setText(t.Entries[1].VarName, "A\r\nAT+REBOOT"); },
+        {"cr_lf_in_name", ProtocolMqtt, [](S &, T &t) { fixture::setText(t.Entries[1].VarName, "A\r\nAT+REBOOT"); },
          "第2个变量“A??AT+REBOOT”的名称含有控制字符，请修改后再下载配置！"},
-        {"lf_in_mqtt_address", ProtocolMqtt, [](S &s, T &, C &) { fixture::setText(s.MqttBlock.Addr, "a\nb"); },
+        {"lf_in_mqtt_address", ProtocolMqtt, [](S &s, T &) { fixture::setText(s.MqttBlock.Addr, "a\nb"); },
          "“MQTT域名”含有控制字符，请修改后再下载配置！"},
-        {"nul_in_upload_time", ProtocolMqtt,
-         [](S &, T &, C &c) { c.uploadPeriodText = QString::fromLatin1("8\0x", 3); },
-         "“设备定时上传时间”含有控制字符，请修改后再下载配置！"},
-        {"tab_in_client_id", ProtocolMqtt, [](S &s, T &, C &) { fixture::setText(s.MqttBlock.ClientID, "a\tb"); },
+        {"cr_in_cloud_address", ProtocolCloud, [](S &s, T &) { fixture::setText(s.CloudBlock.Addr, "a\rb"); },
+         "“域名”含有控制字符，请修改后再下载配置！"},
+        {"tab_in_client_id", ProtocolMqtt, [](S &s, T &) { fixture::setText(s.MqttBlock.ClientID, "a\tb"); },
          "“客户ID”含有控制字符，请修改后再下载配置！"},
-        {"comma_in_mqtt_password", ProtocolMqtt, [](S &s, T &, C &) { fixture::setText(s.MqttBlock.Psw, "pa,ss"); },
+        {"comma_in_mqtt_password", ProtocolMqtt, [](S &s, T &) { fixture::setText(s.MqttBlock.Psw, "pa,ss"); },
          "“MQTT密码”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
-        {"comma_in_subscribe_reply", ProtocolMqtt,
-         [](S &s, T &, C &) { fixture::setText(s.MqttBlock.GetMesReq, "a,b"); },
+        {"comma_in_subscribe_reply", ProtocolMqtt, [](S &s, T &) { fixture::setText(s.MqttBlock.GetMesReq, "a,b"); },
          "“订阅消息回复”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
-        {"comma_in_heartbeat_packet", ProtocolTcp, [](S &s, T &, C &) { fixture::setText(s.TcpBlock.Hart, "hi,"); },
+        {"comma_in_heartbeat_packet", ProtocolTcp, [](S &s, T &) { fixture::setText(s.TcpBlock.Hart, "hi,"); },
          "“心跳包”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
-        {"comma_in_registration_packet", ProtocolTcp,
-         [](S &s, T &, C &) { fixture::setText(s.TcpBlock.REGPag, ",00"); },
+        {"comma_in_registration_packet", ProtocolTcp, [](S &s, T &) { fixture::setText(s.TcpBlock.REGPag, ",00"); },
          "“注册包”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
-        {"comma_in_device_id", ProtocolCloud, [](S &s, T &, C &) { fixture::setText(s.CloudBlock.DeviceID, "d,1"); },
+        {"comma_in_device_id", ProtocolCloud, [](S &s, T &) { fixture::setText(s.CloudBlock.DeviceID, "d,1"); },
          "“设备ID”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
-        {"comma_in_device_key", ProtocolCloud, [](S &s, T &, C &) { fixture::setText(s.CloudBlock.Psw, "k,"); },
+        {"comma_in_device_key", ProtocolCloud, [](S &s, T &) { fixture::setText(s.CloudBlock.Psw, "k,"); },
          "“设备密钥”含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
-        {"comma_in_last_name", ProtocolTcp, [](S &, T &t, C &) { fixture::setText(t.Entries[2].VarName, "V,3"); },
+        {"comma_in_last_name", ProtocolTcp, [](S &, T &t) { fixture::setText(t.Entries[2].VarName, "V,3"); },
          "第3个变量“V,3”的名称含有逗号（逗号是命令中字段的分隔符），请修改后再下载配置！"},
     };
     for (const InjectionCase &c : cases) {
@@ -272,10 +276,9 @@ TEST(DownloadPlan, TextsThatWouldChangeTheCommandsAreRefusedNamingTheField)
         VariableTable t;
         fixture::mqttProject(s, t, 3);
         s.CloudProtocol = c.protocol;
-        SettingsControls controls;
-        ASSERT_TRUE(buildDownloadPlan(s, t, controls).ok());
-        c.change(s, t, controls);
-        const DownloadPlan plan = buildDownloadPlan(s, t, controls);
+        ASSERT_TRUE(buildDownloadPlan(s, t).ok());
+        c.change(s, t);
+        const DownloadPlan plan = buildDownloadPlan(s, t);
         EXPECT_EQ(plan.refusal, QString::fromUtf8(c.refusal));
         EXPECT_TRUE(plan.commands.isEmpty());
     }
@@ -284,7 +287,7 @@ TEST(DownloadPlan, TextsThatWouldChangeTheCommandsAreRefusedNamingTheField)
     VariableTable t;
     fixture::mqttProject(s, t, 1);
     fixture::setText(s.MqttBlock.ClientID, "id,1");
-    EXPECT_TRUE(buildDownloadPlan(s, t, SettingsControls{}).ok());
+    EXPECT_TRUE(buildDownloadPlan(s, t).ok());
 }
 
 TEST(DownloadRunner, AFailureOnTheThirdEntryEndsTheDownloadThere)
@@ -292,7 +295,7 @@ TEST(DownloadRunner, AFailureOnTheThirdEntryEndsTheDownloadThere)
     TProjectSettings s;
     VariableTable t;
     fixture::mqttProject(s, t, 5);
-    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    const DownloadPlan plan = buildDownloadPlan(s, t);
     ScriptedDevice d;
     answerAll(d, [](int, const QByteArray &bytes) { return bytes.contains(",V3,"); });
     int last = -1;
@@ -315,7 +318,7 @@ TEST(DownloadRunner, APortThatGoesAwayFailsTheDownload)
     TProjectSettings s;
     VariableTable t;
     fixture::workedExample(s, t);
-    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    const DownloadPlan plan = buildDownloadPlan(s, t);
     ScriptedDevice d;
     answerAll(d);
     d.loseAt = 900; // during the fourth or fifth command
@@ -332,7 +335,7 @@ DownloadOutcome downloadWithDelays(const std::function<qint64(int)> &answerDelay
     TProjectSettings s;
     VariableTable t;
     fixture::workedExample(s, t);
-    const DownloadPlan plan = buildDownloadPlan(s, t, SettingsControls{});
+    const DownloadPlan plan = buildDownloadPlan(s, t);
     d.onWrite = [answerDelay](ScriptedDevice &dev, int index, const QByteArray &bytes) {
         dev.arrive(answerDelay(index), bytes.startsWith("AT+SET0X@") ? QByteArray("ERROR\r\n") : QByteArray("OK\r\n"));
     };

@@ -158,7 +158,7 @@ struct Download {
     explicit Download(int count)
     {
         fixture::mqttProject(settings, table, count);
-        plan = buildDownloadPlan(settings, table, SettingsControls{});
+        plan = buildDownloadPlan(settings, table);
     }
     DownloadOutcome run(const std::function<QByteArray(int, const QByteArray &)> &answer,
                         const DownloadRunOptions &options = {})

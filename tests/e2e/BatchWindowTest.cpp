@@ -5,6 +5,7 @@
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
 #include "ModalUi.h"
+#include "OpenedSettings.h"
 #include "SettingsFields.h"
 #include "SimProcess.h"
 
@@ -33,15 +34,10 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The controls of an MQTT project of count registers, as the settings page would hold them.
-SettingsControls mqttControls(const TProjectSettings &s)
+// An MQTT project as the settings page would hold it: the other panels at their initial texts.
+TProjectSettings mqttShown(const TProjectSettings &s)
 {
-    SettingsControls c = initialControls();
-    c.protocolIndex = ProtocolMqtt;
-    for (const SettingsField &f : settingsFields())
-        if (f.protocol == ProtocolMqtt)
-            setControlText(c, f, settingText(s, f));
-    return c;
+    return openedSettings(s, initialSettings());
 }
 
 class BatchWindow : public ::testing::Test {
@@ -64,7 +60,7 @@ protected:
         fixture::mqttProject(s, *table, entries);
         if (change)
             change(*table);
-        window = std::make_unique<BatchDownloadWindow>(mqttControls(s), *table);
+        window = std::make_unique<BatchDownloadWindow>(mqttShown(s), *table);
         window->show();
     }
 
@@ -186,7 +182,7 @@ TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)
         TProjectSettings s;
         auto table = std::make_unique<VariableTable>();
         fixture::mqttProject(s, *table, 40);
-        return buildDownloadPlan(s, *table, mqttControls(s)).bytes();
+        return buildDownloadPlan(mqttShown(s), *table).bytes();
     }();
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(result(row).startsWith(u("已停止"))) << result(row).toStdString();

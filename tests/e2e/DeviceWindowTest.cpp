@@ -5,14 +5,15 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PortList.h"
-#include "SerialPortDevice.h"
 #include "SimProcess.h"
 #include "Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -50,12 +51,18 @@ protected:
     void openTyped(const QString &path)
     {
         portBox()->setEditText(path);
-        openButton()->click();
-        QMetaObject::invokeMethod(control<QTimer>(&window, "Timer1"), "timeout");
+        click("ButtonOpen");
+    }
+
+    // Clicks the button and lets the window run until the device command it started has ended.
+    void click(const char *button)
+    {
+        control<QPushButton>(&window, button)->click();
+        ASSERT_TRUE(waitFor([this] { return !panel()->isBusy(); }, 10000));
     }
 
     QPushButton *openButton() const { return control<QPushButton>(&window, "ButtonOpen"); }
-    SerialPortDevice *device() const { return control<SerialPortDevice>(&window, "YbCommDevice1"); }
+    DevicePanel *panel() const { return control<DevicePanel>(&window, "DevicePanel"); }
     QTextEdit *replyBox() const { return control<QTextEdit>(&window, "RichEdit1"); }
     QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
 
@@ -71,31 +78,31 @@ TEST_F(DeviceWindow, TypedPathOpensAndTheCommandsTalkToTheGateway)
 
     openTyped(sim.devicePath());
     ASSERT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    ASSERT_TRUE(device()->isOpen());
-    EXPECT_EQ(device()->line(),
+    ASSERT_TRUE(panel()->isPortOpen());
+    EXPECT_EQ(panel()->openedLine(),
               (SerialLine{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop}));
     EXPECT_EQ(openButton()->text(), u("关闭串口"));
 
-    control<QPushButton>(&window, "Button1")->click();
+    click("Button1");
     EXPECT_EQ(messages(), QStringList{u("成功进入配置模式！")});
 
-    control<QPushButton>(&window, "ButtonReadVer")->click();
+    click("ButtonReadVer");
     EXPECT_TRUE(replyBox()->toPlainText().startsWith("+MINFO:")) << replyBox()->toPlainText().toStdString();
-    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    click("ButtonReadStrong");
     EXPECT_EQ(replyBox()->toPlainText().remove('\r'), "+CSQ: 24,99\nOK\n");
-    control<QPushButton>(&window, "Button2")->click();
+    click("Button2");
     EXPECT_EQ(replyBox()->toPlainText().remove('\r'), "OK\n");
     // Back in normal mode the gateway says nothing: the query empties the box.
-    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    click("ButtonReadStrong");
     EXPECT_EQ(replyBox()->toPlainText(), "");
     EXPECT_EQ(messages().size(), 1);
 
     EXPECT_EQ(sim.log(), QByteArray("+++++\nAT+MINFO\r\nAT+CSQ?\r\nAT+REBOOT\r\nAT+CSQ?\r\n"));
 
-    // The button closes the port; the caption follows on the next tick.
+    // The button closes the port; the caption follows.
     openButton()->click();
-    EXPECT_FALSE(device()->isOpen());
     EXPECT_TRUE(waitFor([&] { return openButton()->text() == u("打开串口"); }, 1000));
+    EXPECT_FALSE(panel()->isPortOpen());
 }
 
 TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows)
@@ -108,21 +115,21 @@ TEST_F(DeviceWindow, PulledDeviceClosesThePortAndTheCaptionFollows)
 
     sim.kill();
     EXPECT_TRUE(waitFor([&] { return openButton()->text() == u("打开串口"); }, 2000));
-    EXPECT_FALSE(device()->isOpen());
+    EXPECT_FALSE(panel()->isPortOpen());
     EXPECT_TRUE(messages().isEmpty());
 
     // Commands now find the port closed.
-    control<QPushButton>(&window, "ButtonReadVer")->click();
+    click("ButtonReadVer");
     EXPECT_EQ(messages(), QStringList{u("请先打开串口！")});
 }
 
 TEST_F(DeviceWindow, CommandsNeedAnOpenPort)
 {
     replyBox()->setPlainText("kept");
-    control<QPushButton>(&window, "Button1")->click();
-    control<QPushButton>(&window, "Button2")->click();
-    control<QPushButton>(&window, "ButtonReadVer")->click();
-    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    click("Button1");
+    click("Button2");
+    click("ButtonReadVer");
+    click("ButtonReadStrong");
     EXPECT_EQ(messages(), QStringList(4, u("请先打开串口！")));
     EXPECT_EQ(replyBox()->toPlainText(), "kept");
 }
@@ -130,7 +137,7 @@ TEST_F(DeviceWindow, CommandsNeedAnOpenPort)
 TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures)
 {
     portBox()->setEditText(QString());
-    openButton()->click();
+    click("ButtonOpen");
     EXPECT_EQ(messages(), QStringList{u("请先选择串口！")});
 
     ModalUi::clearShown();
@@ -138,7 +145,7 @@ TEST_F(DeviceWindow, OpeningNeedsAPortAndReportsFailures)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(u("串行口:“/dev/cloudcfg-no-such-port”- 不能打开串行口")))
         << messages()[0].toStdString();
-    EXPECT_FALSE(device()->isOpen());
+    EXPECT_FALSE(panel()->isPortOpen());
     EXPECT_EQ(openButton()->text(), u("打开串口"));
 }
 
@@ -148,11 +155,11 @@ TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot)
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     openTyped(sim.devicePath());
-    ASSERT_TRUE(device()->isOpen());
+    ASSERT_TRUE(panel()->isPortOpen());
 
     portBox()->showPopup(); // the list is built anew as it drops down
     portBox()->hidePopup();
-    EXPECT_TRUE(device()->isOpen());
+    EXPECT_TRUE(panel()->isPortOpen());
     EXPECT_EQ(portBox()->currentIndex(), -1);
     EXPECT_EQ(portBox()->currentText(), "");
     const QList<PortEntry> ports = enumeratePorts();
@@ -161,12 +168,10 @@ TEST_F(DeviceWindow, ChangingTheBoxClosesButRebuildingTheListDoesNot)
         EXPECT_EQ(portBox()->itemText(i), portLabel(ports[i]));
         EXPECT_EQ(portBox()->itemData(i).toString(), ports[i].portName);
     }
-    QMetaObject::invokeMethod(control<QTimer>(&window, "Timer1"), "timeout");
     EXPECT_EQ(openButton()->text(), u("关闭串口"));
 
     portBox()->setEditText("other");
-    EXPECT_FALSE(device()->isOpen());
-    QMetaObject::invokeMethod(control<QTimer>(&window, "Timer1"), "timeout");
+    EXPECT_TRUE(waitFor([&] { return !panel()->isPortOpen(); }, 2000));
     EXPECT_EQ(openButton()->text(), u("打开串口"));
 }
 
@@ -177,53 +182,47 @@ TEST_F(DeviceWindow, OddParityOfTheProjectOpensWithO)
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     control<QComboBox>(&window, "ComboBoxCheck")->setCurrentIndex(1);
     openTyped(sim.devicePath());
-    EXPECT_EQ(device()->line(),
+    EXPECT_EQ(panel()->openedLine(),
               (SerialLine{sim.devicePath(), 9600, QSerialPort::OddParity, QSerialPort::Data8, QSerialPort::OneStop}));
-    EXPECT_TRUE(device()->isOpen());
+    EXPECT_TRUE(panel()->isPortOpen());
 }
 
-TEST_F(DeviceWindow, WhileACommandWaitsTheWindowRepaintsButCannotCloseOrStartAnother)
+TEST_F(DeviceWindow, WhileACommandWaitsTheWindowTakesInputRefusesASecondAndClosesOnlyAfterIt)
 {
     SimProcess sim({QStringLiteral("--latency"), QStringLiteral("500")});
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     openTyped(sim.devicePath());
+    ASSERT_TRUE(panel()->isPortOpen());
 
-    int ticks = 0;
-    bool busySeen = false;
-    bool closeRefused = false;
-    QTimer ticker;
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ++ticks;
-        if (ticks == 2) {
-            busySeen = control<DevicePanel>(&window, "DevicePanel")->isBusy();
-            closeRefused = !window.close();
-            control<QPushButton>(&window, "Button1")->click(); // a second command inside the first does nothing
-            control<QPushButton>(&window, "ButtonReadStrong")->click();
-        }
-    });
-    ticker.start();
     control<QPushButton>(&window, "Button1")->click();
-    ticker.stop();
+    ASSERT_TRUE(panel()->isBusy()); // the click returned at once: the device answers on the session's thread
 
-    EXPECT_GE(ticks, 5); // timers ran during the waits of about 600 ms
-    EXPECT_TRUE(busySeen);
-    EXPECT_TRUE(closeRefused);
+    // The window takes input meanwhile: pages can be switched and a second command is refused, not queued.
+    auto *pages = control<QTabWidget>(&window, "PageControl1");
+    pages->setCurrentIndex(0);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    EXPECT_EQ(control<QLabel>(&window, "LabelReplyNote")->text(), u("另一个命令正在执行，请等它结束后再发送。"));
+
+    // Closing asks; "No" keeps the window and the command runs on.
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().first(), u("正在与设备通讯。在当前命令完成后关闭窗口吗？"));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
-    EXPECT_EQ(messages(), QStringList{u("成功进入配置模式！")});
+
+    ASSERT_TRUE(waitFor([this] { return !panel()->isBusy(); }, 10000));
+    EXPECT_EQ(messages().last(), u("成功进入配置模式！"));
     EXPECT_EQ(sim.log(), QByteArray("+++++\n"));
 
-    // The restart's wait processes everything, but still starts no second command.
-    ticks = 0;
-    ticker.start();
+    // "Yes" closes the window once the command in flight has answered, not before.
     control<QPushButton>(&window, "Button2")->click();
-    ticker.stop();
-    EXPECT_GE(ticks, 5);
-    EXPECT_TRUE(closeRefused);
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(waitFor([this] { return !window.isVisible(); }, 10000));
+    EXPECT_FALSE(panel()->isBusy());
     EXPECT_EQ(sim.log(), QByteArray("+++++\nAT+REBOOT\r\n"));
-    EXPECT_TRUE(window.close()); // idle again: the window closes
 }
 
 } // namespace
@@ -241,7 +240,7 @@ TEST_F(DeviceWindow, TheOpenedPortIsOfferedAtTheNextStart)
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
     openTyped(sim.devicePath());
-    ASSERT_TRUE(device()->isOpen());
+    ASSERT_TRUE(panel()->isPortOpen());
 
     ProjectState nextState;
     MainWindow next(nextState);

@@ -6,15 +6,20 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
-#include "SerialPortDevice.h"
+#include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
 #include "Utf8.h"
+#include "WaitFor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -62,7 +67,7 @@ protected:
     {
         portBox()->setEditText(sim.devicePath());
         openButton()->click();
-        return device()->isOpen();
+        return waitUntil([this] { return !panel()->isBusy(); }) && panel()->isPortOpen();
     }
 
     // Runs the download while sampling the bar every 20 ms.
@@ -75,10 +80,11 @@ protected:
         });
         sampler.start(20);
         control<QPushButton>(&window, "ButtonDownload")->click();
+        ASSERT_TRUE(waitUntil([this] { return !panel()->isBusy(); }));
     }
 
     QPushButton *openButton() const { return control<QPushButton>(&window, "ButtonOpen"); }
-    SerialPortDevice *device() const { return control<SerialPortDevice>(&window, "YbCommDevice1"); }
+    DevicePanel *panel() const { return control<DevicePanel>(&window, "DevicePanel"); }
     QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
     QProgressBar *downloadBar() const { return control<QProgressBar>(&window, "ProgressBar1"); }
 
@@ -103,7 +109,7 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
     EXPECT_GE(QSet<int>(samples.begin(), samples.end()).size(), 4) << samples.size();
     EXPECT_LE(samples.last(), 88);
-    EXPECT_TRUE(device()->isOpen()); // the port stays open
+    EXPECT_TRUE(panel()->isPortOpen()); // the port stays open
     EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
 }
 
@@ -128,6 +134,45 @@ TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
     EXPECT_EQ(sim.log().toStdString(), (fixture::WorkedExampleBytes.left(upTo) + third + third + third).toStdString());
     ASSERT_FALSE(samples.isEmpty());
     EXPECT_EQ(samples.last(), 77); // the step before the third entry, nothing after
+}
+
+TEST_F(DownloadWindow, ASlowDownloadStartedByF5OnTheVariablePageShowsItsBarAndStopOnEitherPage)
+{
+    SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--latency"), QStringLiteral("300")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim)) << messages().join('\n').toStdString();
+    auto *pages = control<QTabWidget>(&window, "PageControl1");
+    QPushButton *stop = control<QPushButton>(&window, "ButtonStop");
+    pages->setCurrentIndex(0);
+
+    control<QAction>(&window, "DownloadShortcut")->trigger();
+    ASSERT_TRUE(panel()->isDownloading());
+    // The window goes on taking input: the bar moves and stop is at hand on the page that started it ...
+    ASSERT_TRUE(waitUntil([this] { return downloadBar()->value() > 0; }));
+    EXPECT_TRUE(downloadBar()->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    // ... and on the other page, where the pages switch as always.
+    pages->setCurrentIndex(1);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_TRUE(downloadBar()->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    const int before = downloadBar()->value();
+    ASSERT_TRUE(waitUntil([&] { return downloadBar()->value() > before; }));
+    pages->setCurrentIndex(0);
+    EXPECT_TRUE(stop->isVisible());
+    // A second download asked for meanwhile is refused, not queued.
+    control<QAction>(&window, "DownloadShortcut")->trigger();
+    EXPECT_EQ(control<QLabel>(&window, "LabelReplyNote")->text(), u("另一个命令正在执行，请等它结束后再发送。"));
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return !panel()->isBusy(); }));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(u("下载已停止："))) << messages().first().toStdString();
+    EXPECT_FALSE(downloadBar()->isVisible());
+    EXPECT_FALSE(stop->isVisible());
+    // The gateway got a beginning of the plan, each command once, and nothing of a second download.
+    EXPECT_TRUE(fixture::WorkedExampleBytes.startsWith(sim.log())) << sim.log().toStdString();
+    EXPECT_LT(sim.log().size(), fixture::WorkedExampleBytes.size());
 }
 
 TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandForm)

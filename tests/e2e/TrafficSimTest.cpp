@@ -18,7 +18,7 @@ TEST(TrafficSim, TheLogOfADownloadHoldsWhatTheGatewayReceivedAndItsAnswersInOrde
     TProjectSettings settings;
     VariableTable table;
     fixture::mqttProject(settings, table, 3);
-    const DownloadPlan plan = buildDownloadPlan(settings, table, SettingsControls{});
+    const DownloadPlan plan = buildDownloadPlan(settings, table);
 
     SerialPortDevice port;
     TrafficLog log;

@@ -6,11 +6,12 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
-#include "SerialPortDevice.h"
+#include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
 #include "TrafficLogWindow.h"
 #include "Utf8.h"
+#include "WaitFor.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -57,8 +58,18 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
         control<QComboBox>(&window, "ComboBoxDownCom")->setEditText(sim.devicePath());
-        control<QPushButton>(&window, "ButtonOpen")->click();
-        ASSERT_TRUE(device()->isOpen()) << messages().join('\n').toStdString();
+        click("ButtonOpen");
+        ASSERT_TRUE(panel()->isPortOpen()) << messages().join('\n').toStdString();
+    }
+    // Clicks the button and lets the window run until the device command it started has ended.
+    void click(const char *button)
+    {
+        control<QPushButton>(&window, button)->click();
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([this] { return !panel()->isBusy(); }));
     }
     // Types a command into the console and presses Enter.
     void typeCommand(const char *text)
@@ -66,9 +77,10 @@ protected:
         QLineEdit *line = control<QLineEdit>(&window, "EditAtCommand");
         line->setText(QString::fromUtf8(text));
         QTest::keyClick(line, Qt::Key_Return);
+        settle();
     }
 
-    SerialPortDevice *device() const { return control<SerialPortDevice>(&window, "YbCommDevice1"); }
+    DevicePanel *panel() const { return control<DevicePanel>(&window, "DevicePanel"); }
     QPlainTextEdit *logView() const { return control<QPlainTextEdit>(&window, "TrafficLogView"); }
     QString replyBox() const { return control<QTextEdit>(&window, "RichEdit1")->toPlainText(); }
     QString replyNote() const { return control<QLabel>(&window, "LabelReplyNote")->text(); }
@@ -96,7 +108,7 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     control<QPushButton>(&window, "ButtonTrafficLog")->click();
     EXPECT_TRUE(control<TrafficLogWindow>(&window, "TrafficLogWindow")->isVisible());
 
-    control<QPushButton>(&window, "ButtonDownload")->click();
+    click("ButtonDownload");
     ASSERT_EQ(messages(), QStringList{u("下载成功！")});
     ASSERT_TRUE(sim.log().contains(",secret,"));
 
@@ -142,7 +154,7 @@ TEST_F(TrafficWindow, AFailedDownloadNamesTheRefusedEntry)
     fixture::workedExample(s, t);
     load(s, t);
     ASSERT_NO_FATAL_FAILURE(start(sim));
-    control<QPushButton>(&window, "ButtonDownload")->click();
+    click("ButtonDownload");
     ASSERT_EQ(messages().size(), 1);
     const QStringList lines = messages().first().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 5);
@@ -169,10 +181,12 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
         bool typedMeanwhile = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            // Meanwhile a command typed into the console is dropped, not refused later or queued.
+            // Meanwhile a command typed into the console is refused at once, not queued.
             if (!typedMeanwhile && sentRecords() >= 2) {
                 typedMeanwhile = true;
-                typeCommand("AT+CSQ?");
+                QLineEdit *line = control<QLineEdit>(&window, "EditAtCommand");
+                line->setText(QStringLiteral("AT+CSQ?"));
+                QTest::keyClick(line, Qt::Key_Return);
             }
             if (stopped || sentRecords() < 5)
                 return;
@@ -185,18 +199,21 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
         });
         watcher.start(10);
         control<QPushButton>(&window, "ButtonDownload")->click();
+        ASSERT_NO_FATAL_FAILURE(settle());
         watcher.stop();
 
         ASSERT_TRUE(stopped);
         EXPECT_TRUE(typedMeanwhile);
-        ASSERT_EQ(messages().size(), 1) << byEsc;
-        EXPECT_TRUE(messages().first().startsWith(u("下载已停止：设备收到了前5条命令（共8条）"))) << byEsc;
-        EXPECT_TRUE(messages().first().contains(u("请重新下载配置！")));
+        ASSERT_EQ(messages().size(), 2) << byEsc;
+        EXPECT_EQ(messages().first(), u("另一个命令正在执行，请等它结束后再发送。"));
+        EXPECT_TRUE(messages().last().startsWith(u("下载已停止：设备收到了前5条命令（共8条）"))) << byEsc;
+        EXPECT_TRUE(messages().last().contains(u("请重新下载配置！")));
         const QByteArray fifth = "AT+SET0X@1,1,0,1,0,M0\r\n";
         const qsizetype end = fixture::WorkedExampleBytes.indexOf(fifth) + fifth.size();
         EXPECT_EQ(sim.log(), fixture::WorkedExampleBytes.left(end)) << byEsc;
         EXPECT_FALSE(stop->isVisible());
-        control<QPushButton>(&window, "ButtonOpen")->click(); // closed for the next round
+        click("ButtonOpen"); // closed for the next round
+        ASSERT_TRUE(waitUntil([this] { return !panel()->isPortOpen(); }));
     }
 }
 
@@ -204,7 +221,7 @@ TEST_F(TrafficWindow, TheSignalStrengthIsReadBesideTheRawAnswer)
 {
     SimProcess sim({QStringLiteral("--config-mode")});
     ASSERT_NO_FATAL_FAILURE(start(sim));
-    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    click("ButtonReadStrong");
     EXPECT_EQ(replyBox().remove(QLatin1Char('\r')), QStringLiteral("+CSQ: 24,99\nOK\n"));
     EXPECT_EQ(replyNote(), u("信号强度：-65 dBm（优）"));
     EXPECT_TRUE(messages().isEmpty());
@@ -247,14 +264,15 @@ TEST_F(TrafficWindow, ConsoleReportsSilenceAndRefusesWithThePortClosedOrBusy)
     EXPECT_EQ(sim.log(), QByteArray("AT+CSQ?\r\n").repeated(3));
 
     // While a query waits, a command typed meanwhile is refused.
-    QTimer::singleShot(200, [this] { typeCommand("AT+MINFO"); });
     control<QPushButton>(&window, "ButtonReadVer")->click();
+    typeCommand("AT+MINFO");
     EXPECT_EQ(messages(), QStringList{u("另一个命令正在执行，请等它结束后再发送。")});
     EXPECT_EQ(control<QLineEdit>(&window, "EditAtCommand")->text(), QStringLiteral("AT+MINFO"));
+    EXPECT_EQ(sim.log(), QByteArray("AT+CSQ?\r\n").repeated(3) + "AT+MINFO\r\n"); // the query only
 
     ModalUi::clearShown();
     control<QPushButton>(&window, "ButtonOpen")->click();
-    ASSERT_FALSE(device()->isOpen());
+    ASSERT_TRUE(waitUntil([this] { return !panel()->isPortOpen(); }));
     const QByteArray before = sim.log();
     typeCommand("AT+CSQ?");
     EXPECT_EQ(messages(), QStringList{u("请先打开串口！")});
@@ -265,7 +283,7 @@ TEST_F(TrafficWindow, AFailedEntryIntoConfigurationModeExplainsItself)
 {
     SimProcess sim({QStringLiteral("--silent-on"), QStringLiteral("^\\+\\+\\+\\+\\+$")});
     ASSERT_NO_FATAL_FAILURE(start(sim));
-    control<QPushButton>(&window, "Button1")->click();
+    click("Button1");
     ASSERT_EQ(messages().size(), 1);
     const QStringList lines = messages().first().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 5);

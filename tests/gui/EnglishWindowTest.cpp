@@ -3,6 +3,7 @@
 // Chinese language every text is the program's own source text, exactly.
 #include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
+#include "DevicePanel.h"
 #include "DownloadPlan.h"
 #include "EditVariableDialog.h"
 #include "Gbk.h"
@@ -12,6 +13,7 @@
 #include "NewVariableDialog.h"
 #include "SettingsControls.h"
 #include "Utf8.h"
+#include "WaitFor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -323,6 +325,9 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
          [&] {
              portBox->setEditText(path("no-such-port"));
              click(window.get(), "ButtonOpen");
+             // The port is opened on the device session's thread; its answer comes back through the loop.
+             const auto *panel = window->findChild<DevicePanel *>();
+             EXPECT_TRUE(waitUntil([panel] { return !panel->isBusy(); }));
          },
          {}},
         {"empty name", [&] { inNewDialog("1", "0", QString()); },
@@ -378,23 +383,19 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
 TEST_F(EnglishWindowTest, DownloadRefusalsShowNoChinese)
 {
     ProjectState project;
-    SettingsControls controls;
-    controls.baudText = QStringLiteral("9600");
-    controls.dataBitsText = QStringLiteral("8");
-    controls.stopBitsText = QStringLiteral("1");
-    controls.uploadPeriodText = QStringLiteral("8");
+    project.Settings = initialSettings();
     project.Table.Entries[0] = entry(u("温度,1"), Reg4X, DataInt16, QString(), false);
     project.Table.Count = 1;
     QStringList refusals;
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     project.Table.Entries[0].setRegisterType(6);
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     project.Settings.CloudProtocol = 7;
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     project.Settings.CloudProtocol = ProtocolTcp;
     project.Table.Count = 0;
     project.Settings.TcpBlock.Addr.setText("a,b");
-    refusals << buildDownloadPlan(project.Settings, project.Table, controls).refusal;
+    refusals << buildDownloadPlan(project.Settings, project.Table).refusal;
     ASSERT_EQ(refusals.size(), 4);
     for (const QString &refusal : refusals) {
         EXPECT_FALSE(refusal.isEmpty());

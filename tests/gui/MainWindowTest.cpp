@@ -96,8 +96,8 @@ TEST_F(MainWindowTest, InitialState)
     EXPECT_TRUE(control<QProgressBar>(w, "ProgressBar1")->isHidden());
     EXPECT_EQ(control<QProgressBar>(w, "ProgressBar1")->maximum(), 100);
     EXPECT_FALSE(control<QProgressBar>(w, "ProgressBar1")->isTextVisible()); // no "83%" beside "下载成功！"
-    EXPECT_TRUE(control<QTimer>(w, "Timer1")->isActive());
-    EXPECT_EQ(control<QTimer>(w, "Timer1")->interval(), 100);
+    // The open button's caption follows the port as the device session reports it: no timer polls it.
+    EXPECT_EQ(w->findChild<QTimer *>(QStringLiteral("Timer1")), nullptr);
 
     EXPECT_EQ(control<QLineEdit>(w, "EditHartStepMQTT")->text(), u("300"));
     EXPECT_EQ(control<QLineEdit>(w, "EditPortMQTT")->text(), u("1811"));
@@ -178,8 +178,7 @@ TEST_F(MainWindowTest, EveryControlCarriesItsName)
                            "Label10",
                            "RichEdit1",
                            "ProgressBar1",
-                           "MainMenu1",
-                           "Timer1"};
+                           "MainMenu1"};
     for (const char *name : names)
         EXPECT_NE(w->findChild<QObject *>(QString::fromLatin1(name)), nullptr) << name;
 

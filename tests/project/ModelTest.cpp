@@ -1,5 +1,4 @@
 #include "Model.h"
-#include "SettingsControls.h"
 
 #include <gtest/gtest.h>
 
@@ -88,63 +87,4 @@ TEST(SerialWord, PacksAsTheBoxesShow)
     EXPECT_EQ(serialword::parityLetter(0x0814), QStringLiteral("O"));
     EXPECT_EQ(serialword::parityLetter(0x0818), QStringLiteral("E"));
     EXPECT_EQ(serialword::parityLetter(0x081C), QString());
-}
-
-TEST(CollectSettings, RefreshesOnlyTheSelectedProtocolsBlock)
-{
-    TProjectSettings s;
-    SettingsControls c;
-    c.protocolIndex = 0;
-    c.addrMqtt = QStringLiteral("mqtt.example");
-    c.addrTcp = QStringLiteral("tcp.example");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.MqttBlock.Addr.text(), QByteArray("mqtt.example"));
-    EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray());
-
-    c.protocolIndex = 1;
-    c.addrMqtt = QStringLiteral("changed");
-    c.regEnabledTcp = false;
-    c.regPagTcp = QStringLiteral("1234");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.CloudProtocol, 1);
-    EXPECT_EQ(s.MqttBlock.Addr.text(), QByteArray("mqtt.example")); // kept from the last MQTT collect
-    EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray("tcp.example"));
-    EXPECT_EQ(s.TcpBlock.RegEnabled, 0);
-    EXPECT_EQ(s.TcpBlock.REGPag.text(), QByteArray("1234")); // stored although not allowed
-
-    c.protocolIndex = -1; // no selected item
-    c.addrTcp = QStringLiteral("other");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.CloudProtocol, 65535);
-    EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray("tcp.example"));
-}
-
-TEST(CollectSettings, NumbersAndSerialWord)
-{
-    TProjectSettings s;
-    SettingsControls c;
-    c.baudIndex = 4;
-    c.dataBitsIndex = 1;
-    c.parityIndex = 2;
-    c.stopBitsIndex = 1;
-    c.replyWait = 300.9;
-    c.commandInterval = 70000; // kept to its low 16 bits
-    c.uploadPeriod = 3000;
-    CollectSettings(c, s);
-    EXPECT_EQ(s.SerialWord, 0x2419);
-    EXPECT_EQ(s.ReplyWait, 300);
-    EXPECT_EQ(s.CommandInterval, 70000 - 65536);
-    EXPECT_EQ(s.UploadPeriod, 3000);
-    EXPECT_EQ(toU16(-1.5), 65535);
-}
-
-TEST(CollectSettings, ChineseTextsAreStoredAsGbk)
-{
-    TProjectSettings s;
-    SettingsControls c;
-    c.protocolIndex = 2;
-    c.deviceIdZty = QString::fromUtf8("设备1");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.CloudBlock.DeviceID.text(), QByteArray("\xC9\xE8\xB1\xB8"
-                                                       "1"));
 }

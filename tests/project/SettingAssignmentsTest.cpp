@@ -1,6 +1,7 @@
 // Settings changed by name: the window's rules followed, every bad value refused with its message and the
-// controls left as they were.
+// settings left as they were.
 #include "SettingAssignments.h"
+#include "Gbk.h"
 #include "OpenedSettings.h"
 #include "SettingsFields.h"
 
@@ -25,11 +26,17 @@ QList<SettingAssignment> parsed(const QStringList &texts)
     return list;
 }
 
-SettingsControls mqttControls()
+// An MQTT project as the window holds it: every panel at its initial texts.
+TProjectSettings mqttSettings()
 {
-    SettingsControls c = initialControls();
-    c.protocolIndex = ProtocolMqtt;
-    return c;
+    TProjectSettings s = initialSettings();
+    s.CloudProtocol = ProtocolMqtt;
+    return s;
+}
+
+QString text(const auto &field)
+{
+    return gbk::decode(field.text());
 }
 
 struct Refusal {
@@ -47,15 +54,13 @@ class SettingRefusal : public ::testing::TestWithParam<Refusal> {};
 TEST_P(SettingRefusal, NamesTheProblemAndChangesNothing)
 {
     const Refusal r = GetParam();
-    SettingsControls c = mqttControls();
-    c.clientIdMqtt = QStringLiteral("before");
-    const SettingsControls before = c;
-    const QStringList problems = applyAssignments(c, parsed(r.assignments));
+    TProjectSettings s = mqttSettings();
+    ASSERT_TRUE(s.MqttBlock.ClientID.setText("before"));
+    const TProjectSettings before = s;
+    const QStringList problems = applyAssignments(s, parsed(r.assignments));
     EXPECT_EQ(problems, QStringList{u(r.message)});
-    EXPECT_EQ(c.clientIdMqtt, before.clientIdMqtt);
-    EXPECT_EQ(c.protocolIndex, before.protocolIndex);
-    EXPECT_EQ(c.replyWait, before.replyWait);
-    EXPECT_EQ(c.baudText, before.baudText);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&s), sizeof s),
+              QByteArray(reinterpret_cast<const char *>(&before), sizeof before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingAssignments, EveryProblemIsListed)
 {
-    SettingsControls c = mqttControls();
+    TProjectSettings s = mqttSettings();
     const QStringList problems =
-        applyAssignments(c, parsed({"UploadPeriod=1", "Nope=1", "Baud=1", "MqttBlock.ClientID=ok"}));
+        applyAssignments(s, parsed({"UploadPeriod=1", "Nope=1", "Baud=1", "MqttBlock.ClientID=ok"}));
     EXPECT_EQ(problems.size(), 3) << problems.join(QLatin1Char('\n')).toStdString();
     SettingAssignment a;
     QString problem;
@@ -139,50 +144,48 @@ TEST(SettingAssignments, AMalformedAssignmentNeverRepeatsASecret)
         EXPECT_EQ(problem, u(c.problem));
     }
     // A key that runs into the value is no known key, and is not quoted whole either.
-    SettingsControls controls = mqttControls();
-    const QStringList problems = applyAssignments(controls, parsed({"MqttBlock.Psw s3cret=x"}));
+    TProjectSettings settings = mqttSettings();
+    const QStringList problems = applyAssignments(settings, parsed({"MqttBlock.Psw s3cret=x"}));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_FALSE(problems.first().contains(QLatin1String("s3cret"))) << problems.first().toStdString();
 }
 
 TEST(SettingAssignments, FollowTheWindowsRules)
 {
-    SettingsControls c = mqttControls();
-    ASSERT_EQ(applyAssignments(c, parsed({"ReplyWait=300", "Baud=115200", "DataBits=7", "Parity=EVEN", "StopBits=2",
+    TProjectSettings s = mqttSettings();
+    ASSERT_EQ(applyAssignments(s, parsed({"ReplyWait=300", "Baud=115200", "DataBits=7", "Parity=EVEN", "StopBits=2",
                                           "UploadPeriod=60", "MqttBlock.ClientID=gw-01", "MqttBlock.Psw=a=b",
                                           "MqttBlock.Port=端口端口1"})),
               QStringList());
-    EXPECT_EQ(c.replyWait, 300);
-    EXPECT_EQ(c.commandInterval, 600); // twice the wait, as the window keeps it
-    EXPECT_EQ(c.baudIndex, 4);
-    EXPECT_EQ(c.baudText, QStringLiteral("115200"));
-    EXPECT_EQ(c.dataBitsIndex, 0);
-    EXPECT_EQ(c.dataBitsText, QStringLiteral("7"));
-    EXPECT_EQ(c.parityIndex, 2);
-    EXPECT_EQ(c.stopBitsText, QStringLiteral("2"));
-    EXPECT_EQ(c.uploadPeriodText, QStringLiteral("60"));
-    EXPECT_EQ(c.pswMqtt, QStringLiteral("a=b")); // split at the first '='
+    EXPECT_EQ(s.ReplyWait, 300);
+    EXPECT_EQ(s.CommandInterval, 600); // twice the wait, as the window keeps it
+    EXPECT_EQ(s.SerialWord, serialword::pack(4, 0, 2, 1));
+    EXPECT_EQ(serialword::baudText(s.SerialWord), QStringLiteral("115200"));
+    EXPECT_EQ(serialword::dataBitsText(s.SerialWord), QStringLiteral("7"));
+    EXPECT_EQ(serialword::stopBitsText(s.SerialWord), QStringLiteral("2"));
+    EXPECT_EQ(s.UploadPeriod, 60);
+    EXPECT_EQ(text(s.MqttBlock.Psw), QStringLiteral("a=b")); // split at the first '='
     // The client ID is a command of its own: a comma in it changes no other field.
-    ASSERT_EQ(applyAssignments(c, parsed({"MqttBlock.ClientID=gw,01"})), QStringList());
-    EXPECT_EQ(c.clientIdMqtt, QStringLiteral("gw,01"));
-    EXPECT_EQ(c.portMqtt, u("端口端口1")); // nine bytes fit
+    ASSERT_EQ(applyAssignments(s, parsed({"MqttBlock.ClientID=gw,01"})), QStringList());
+    EXPECT_EQ(text(s.MqttBlock.ClientID), QStringLiteral("gw,01"));
+    EXPECT_EQ(text(s.MqttBlock.Port), u("端口端口1")); // nine bytes fit
 
     // An interval given with the wait is kept, whatever the order of the two.
-    ASSERT_EQ(applyAssignments(c, parsed({"CommandInterval=250", "ReplyWait=100"})), QStringList());
-    EXPECT_EQ(c.commandInterval, 250);
+    ASSERT_EQ(applyAssignments(s, parsed({"CommandInterval=250", "ReplyWait=100"})), QStringList());
+    EXPECT_EQ(s.CommandInterval, 250);
 
     // The serial word sets the four boxes.
-    ASSERT_EQ(applyAssignments(c, parsed({"SerialWord=2064"})), QStringList());
-    EXPECT_EQ(c.baudText, QStringLiteral("9600"));
-    EXPECT_EQ(c.dataBitsText, QStringLiteral("8"));
-    EXPECT_EQ(c.parityIndex, 0);
+    ASSERT_EQ(applyAssignments(s, parsed({"SerialWord=2064"})), QStringList());
+    EXPECT_EQ(serialword::baudText(s.SerialWord), QStringLiteral("9600"));
+    EXPECT_EQ(serialword::dataBitsText(s.SerialWord), QStringLiteral("8"));
+    EXPECT_EQ(serialword::parityItem(s.SerialWord), 0);
 
     // Switching to TCP with its fields; unticking the registration packet sets it to "00".
-    ASSERT_EQ(applyAssignments(c, parsed({"CloudProtocol=1", "TcpBlock.RegEnabled=1", "TcpBlock.REGPag=REG1"})),
+    ASSERT_EQ(applyAssignments(s, parsed({"CloudProtocol=1", "TcpBlock.RegEnabled=1", "TcpBlock.REGPag=REG1"})),
               QStringList());
-    EXPECT_EQ(c.regPagTcp, QStringLiteral("REG1"));
-    ASSERT_EQ(applyAssignments(c, parsed({"TcpBlock.RegEnabled=0"})), QStringList());
-    EXPECT_EQ(c.regPagTcp, QStringLiteral("00"));
+    EXPECT_EQ(text(s.TcpBlock.REGPag), QStringLiteral("REG1"));
+    ASSERT_EQ(applyAssignments(s, parsed({"TcpBlock.RegEnabled=0"})), QStringList());
+    EXPECT_EQ(text(s.TcpBlock.REGPag), QStringLiteral("00"));
 }
 
 TEST(SettingAssignments, TheKeysAreThoseShowPrintsAndTheSerialLine)

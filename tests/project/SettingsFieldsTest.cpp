@@ -1,6 +1,5 @@
 // The settings-field table: each stored setting once, where the model holds it, and the generic access.
 #include "SettingsFields.h"
-#include "SettingsControls.h"
 #include "Utf8.h"
 
 #include <QSet>
@@ -13,7 +12,6 @@ TEST(SettingsFields, CoverEachStoredByteOnceInFileOrder)
 {
     // The head's five numbers, then each block's fields back to back: together they are the whole layout.
     QSet<QString> names;
-    QSet<QString> objectNames;
     std::size_t covered = 0;
     int previousProtocol = -1;
     std::size_t next = 0;
@@ -27,26 +25,19 @@ TEST(SettingsFields, CoverEachStoredByteOnceInFileOrder)
         covered += std::size_t(f.width);
         EXPECT_FALSE(names.contains(f.qualifiedName())) << f.name;
         names.insert(f.qualifiedName());
-        if (*f.objectName) {
-            EXPECT_FALSE(objectNames.contains(QString::fromLatin1(f.objectName))) << f.objectName;
-            objectNames.insert(QString::fromLatin1(f.objectName));
-        }
-        EXPECT_EQ(f.text != nullptr, f.kind == SettingKind::Text) << f.name;
-        EXPECT_EQ(f.flag != nullptr, f.kind == SettingKind::Flag) << f.name;
+        EXPECT_TRUE(*f.messageLabel) << f.name << " is named in messages";
     }
     EXPECT_EQ(covered, 10 + sizeof(TMqttBlock) + sizeof(TTcpBlock) + sizeof(TCloudBlock));
 }
 
-TEST(SettingsFields, FoundByObjectNameAndByQualifiedName)
+TEST(SettingsFields, FoundByQualifiedName)
 {
-    const SettingsField *byControl = settingsFieldByObjectName(u"EditClientIDMQTT");
-    ASSERT_NE(byControl, nullptr);
-    EXPECT_EQ(byControl->qualifiedName(), QStringLiteral("MqttBlock.ClientID"));
-    EXPECT_EQ(byControl->width, 100);
-    EXPECT_EQ(u(byControl->label), u("客户ID："));
-    EXPECT_EQ(settingsFieldByName(u"MqttBlock.ClientID"), byControl);
-    EXPECT_EQ(settingsFieldByName(u"ReplyWait")->objectName, std::string("RzSpinEditComInt"));
-    EXPECT_EQ(settingsFieldByObjectName(u""), nullptr);
+    const SettingsField *clientId = settingsFieldByName(u"MqttBlock.ClientID");
+    ASSERT_NE(clientId, nullptr);
+    EXPECT_EQ(clientId->qualifiedName(), QStringLiteral("MqttBlock.ClientID"));
+    EXPECT_EQ(clientId->width, 100);
+    EXPECT_EQ(u(clientId->messageLabel), u("客户ID"));
+    EXPECT_TRUE(clientId->commaAllowed);
     EXPECT_EQ(settingsFieldByName(u"MqttBlock.Nothing"), nullptr);
     EXPECT_EQ(blockName(ProtocolTcp), QStringLiteral("TcpBlock"));
     EXPECT_EQ(blockName(7), QString());
@@ -79,14 +70,9 @@ TEST(SettingsFields, RefusedTextsLeaveTheFieldAsItWas)
     EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
 }
 
-TEST(SettingsFields, ControlValuesByRow)
+TEST(SettingsFields, ANewProjectStartsWithEveryInitialValue)
 {
-    SettingsControls c;
-    setControlText(c, *settingsFieldByObjectName(u"EditPswZTY"), QStringLiteral("key"));
-    setControlText(c, *settingsFieldByObjectName(u"CheckBox1"), QStringLiteral("1"));
-    EXPECT_EQ(c.pswZty, QStringLiteral("key"));
-    EXPECT_TRUE(c.regEnabledTcp);
-    EXPECT_EQ(controlText(c, *settingsFieldByObjectName(u"CheckBox1")), QStringLiteral("1"));
-    EXPECT_EQ(controlText(c, *settingsFieldByObjectName(u"EditPswZTY")), QStringLiteral("key"));
-    EXPECT_TRUE(settingsFieldByObjectName(u"EditPswZTY")->secret);
+    const TProjectSettings s = initialSettings();
+    for (const SettingsField &f : settingsFields())
+        EXPECT_EQ(settingText(s, f), u(f.initial)) << f.qualifiedName().toStdString();
 }

@@ -1,5 +1,7 @@
-#include "Gbk.h"
 #include "OpenedSettings.h"
+#include "Gbk.h"
+#include "SettingsControls.h"
+#include "SettingsFields.h"
 #include "Utf8.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +169,46 @@ TEST(OpenedSettings, UnterminatedFieldIsReadAsItsWholeWidth)
     SettingsControls c = before();
     applyOpenedSettings(s, c);
     EXPECT_EQ(c.portZty, QString(10, QLatin1Char('7')));
+}
+
+// The settings as the window holds them after Open, and what Save keeps of them, agree with the window's
+// own path through its controls: cloudcfg-cli's set and download take the first, the window the second.
+TEST(OpenedSettings, TheOpenedSettingsAndWhatSaveKeepsAgreeWithTheControlsPath)
+{
+    const struct {
+        const char *what;
+        quint16 serialWord, uploadPeriod, protocol;
+    } cases[] = {
+        {"mqtt", 0x0810, 60, ProtocolMqtt},
+        {"tcp_items_out_of_range", quint16((3u << 10) | (3u << 4) | (3u << 2) | 3u), 5, ProtocolTcp},
+        {"cloud_long_period", 0x2419, 9000, ProtocolCloud},
+        {"no_protocol", 0x0810, 8, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TProjectSettings stored;
+        stored.SerialWord = c.serialWord;
+        stored.UploadPeriod = c.uploadPeriod;
+        stored.ReplyWait = 300;
+        stored.CommandInterval = 700;
+        stored.CloudProtocol = c.protocol;
+        ASSERT_TRUE(stored.MqttBlock.ClientID.setText("client"));
+        ASSERT_TRUE(stored.TcpBlock.Addr.setText("tcp.example"));
+        ASSERT_TRUE(stored.CloudBlock.DeviceID.setText("device"));
+
+        SettingsControls controls = initialControls();
+        applyOpenedSettings(stored, controls);
+        TProjectSettings byControls = stored;
+        CollectSettings(controls, byControls);
+
+        TProjectSettings bySettings = stored;
+        storeShownSettings(openedSettings(stored, initialSettings()), bySettings);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&bySettings), sizeof bySettings),
+                  QByteArray(reinterpret_cast<const char *>(&byControls), sizeof byControls));
+        // Every panel as the controls show it, the protocols not stored at their initial texts.
+        const TProjectSettings shown = openedSettings(stored, initialSettings());
+        for (const SettingsField &f : settingsFields())
+            if (f.protocol >= 0)
+                EXPECT_EQ(settingText(shown, f), controlText(controls, f)) << f.qualifiedName().toStdString();
+    }
 }

@@ -1,0 +1,157 @@
+// The device session on its worker thread.
+#include "DeviceSession.h"
+
+#include "AtConsole.h"
+#include "AtExchange.h"
+#include "Diagnosis.h"
+#include "SecretMask.h"
+#include "SerialPortDevice.h"
+#include "SignalReading.h"
+#include "Waiters.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+DeviceSession::DeviceSession(QObject *parent) : QObject(parent)
+{
+    m_device = new SerialPortDevice(this);
+    m_device->setObjectName(QStringLiteral("YbCommDevice1"));
+    m_device->setTrafficLog(&m_trafficLog);
+    connect(m_device, &SerialPortDevice::portLost, this, [this](const QString &reason) {
+        m_wasOpen = false;
+        emit closed(reason);
+    });
+}
+
+DeviceSession::~DeviceSession()
+{
+    m_device->close();
+    m_device->setTrafficLog(nullptr);
+}
+
+void DeviceSession::open(const SerialLine &line)
+{
+    close();
+    QString error;
+    if (!m_device->open(line, &error)) {
+        emit openFailed(error);
+        return;
+    }
+    m_wasOpen = true;
+    emit opened(m_device->line());
+}
+
+void DeviceSession::close()
+{
+    if (!m_device->isOpen() && !m_wasOpen)
+        return;
+    m_device->close();
+    m_wasOpen = false;
+    emit closed(QString());
+}
+
+void DeviceSession::noticeLostPort()
+{
+    // A port that went away during a command is told once, as soon as the command has ended.
+    if (m_wasOpen && !m_device->isOpen()) {
+        m_wasOpen = false;
+        emit closed(QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+    }
+}
+
+void DeviceSession::ask(DeviceQuery which, const QByteArray &command, const QList<QByteArray> &secrets)
+{
+    const DeviceAnswer answer = query(which, command, secrets);
+    noticeLostPort();
+    emit answered(answer);
+}
+
+DeviceAnswer DeviceSession::query(DeviceQuery which, const QByteArray &command, const QList<QByteArray> &secrets)
+{
+    DeviceAnswer answer;
+    answer.query = which;
+    if (!m_device->isOpen())
+        return answer;
+    answer.sent = true;
+    m_trafficLog.setSecrets(secrets);
+    PlainWaiter wait;
+    const auto masked = [&secrets](const QByteArray &reply) {
+        return maskSecretTexts(reply, secrets, SecretMaskText, reply.size() >= at::ReplyBytes);
+    };
+    switch (which) {
+    case DeviceQuery::EnterConfig: {
+        FailedExchange failure;
+        answer.ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &failure.result);
+        answer.reply = masked(failure.result.lastReply);
+        failure.kind = ExchangeKind::EnterConfig;
+        failure.shownCommand = at::EnterConfigCommand;
+        answer.message = answer.ok ? QCoreApplication::translate("AtExchange", at::EnteredConfigText)
+                                   : QCoreApplication::translate("AtExchange", at::EnterConfigFailedText) +
+                                         QLatin1Char('\n') + describeFailedExchange(failure);
+        return answer;
+    }
+    case DeviceQuery::Console: {
+        const ConsoleAnswer console = sendConsoleCommand(*m_device, wait, command, secrets);
+        answer.ok = console.ok;
+        answer.reply = masked(console.reply);
+        answer.note = console.diagnosis;
+        return answer;
+    }
+    case DeviceQuery::Restart:
+    case DeviceQuery::ReadInfo:
+    case DeviceQuery::ReadSignal:
+        break;
+    }
+    const QByteArray sent = which == DeviceQuery::Restart    ? at::RebootCommand
+                            : which == DeviceQuery::ReadInfo ? at::InfoCommand
+                                                             : at::SignalCommand;
+    const QByteArray reply =
+        SendAtQuery(*m_device, wait, sent, which == DeviceQuery::Restart ? at::RebootWaitMs : at::QueryWaitMs);
+    answer.reply = masked(reply);
+    // The raw answer is shown as it came; what it means, or why nothing came, goes under it.
+    answer.note = describeQueryAnswer(sent, reply);
+    answer.ok = answer.note.isEmpty();
+    if (answer.ok && which == DeviceQuery::ReadSignal)
+        answer.note = signalText(reply);
+    return answer;
+}
+
+void DeviceSession::provision(const ProvisioningJob &job)
+{
+    m_stop = false;
+    if (!m_device->isOpen()) {
+        ProvisioningReport report;
+        report.port = job.port;
+        report.outcome.message = QCoreApplication::translate("AtExchange", at::PortNotOpenText);
+        emit provisioned(report);
+        return;
+    }
+    PlainWaiter wait;
+    ProvisioningRunOptions options;
+    options.progress = [this](int position) { emit progress(position); };
+    options.stopRequested = [this] { return m_stop.load(); };
+    options.finished = [this](const ProvisioningReport &report) { emit provisioned(report); };
+    ::provision(*m_device, wait, job, options);
+    noticeLostPort();
+}
+
+void DeviceSession::stop()
+{
+    m_stop = true;
+}
+
+DeviceSessionThread::DeviceSessionThread() : m_thread(new QThread), m_session(new DeviceSession)
+{
+    m_thread->setObjectName(QStringLiteral("DeviceSession"));
+    m_session->moveToThread(m_thread);
+    QObject::connect(m_thread, &QThread::finished, m_session, &QObject::deleteLater);
+    m_thread->start();
+}
+
+DeviceSessionThread::~DeviceSessionThread()
+{
+    m_session->stop();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
