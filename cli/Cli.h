@@ -102,5 +102,6 @@ int runAt(const QStringList &args);
 int runReboot(const QStringList &args);
 int runInfo(const QStringList &args);
 int runSignal(const QStringList &args);
+int runRead(const QStringList &args);
 
 } // namespace cli

@@ -141,6 +141,14 @@ QString valueText(const PlcVariable &v, double value)
     return QString::number(value, 'f', v.decimals);
 }
 
+QString otherOrderText(const PlcVariable &v, double value)
+{
+    const double size = std::abs(value);
+    if (size != 0.0 && (size >= 1e9 || size < std::pow(10.0, -v.decimals)))
+        return QString::number(value, 'g', 7);
+    return valueText(v, value);
+}
+
 QString exceptionText(int code)
 {
     static const char *const meanings[] = {
