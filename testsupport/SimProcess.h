@@ -31,6 +31,9 @@ public:
     // Ends the simulator at once, as a device that disappears.
     void kill();
 
+    // What the simulator wrote on standard error so far (taken once).
+    QByteArray takeStandardError() { return m_process.readAllStandardError(); }
+
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
 
