@@ -220,7 +220,7 @@ TEST(PlcRead, StopEndsTheRoundAfterTheRequestInFlight)
         << error.toStdString();
     PlcReader reader;
     QSignalSpy finished(&reader, &PlcReader::finished);
-    QObject::connect(&reader, &PlcReader::variableRead, &reader, [&reader] { reader.stop(); });
+    const auto stopper = QObject::connect(&reader, &PlcReader::variableRead, &reader, [&reader] { reader.stop(); });
     ReadJob job;
     job.variables = variables;
     job.line.port = slave.port();
@@ -233,6 +233,12 @@ TEST(PlcRead, StopEndsTheRoundAfterTheRequestInFlight)
     EXPECT_EQ(round.readings[0].value, 0);
     for (int i = 1; i < 10; ++i)
         EXPECT_EQ(round.readings[i].error, QString::fromUtf8("未读取（已停止）")) << i;
+    // Qt's master keeps the silence it owes after each answer.
+    QObject::disconnect(stopper);
+    reader.read(job);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.last().first().value<ReadRound>().allRead());
+    EXPECT_TRUE(slave.sim()->takeStandardError().isEmpty());
 }
 
 TEST(PlcRead, APortThatCannotOpenFailsTheRoundWithThePortsMessage)
