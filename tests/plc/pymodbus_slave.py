@@ -1,15 +1,11 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """A Modbus RTU slave nobody here wrote: pymodbus serving the registers of a map (the format of
-cloudcfg-sim --modbus) on one end of a socat pseudo-terminal pair;
-the master opens
-        LINK.
+cloudcfg-sim --modbus) on one end of a socat pseudo-terminal pair; the master opens LINK.
 
-    Usage : pymodbus_slave.py MAP.json LINK[--corrupt - answers N]
+Usage: pymodbus_slave.py MAP.json LINK [--corrupt-answers N]
 
-            With-- corrupt -
-    answers,
-    the first N answers reach the master with their last byte changed(a CRC error),
-    through a relay between the pair and LINK.Prints "ready" when serving; ends on SIGTERM.
+With --corrupt-answers, the first N answers reach the master with their last byte changed (a CRC
+error), through a relay between the pair and LINK. Prints "ready" when serving; ends on SIGTERM.
 """
 import json
 import os
@@ -34,7 +30,7 @@ def context_of(path):
         blocks = {}
         for area, key in (("0X", "co"), ("1X", "di"), ("3X", "ir"), ("4X", "hr")):
             values = {int(a): int(v) for a, v in areas.get(area, {}).items()}
-#An empty sparse block would answer everything; one far - away cell keeps it strict.
+            # An empty sparse block would answer everything; one far-away cell keeps it strict.
             blocks[key] = ModbusSparseDataBlock(values or {65535: 0})
         slaves[int(station)] = ModbusSlaveContext(zero_mode=True, **blocks)
     return ModbusServerContext(slaves=slaves, single=False)
@@ -71,30 +67,52 @@ def announce_when_open(path):
     device = os.path.realpath(path)
     for _ in range(1000):
         for fd in os.listdir("/proc/self/fd"):
-try:
-    if os
-.readlink(f "/proc/self/fd/{fd}") == device : time.sleep(0.1) #its reader is started right after the open
-                                              print("ready", flush = True) return except OSError
-    : pass time.sleep(0.01) sys.exit("pymodbus did not open the terminal")
+            try:
+                if os.readlink(f"/proc/self/fd/{fd}") == device:
+                    time.sleep(0.1)  # its reader is started right after the open
+                    print("ready", flush=True)
+                    return
+            except OSError:
+                pass
+        time.sleep(0.01)
+    sys.exit("pymodbus did not open the terminal")
 
-          def main()
-    : args = sys.argv [1:] corrupt = 0 if "--corrupt-answers" in args
-    : i = args.index("--corrupt-answers") corrupt = int(args[i + 1]) del args [i:i + 2] map_path,
-      link = args folder = tempfile.mkdtemp() slave_end = os.path.join(folder, "slave") other_end =
-          link if corrupt == 0 else os.path.join(folder, "relay") socat =
-              subprocess
-                  .Popen([ "socat", f "pty,raw,echo=0,link={slave_end}",
-                           f "pty,raw,echo=0,link={other_end}" ]) signal.signal(signal.SIGTERM, lambda * _
-                                                                                : (socat.terminate(), os._exit(0)))
-                      wait_for(slave_end) wait_for(other_end) if corrupt : master_fd,
-      slave_fd = os.openpty() os.symlink(os.ttyname(slave_fd), link) relay_fd =
-          os.open(other_end, os.O_RDWR | os.O_NOCTTY) import tty
 
-          tty.setraw(relay_fd) tty.setraw(slave_fd) threading
-              .Thread(target = relay, args = (master_fd, relay_fd, corrupt), daemon = True)
-              .start() threading.Thread(target = announce_when_open, args = (slave_end, ), daemon = True)
-              .start() StartSerialServer(context = context_of(map_path), framer = ModbusRtuFramer, port = slave_end,
-                                         baudrate = 9600, ignore_missing_slaves = True, )
+def main():
+    args = sys.argv[1:]
+    corrupt = 0
+    if "--corrupt-answers" in args:
+        i = args.index("--corrupt-answers")
+        corrupt = int(args[i + 1])
+        del args[i : i + 2]
+    map_path, link = args
+    folder = tempfile.mkdtemp()
+    slave_end = os.path.join(folder, "slave")
+    other_end = link if corrupt == 0 else os.path.join(folder, "relay")
+    socat = subprocess.Popen(
+        ["socat", f"pty,raw,echo=0,link={slave_end}", f"pty,raw,echo=0,link={other_end}"]
+    )
+    signal.signal(signal.SIGTERM, lambda *_: (socat.terminate(), os._exit(0)))
+    wait_for(slave_end)
+    wait_for(other_end)
+    if corrupt:
+        master_fd, slave_fd = os.openpty()
+        os.symlink(os.ttyname(slave_fd), link)
+        relay_fd = os.open(other_end, os.O_RDWR | os.O_NOCTTY)
+        import tty
 
-                  if __name__
-          == "__main__" : main()
+        tty.setraw(relay_fd)
+        tty.setraw(slave_fd)
+        threading.Thread(target=relay, args=(master_fd, relay_fd, corrupt), daemon=True).start()
+    threading.Thread(target=announce_when_open, args=(slave_end,), daemon=True).start()
+    StartSerialServer(
+        context=context_of(map_path),
+        framer=ModbusRtuFramer,
+        port=slave_end,
+        baudrate=9600,
+        ignore_missing_slaves=True,
+    )
+
+
+if __name__ == "__main__":
+    main()
