@@ -240,6 +240,11 @@ void DevicePanel::refreshOpenButton()
         m_openButton->setText(caption);
 }
 
+bool DevicePanel::holdsPort() const
+{
+    return m_device->isOpen();
+}
+
 bool DevicePanel::portIsOpen()
 {
     if (m_device->isOpen())

@@ -41,6 +41,11 @@ public:
     // Starts the download, as its button does.
     void startDownload();
 
+    // The port the port box names, and whether the panel holds a port open now (the PLC read opens the
+    // named port itself, so it must be free).
+    QString portName() const { return chosenPort(); }
+    bool holdsPort() const;
+
     // The traffic log of the port, shown by the window "通讯日志".
     TrafficLog &trafficLog() { return m_trafficLog; }
 

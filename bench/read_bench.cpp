@@ -92,6 +92,7 @@ void measure(const Layout &layout, int runs)
     cost.answerMs = AnswerMs;
     const double floor = floorMs(table, cost);
     double best = -1;
+    double bestRead = -1; // the read itself, as cloudcfg-cli reports it (port open to last answer)
     int requests = 0;
     for (int run = 0; run < runs; ++run) {
         QProcess cli;
@@ -111,10 +112,15 @@ void measure(const Layout &layout, int runs)
         requests = result.value(QStringLiteral("requests")).toInt();
         if (best < 0 || ms < best)
             best = ms;
+        const double readMs = result.value(QStringLiteral("ms")).toDouble();
+        if (bestRead < 0 || readMs < bestRead)
+            bestRead = readMs;
     }
     const QByteArray warnings = sim.takeStandardError();
-    std::printf("%-34s %3d requests  floor %7.1f ms  whole process %7.1f ms  ratio %.3f%s\n", layout.name, requests,
-                floor, best, best / floor, warnings.isEmpty() ? "" : "  (the simulator flagged early requests)");
+    std::printf("%-34s %3d requests  floor %7.1f ms  whole process %7.1f ms (ratio %.3f)  the read %7.1f ms "
+                "(ratio %.3f)%s\n",
+                layout.name, requests, floor, best, best / floor, bestRead, bestRead / floor,
+                warnings.isEmpty() ? "" : "  (the simulator flagged early requests)");
     if (!warnings.isEmpty())
         std::printf("%s", warnings.constData());
 }

@@ -166,9 +166,9 @@ QString exceptionText(int code)
         QT_TRANSLATE_NOOP("PlcRead", "网关目标设备响应失败"),
     };
     const QString number = QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    static const char *const unknown = QT_TRANSLATE_NOOP("PlcRead", "未知异常");
     const char *meaning = code >= 0 && code < int(std::size(meanings)) ? meanings[code] : nullptr;
-    const QString text = meaning ? Tr::tr(meaning) : Tr::tr("未知异常");
-    return Tr::tr("异常码%1：%2").arg(number, text);
+    return Tr::tr("异常码%1：%2").arg(number, Tr::tr(meaning ? meaning : unknown));
 }
 
 QString silentStationText(unsigned station)

@@ -793,6 +793,10 @@
         <source>导出变量表</source>
         <translation>Export Variable Table</translation>
     </message>
+    <message>
+        <source>串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，把电脑接到PLC的总线上，再读取。</source>
+        <translation>The program holds the serial port open to talk to the gateway. Reading the PLC opens the port &quot;%1&quot; itself: close the port first, connect the computer to the PLC&apos;s bus, then read.</translation>
+    </message>
 </context>
 <context>
     <name>ModalUi</name>
@@ -824,6 +828,178 @@
     <message>
         <source>新建变量</source>
         <translation>New Variable</translation>
+    </message>
+</context>
+<context>
+    <name>PlcRead</name>
+    <message>
+        <source>未读取（已停止）</source>
+        <translation>Not read (stopped)</translation>
+    </message>
+    <message>
+        <source>应答的数据长度不对</source>
+        <translation>The answer holds the wrong amount of data</translation>
+    </message>
+    <message>
+        <source>不是有效的浮点数（NaN）</source>
+        <translation>Not a valid floating-point number (NaN)</translation>
+    </message>
+    <message>
+        <source>浮点数无穷大</source>
+        <translation>Infinite floating-point number</translation>
+    </message>
+    <message>
+        <source>不是有效的数值</source>
+        <translation>Not a valid number</translation>
+    </message>
+    <message>
+        <source>位变量只能写0或1</source>
+        <translation>A bit variable takes only 0 or 1</translation>
+    </message>
+    <message>
+        <source>数值超出范围（%1 到 %2）</source>
+        <translation>Value out of range (%1 to %2)</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>slave device failure</translation>
+    </message>
+    <message>
+        <source>确认（请求需较长时间处理）</source>
+        <translation>acknowledge (the request takes long to process)</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>slave device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备响应失败</source>
+        <translation>gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>异常码%1：%2</source>
+        <translation>Exception %1: %2</translation>
+    </message>
+    <message>
+        <source>站%1没有应答</source>
+        <translation>Station %1 does not answer</translation>
+    </message>
+    <message>
+        <source>站%1的应答校验错误（重试后仍然错误）</source>
+        <translation>Station %1&apos;s answer failed its check (again when asked once more)</translation>
+    </message>
+    <message>
+        <source>未知的寄存器类型（%1）</source>
+        <translation>Unknown register type (%1)</translation>
+    </message>
+    <message>
+        <source>未知的数据类型（%1）</source>
+        <translation>Unknown data type (%1)</translation>
+    </message>
+    <message>
+        <source>站地址0是广播地址，不能读取</source>
+        <translation>Station 0 is the broadcast address and cannot be read</translation>
+    </message>
+    <message>
+        <source>0X、1X 寄存器只能是位变量</source>
+        <translation>0X and 1X registers hold bit variables only</translation>
+    </message>
+    <message>
+        <source>3X、4X 寄存器不能是位变量</source>
+        <translation>3X and 4X registers cannot hold bit variables</translation>
+    </message>
+    <message>
+        <source>32位变量的地址不能是65535（第二个寄存器超出范围）</source>
+        <translation>A 32-bit variable cannot be at address 65535 (its second register is out of range)</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>unknown exception</translation>
+    </message>
+</context>
+<context>
+    <name>PlcReadControls</name>
+    <message>
+        <source>读取PLC</source>
+        <translation>Read PLC</translation>
+    </message>
+    <message>
+        <source>从PLC读取变量表的每个变量（串口：端口框中的端口，PLC串口参数）</source>
+        <translation>Reads every variable of the table from the PLC (the port in the port box, with the PLC serial settings)</translation>
+    </message>
+    <message>
+        <source>连续读取</source>
+        <translation>Keep reading</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>连续读取的周期</source>
+        <translation>Period of the continuous reading</translation>
+    </message>
+    <message>
+        <source>读取所选变量</source>
+        <translation>Read Selected Variables</translation>
+    </message>
+    <message>
+        <source>读取前请把网关从PLC的总线上断开：一条RS-485线上有两个主站会互相干扰。
+现在读取吗？</source>
+        <translation>Before reading, unplug the gateway from the PLC&apos;s bus: two masters on one RS-485 line garble each other.
+Read now?</translation>
+    </message>
+    <message>
+        <source>没有可读取的变量</source>
+        <translation>There are no variables to read</translation>
+    </message>
+    <message>
+        <source>所选变量都不能读取</source>
+        <translation>None of the selected variables can be read</translation>
+    </message>
+    <message>
+        <source>读取已停止。</source>
+        <translation>Reading stopped. </translation>
+    </message>
+    <message>
+        <source>读取了 %1 个变量，%2 个失败；%3 次请求，用时 %4 ms</source>
+        <translation>Read %1 variables, %2 failed; %3 requests in %4 ms</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>原始值：%1</source>
+        <translation>Raw: %1</translation>
+    </message>
+    <message>
+        <source>另一字序：%1</source>
+        <translation>Other word order: %1</translation>
+    </message>
+    <message>
+        <source>停止读取</source>
+        <translation>Stop Reading</translation>
     </message>
 </context>
 <context>
@@ -895,6 +1071,21 @@
     <message>
         <source>无法保存文件 %1：%2</source>
         <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReadCommand</name>
+    <message>
+        <source>项目中没有变量，没有可读取的内容</source>
+        <translation>The project has no variables; there is nothing to read</translation>
+    </message>
+    <message>
+        <source>另一字序：%1</source>
+        <translation>Other word order: %1</translation>
+    </message>
+    <message>
+        <source>%1 次请求，用时 %2 ms</source>
+        <translation>%1 requests in %2 ms</translation>
     </message>
 </context>
 <context>
@@ -1369,6 +1560,14 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <source>  （应答用时 %1 ms）</source>
         <translation>  (answered in %1 ms)</translation>
     </message>
+    <message>
+        <source>%1  %2  （应答校验错误，已丢弃）</source>
+        <translation>%1  %2  (the answer failed its check and was discarded)</translation>
+    </message>
+    <message>
+        <source>  （站%1 功能码%2）</source>
+        <translation>  (station %1, function %2)</translation>
+    </message>
 </context>
 <context>
     <name>TrafficLogWindow</name>
@@ -1618,6 +1817,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>“%1”中没有变量，变量表没有改动。</source>
         <translation>&quot;%1&quot; holds no variables; the table is unchanged.</translation>
+    </message>
+    <message>
+        <source>当前值</source>
+        <translation>Current Value</translation>
     </message>
 </context>
 <context>
