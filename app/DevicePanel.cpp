@@ -219,7 +219,19 @@ void DevicePanel::onOpenClicked()
         ModalUi::showMessage(this, error);
         return;
     }
+    m_openedPort = port;
     emit portOpened(port);
+}
+
+QString DevicePanel::openPortName() const
+{
+    return m_device->isOpen() ? m_openedPort : QString();
+}
+
+void DevicePanel::closePort()
+{
+    if (!m_busy && m_device->isOpen())
+        m_device->close();
 }
 
 void DevicePanel::setPortName(const QString &port)
@@ -238,11 +250,6 @@ void DevicePanel::refreshOpenButton()
     const QString caption = m_device->isOpen() ? tr("关闭串口") : tr("打开串口");
     if (m_openButton->text() != caption)
         m_openButton->setText(caption);
-}
-
-bool DevicePanel::holdsPort() const
-{
-    return m_device->isOpen();
 }
 
 bool DevicePanel::portIsOpen()

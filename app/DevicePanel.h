@@ -38,13 +38,15 @@ public:
     void growBy(const QSize &extra);
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
+    // The port this panel holds open, as it was opened; empty while it is closed.
+    QString openPortName() const;
+    // Closes the port, unless a command is running on it.
+    void closePort();
     // Starts the download, as its button does.
     void startDownload();
 
-    // The port the port box names, and whether the panel holds a port open now (the PLC read opens the
-    // named port itself, so it must be free).
+    // The port the port box names (the PLC read opens it itself).
     QString portName() const { return chosenPort(); }
-    bool holdsPort() const;
 
     // The traffic log of the port, shown by the window "通讯日志".
     TrafficLog &trafficLog() { return m_trafficLog; }
@@ -86,6 +88,7 @@ private:
     SettingsPage &m_settings;
     SerialPortDevice *m_device = nullptr;
     bool m_busy = false;
+    QString m_openedPort; // the port as it was opened
 
     QWidget *m_portStrip = nullptr;
     DropDownComboBox *m_portBox = nullptr;

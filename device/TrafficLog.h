@@ -25,6 +25,9 @@ struct TrafficRecord {
     qint64 answerMs = -1;
     // Received, ending an attempt that got no answer: bytes is empty and attempt names the send.
     bool noAnswer = false;
+    // With noAnswer: bytes did come, but none was the answer looked for (an "OK" where the command waits for
+    // its own words).
+    bool otherBytesCame = false;
     // A Modbus RTU frame: shown in hex with its station and function.
     bool frame = false;
     // Received, a Modbus answer that failed its check (CRC, or not an answer to the request): its bytes
@@ -58,7 +61,8 @@ public:
     // shown: the bytes as they may be shown (the caller masks what it knows to be a secret).
     void recordSent(const QByteArray &shown, int attempt = 0);
     void recordReceived(const QByteArray &bytes, qint64 answerMs = -1);
-    void recordNoAnswer(int attempt, qint64 waitedMs);
+    // otherBytesCame: something arrived during the attempt, but not its answer.
+    void recordNoAnswer(int attempt, qint64 waitedMs, bool otherBytesCame = false);
     // A Modbus RTU frame as it went over the line (no secret can be in one); attempt as for recordSent.
     void recordFrame(TrafficDirection direction, const QByteArray &frame, int attempt = 0);
     // A Modbus answer that failed its check and was discarded.
@@ -97,6 +101,7 @@ QString frameHexText(const QByteArray &bytes);
 // (translated), the escaped bytes and the attempt or answer note. No line end.
 QString trafficLine(const TrafficRecord &record);
 // One record as a line of cloudcfg-cli's log: "<ms> ms<TAB>sent|received<TAB><escaped bytes>[<TAB>note]",
-// the note being "attempt N", "answer after N ms" or "no answer (attempt N, N ms)". A Modbus frame is in hex,
+// the note being "attempt N", "answer after N ms", "no answer (attempt N, N ms)" or, where bytes came but
+// not the answer looked for, "no expected answer (attempt N, N ms)". A Modbus frame is in hex,
 // noted "station N function N" (and "attempt N"); a discarded answer reads "bad frame".
 QString trafficLineForScripts(const TrafficRecord &record);

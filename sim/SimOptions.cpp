@@ -126,8 +126,10 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
     const QCommandLineOption corrupt(QStringLiteral("corrupt-answers"),
                                      QStringLiteral("Modbus: send the first N answers with a wrong CRC."),
                                      QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions(
-        {link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, modbus, pace, serial, corrupt});
+    const QCommandLineOption echo(QStringLiteral("echo"),
+                                  QStringLiteral("In configuration mode, send every line back before its answer."));
+    parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo, modbus, pace,
+                       serial, corrupt});
     parser.process(app);
 
     if (parser.isSet(modbus)) {
@@ -143,6 +145,7 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
         return false;
     options.byteByByte = parser.isSet(byteByByte);
     options.gateway.configMode = parser.isSet(configMode);
+    options.gateway.echo = parser.isSet(echo);
     if (!readPattern(parser, errorOn, options.gateway.errorOn) ||
         !readPattern(parser, silentOn, options.gateway.silentOn))
         return false;
