@@ -56,6 +56,9 @@ public:
     // Starts the download, as its button does.
     void startDownload();
 
+    // The port the port box names (the PLC read opens it itself).
+    QString portName() const { return chosenPort(); }
+
     // The traffic log of the port, shown by the window "通讯日志".
     TrafficLog &trafficLog() { return m_session->trafficLog(); }
 

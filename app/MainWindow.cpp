@@ -9,9 +9,13 @@
 #include "LastUsed.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "PlcReadControls.h"
+#include "PortList.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
+#include "SerialPortDevice.h"
+#include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "VariablePage.h"
 #include "VariableWorkbookFile.h"
@@ -95,6 +99,8 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
     connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::markModified);
     connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
+    m_variablePage->plcRead()->setTrafficLog(&m_devicePanel->trafficLog());
+    m_variablePage->plcRead()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
     addShortcuts();
     rememberPorts();
 
@@ -156,6 +162,24 @@ void MainWindow::addShortcuts()
     download->setShortcut(QKeySequence(Qt::Key_F5));
     connect(download, &QAction::triggered, m_devicePanel, &DevicePanel::startDownload);
     addAction(download);
+}
+
+std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
+{
+    const QString port = m_devicePanel->portName();
+    if (port.isEmpty()) {
+        *problem = QCoreApplication::translate("SerialPortDevice", NoPortChosenText);
+        return std::nullopt;
+    }
+    if (const QString held = m_devicePanel->openPortName();
+        !held.isEmpty() && portIdentity(held) == portIdentity(port)) {
+        *problem = tr("串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，"
+                      "把电脑接到PLC的总线上，再读取。")
+                       .arg(port);
+        return std::nullopt;
+    }
+    CollectSettings(m_settingsPage->values(), m_state.Settings);
+    return plcSerialLine(port, m_settingsPage->values(), m_state.Settings.SerialWord, problem);
 }
 
 void MainWindow::rememberPorts()

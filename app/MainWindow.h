@@ -3,8 +3,11 @@
 // the settings page with the device panel below its groups). It owns no rule of its own: it moves values
 // between the pages and the project state that main() hands it, and calls the core.
 #include "Model.h"
+#include "SerialLine.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -55,6 +58,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The PLC's serial line on the port of the port box, for a read of the PLC; nothing, with the reason,
+    // when no port is chosen or the window holds it open for the gateway.
+    std::optional<SerialLine> plcReadLine(QString *problem);
     void buildMenu();
     void addShortcuts();
     void rememberPorts();

@@ -6,6 +6,7 @@
 #include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
+#include "PlcReadControls.h"
 #include "RowTexts.h"
 #include "SeriesDialog.h"
 #include "TableCheck.h"
@@ -86,6 +87,7 @@ VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(pare
     m_newDialog = new NewVariableDialog(this);
     m_editDialog = new EditVariableDialog(this);
     m_seriesDialog = new SeriesDialog(this);
+    m_plcRead = new PlcReadControls(this, m_list, m_table);
 
     connect(newButton, &QPushButton::clicked, this, &VariablePage::onNewClicked);
     connect(editButton, &QPushButton::clicked, this, &VariablePage::onEditClicked);
@@ -126,10 +128,11 @@ void VariablePage::buildList()
     m_list->setSortingEnabled(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->setItemDelegate(new GridLineDelegate(m_list)); // grid lines that keep the selection visible
-    const QStringList captions = shownVariableColumnCaptions();
+    // The entry's columns, then the value a read of the PLC found.
+    const QStringList captions = shownVariableColumnCaptions() << tr("当前值");
     m_list->setColumnCount(int(captions.size()));
     m_list->setHeaderLabels(captions);
-    static constexpr int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
+    static constexpr int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60, 110};
     for (int i = 0; i < int(captions.size()); ++i) {
         m_list->setColumnWidth(i, widths[i]);
         m_list->headerItem()->setTextAlignment(i, columnAlignment(i));

@@ -18,6 +18,8 @@ namespace variableworkbook {
 struct Import;
 }
 
+class PlcReadControls;
+
 class VariablePage : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     // Imports the variable workbook at path (.xlsx or .csv): asks whether to replace the table or append to
     // it when the table has entries; on any problem lists them all and changes nothing.
     void importFile(const QString &path);
+
+    // The test read of the PLC on this page.
+    PlcReadControls *plcRead() const { return m_plcRead; }
 
     // Draws one entry into a row of the list.
     static void fillRow(QTreeWidgetItem *row, const TVariableRecord &entry);
@@ -75,4 +80,5 @@ private:
     NewVariableDialog *m_newDialog = nullptr;
     EditVariableDialog *m_editDialog = nullptr;
     SeriesDialog *m_seriesDialog = nullptr;
+    PlcReadControls *m_plcRead = nullptr;
 };

@@ -100,5 +100,6 @@ int runLint(const QStringList &args);
 // Before a download: prints the problems of the variable table on standard error. Returns GoOn, or Unusable
 // when strict and the table has errors (then nothing may be sent).
 int checkTableBeforeDownload(const VariableTable &table, bool strict);
+int runRead(const QStringList &args);
 
 } // namespace cli

@@ -38,6 +38,8 @@ const char *const ToolHelp =
     "  info --port PORT [--serial S]          the gateway's version information\n"
     "  csq --port PORT [--serial S]           the gateway's signal strength, read as dBm and a word\n"
     "  at --port PORT [--serial S] COMMAND    sends one AT command, prints the answer\n"
+    "  read FILE --port PORT [--json] [--watch SECONDS]\n"
+    "                                         reads FILE's variables straight from the PLC (Modbus RTU)\n"
     "\n"
     "The commands that talk to a gateway take --log FILE (the traffic log, one record a line) and -v\n"
     "(the same records on standard error as they happen); download stops after the command in flight on\n"
@@ -77,6 +79,7 @@ const Command Commands[] = {
     {"info", cli::runInfo},
     {"csq", cli::runSignal},
     {"at", cli::runAt},
+    {"read", cli::runRead},
 };
 
 } // namespace

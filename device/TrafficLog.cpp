@@ -131,6 +131,30 @@ void TrafficLog::recordNoAnswer(int attempt, qint64 waitedMs, bool otherBytesCam
     add(r);
 }
 
+void TrafficLog::recordFrame(TrafficDirection direction, const QByteArray &frame, int attempt)
+{
+    flushHeld();
+    TrafficRecord r;
+    r.ms = now();
+    r.direction = direction;
+    r.bytes = frame;
+    r.attempt = attempt;
+    r.frame = true;
+    add(r);
+}
+
+void TrafficLog::recordBadFrame(int attempt)
+{
+    flushHeld();
+    TrafficRecord r;
+    r.ms = now();
+    r.direction = TrafficDirection::Received;
+    r.attempt = attempt;
+    r.frame = true;
+    r.badFrame = true;
+    add(r);
+}
+
 QList<TrafficRecord> TrafficLog::records() const
 {
     QMutexLocker lock(&m_mutex);
@@ -206,9 +230,51 @@ QString escapedTrafficText(const QByteArray &bytes)
     return out;
 }
 
+QString frameHexText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+namespace {
+
+// A Modbus frame's line: hex bytes, the station and function it names, the attempt.
+QString frameLine(const QString &time, const TrafficRecord &r)
+{
+    const bool sent = r.direction == TrafficDirection::Sent;
+    const QString direction = sent ? Tr::tr("发送") : Tr::tr("接收");
+    if (r.badFrame)
+        return Tr::tr("%1  %2  （应答校验错误，已丢弃）").arg(time, direction);
+    QString line = QStringLiteral("%1  %2  %3").arg(time, direction, frameHexText(r.bytes));
+    if (r.bytes.size() >= 2)
+        line += Tr::tr("  （站%1 功能码%2）")
+                    .arg(quint8(r.bytes[0]))
+                    .arg(QStringLiteral("%1").arg(quint8(r.bytes[1]), 2, 16, QLatin1Char('0')).toUpper());
+    if (sent && r.attempt > 1)
+        line += Tr::tr("  （第%1次发送）").arg(r.attempt);
+    return line;
+}
+
+QString frameLineForScripts(const TrafficRecord &r)
+{
+    const bool sent = r.direction == TrafficDirection::Sent;
+    QString line = QStringLiteral("%1 ms\t%2\t").arg(r.ms).arg(QLatin1String(sent ? "sent" : "received"));
+    if (r.badFrame)
+        return line + QStringLiteral("\tbad frame");
+    line += frameHexText(r.bytes);
+    if (r.bytes.size() >= 2)
+        line += QStringLiteral("\tstation %1 function %2").arg(quint8(r.bytes[0])).arg(quint8(r.bytes[1]));
+    if (sent && r.attempt > 1)
+        line += QStringLiteral("\tattempt %1").arg(r.attempt);
+    return line;
+}
+
+} // namespace
+
 QString trafficLine(const TrafficRecord &r)
 {
     const QString time = QStringLiteral("%1.%2").arg(r.ms / 1000).arg(r.ms % 1000, 3, 10, QLatin1Char('0'));
+    if (r.frame)
+        return frameLine(time, r);
     if (r.noAnswer && r.otherBytesCame)
         return Tr::tr("%1  接收  （没有期待的应答：第%2次发送后等了 %3 ms）").arg(time).arg(r.attempt).arg(r.answerMs);
     if (r.noAnswer)
@@ -225,6 +291,8 @@ QString trafficLine(const TrafficRecord &r)
 
 QString trafficLineForScripts(const TrafficRecord &r)
 {
+    if (r.frame)
+        return frameLineForScripts(r);
     const bool sent = r.direction == TrafficDirection::Sent;
     QString line = QStringLiteral("%1 ms\t%2\t%3")
                        .arg(r.ms)

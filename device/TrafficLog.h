@@ -28,6 +28,11 @@ struct TrafficRecord {
     // With noAnswer: bytes did come, but none was the answer looked for (an "OK" where the command waits for
     // its own words).
     bool otherBytesCame = false;
+    // A Modbus RTU frame: shown in hex with its station and function.
+    bool frame = false;
+    // Received, a Modbus answer that failed its check (CRC, or not an answer to the request): its bytes
+    // were discarded and bytes is empty.
+    bool badFrame = false;
 
     bool operator==(const TrafficRecord &) const = default;
 };
@@ -58,6 +63,10 @@ public:
     void recordReceived(const QByteArray &bytes, qint64 answerMs = -1);
     // otherBytesCame: something arrived during the attempt, but not its answer.
     void recordNoAnswer(int attempt, qint64 waitedMs, bool otherBytesCame = false);
+    // A Modbus RTU frame as it went over the line (no secret can be in one); attempt as for recordSent.
+    void recordFrame(TrafficDirection direction, const QByteArray &frame, int attempt = 0);
+    // A Modbus answer that failed its check and was discarded.
+    void recordBadFrame(int attempt);
     // Writes out a held-back beginning of a secret (masked): nothing more of it can follow now.
     void flush();
 
@@ -85,10 +94,14 @@ private:
 // the backslash written as escapes, every other byte as \xHH.
 QString escapedTrafficText(const QByteArray &bytes);
 
+// A Modbus frame's bytes in hex ("01 03 00 64 00 02 85 D4").
+QString frameHexText(const QByteArray &bytes);
+
 // One record as a line of the program's log (the window's pane and its saved file): time, direction
 // (translated), the escaped bytes and the attempt or answer note. No line end.
 QString trafficLine(const TrafficRecord &record);
 // One record as a line of cloudcfg-cli's log: "<ms> ms<TAB>sent|received<TAB><escaped bytes>[<TAB>note]",
 // the note being "attempt N", "answer after N ms", "no answer (attempt N, N ms)" or, where bytes came but
-// not the answer looked for, "no expected answer (attempt N, N ms)".
+// not the answer looked for, "no expected answer (attempt N, N ms)". A Modbus frame is in hex,
+// noted "station N function N" (and "attempt N"); a discarded answer reads "bad frame".
 QString trafficLineForScripts(const TrafficRecord &record);

@@ -62,6 +62,11 @@ int ReplyQueue::pollTimeout(qint64 now) const
     return int(std::clamp<qint64>(m_out.front().due - now, 1, 10));
 }
 
+bool stopWasRequested()
+{
+    return stopRequested != 0;
+}
+
 void catchStopSignals()
 {
     struct sigaction sa {};

@@ -42,6 +42,8 @@ private:
 
 // Installs the stop signals' handlers.
 void catchStopSignals();
+// Whether SIGTERM or SIGINT has come.
+bool stopWasRequested();
 
 // Serves until a stop signal arrives. Returns when stopped, or when poll() fails.
 void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &timing, ByteLog &log);

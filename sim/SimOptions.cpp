@@ -24,7 +24,16 @@ const char *const Description =
     "only \"OK\\r\\n\".\n"
     "\n"
     "The patterns of --error-on and --silent-on are matched against each line without its CR LF (the\n"
-    "escape counts as the line \"+++++\"); --silent-on wins over --error-on.";
+    "escape counts as the line \"+++++\"); --silent-on wins over --error-on.\n"
+    "\n"
+    "Modbus mode (--modbus MAP.json): a Modbus RTU slave with the stations and registers of the map, e.g.\n"
+    "{\"1\": {\"4X\": {\"100\": 17142, \"101\": 59769}, \"0X\": {\"5\": 1}}, \"3\": {\"3X\": {\"0\": 7}}}\n"
+    "(areas 0X coils, 1X discrete inputs, 3X input registers, 4X holding registers; register values 0 to\n"
+    "65535, bits 0 or 1). It answers functions 1 to 6, 15 and 16, exception 02 for an address the map does\n"
+    "not hold, nothing to a station it does not know or a request with a wrong CRC. --latency is the\n"
+    "answer time; with --pace an answer also waits for the time a wire at the --serial line's speed takes\n"
+    "to carry the request, the 3.5-character silence after it and the answer. A request that begins less\n"
+    "than 3.5 characters after the end of an answer is reported on standard error.";
 
 QString optionName(const QCommandLineOption &option)
 {
@@ -52,6 +61,27 @@ bool readPattern(const QCommandLineParser &parser, const QCommandLineOption &opt
     std::fprintf(stderr, "cloudcfg-sim: bad pattern for --%s: %s\n", qPrintable(optionName(option)),
                  qPrintable(pattern.errorString()));
     return false;
+}
+
+// BAUD,PARITY,DATA,STOP into the slave's line: its speed and the bits of one character.
+bool readLine(const QCommandLineParser &parser, const QCommandLineOption &option, ModbusSlaveOptions &modbus)
+{
+    const QStringList parts = parser.value(option).split(QLatin1Char(','));
+    bool baudOk = false;
+    bool dataOk = false;
+    const int baud = parts.value(0).toInt(&baudOk);
+    const int data = parts.value(2).toInt(&dataOk);
+    const QString parity = parts.value(1).toUpper();
+    const QString stop = parts.value(3);
+    if (parts.size() != 4 || !baudOk || baud <= 0 || !dataOk || data < 5 || data > 8 ||
+        !QStringList{QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("O")}.contains(parity) ||
+        !QStringList{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}.contains(stop)) {
+        std::fprintf(stderr, "cloudcfg-sim: --serial needs BAUD,PARITY,DATA,STOP such as 9600,N,8,1\n");
+        return false;
+    }
+    modbus.baud = baud;
+    modbus.bitsPerCharacter = 1 + data + (parity == QLatin1String("N") ? 0 : 1) + (stop == QLatin1String("1") ? 1 : 2);
+    return true;
 }
 
 } // namespace
@@ -85,11 +115,31 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
     const QCommandLineOption nuls(QStringLiteral("leading-nul"), QStringLiteral("Put N zero bytes before each reply."),
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption configMode(QStringLiteral("config-mode"), QStringLiteral("Start in configuration mode."));
+    const QCommandLineOption modbus(QStringLiteral("modbus"),
+                                    QStringLiteral("Serve as a Modbus RTU slave with the registers of MAP.json."),
+                                    QStringLiteral("MAP.json"));
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  QStringLiteral("Modbus: answer when a wire at the line's speed would carry it."));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Modbus: the line that --pace models (default 9600,N,8,1)."),
+                                    QStringLiteral("BAUD,PARITY,DATA,STOP"), QStringLiteral("9600,N,8,1"));
+    const QCommandLineOption corrupt(QStringLiteral("corrupt-answers"),
+                                     QStringLiteral("Modbus: send the first N answers with a wrong CRC."),
+                                     QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("In configuration mode, send every line back before its answer."));
-    parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo});
+    parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo, modbus, pace,
+                       serial, corrupt});
     parser.process(app);
 
+    if (parser.isSet(modbus)) {
+        options.modbusMapPath = parser.value(modbus);
+        options.modbus.pace = parser.isSet(pace);
+        if (!readCount(parser, corrupt, options.modbus.corruptAnswers) || !readLine(parser, serial, options.modbus))
+            return false;
+    }
+
+    options.modbus.answerMs = parser.value(latency).toDouble();
     if (!readCount(parser, latency, options.latencyMs) || !readCount(parser, gap, options.byteGapMs) ||
         !readCount(parser, nuls, options.leadingNuls))
         return false;

@@ -1,10 +1,13 @@
 // cloudcfg-sim: a simulated 4G gateway on a pseudo-terminal, so the tool can be tried without hardware.
 #include "Gateway.h"
+#include "ModbusServe.h"
+#include "ModbusSlave.h"
 #include "PseudoTerminal.h"
 #include "ServeLoop.h"
 #include "SimOptions.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -15,6 +18,21 @@ int main(int argc, char *argv[])
     SimOptions options;
     if (!parseSimOptions(app, options))
         return 2;
+
+    std::optional<QHash<int, ModbusSlave::Station>> stations;
+    if (options.modbusMapPath) {
+        QFile map(*options.modbusMapPath);
+        QString error;
+        if (!map.open(QIODevice::ReadOnly))
+            error = map.errorString();
+        else
+            stations = ModbusSlave::readMap(map.readAll(), &error);
+        if (!stations) {
+            std::fprintf(stderr, "cloudcfg-sim: cannot use the map %s: %s\n", qPrintable(*options.modbusMapPath),
+                         qPrintable(error));
+            return 2;
+        }
+    }
 
     ByteLog log;
     if (options.logPath && !log.open(*options.logPath))
@@ -28,6 +46,11 @@ int main(int argc, char *argv[])
     std::printf("%s\n", terminal.devicePath().constData());
     std::fflush(stdout);
 
+    if (stations) {
+        ModbusSlave slave(*stations, options.modbus);
+        serveModbus(terminal, slave, log);
+        return 0;
+    }
     Gateway gateway(options.gateway);
     const ReplyTiming timing{options.latencyMs, options.byteByByte, options.byteGapMs, options.leadingNuls};
     serve(terminal, gateway, timing, log);

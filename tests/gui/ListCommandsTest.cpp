@@ -168,15 +168,15 @@ TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
     EXPECT_NE(background, QColor(Qt::white).rgb() & 0xFFFFFF); // the row is highlighted at all
 }
 
-TEST_F(ListCommandsTest, ListHasElevenColumnsInOrder)
+TEST_F(ListCommandsTest, ListHasTheElevenColumnsOfAnEntryInOrderThenTheReadValue)
 {
     QTreeWidget *list = listView();
     const QStringList captions = {u("站地址"),         u("本地数据类型"), u("变量地址"), u("小数位数"),
                                   u("32位寄存器顺序"), u("变量名称"),     u("变量单位"), u("读写类型"),
-                                  u("启用安全配置"),   u("存储方式"),     u("采集周期")};
-    const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
-    ASSERT_EQ(list->columnCount(), 11);
-    for (int i = 0; i < 11; ++i) {
+                                  u("启用安全配置"),   u("存储方式"),     u("采集周期"), u("当前值")};
+    const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60, 110};
+    ASSERT_EQ(list->columnCount(), 12);
+    for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), captions.at(i));
         EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
         const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;

@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, InitialState)
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->tabText(0), u("变量管理"));
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->tabText(1), u("通讯设置及下载"));
     EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0);
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->columnCount(), 11);
+    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->columnCount(), 12); // the entry's 11 and the read value
 
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 0);
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentText(), u("MQTT协议"));

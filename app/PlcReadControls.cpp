@@ -1,0 +1,220 @@
+#include "PlcReadControls.h"
+
+#include "DesignPlace.h"
+#include "Gbk.h"
+#include "ModalUi.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+using design::named;
+using design::place;
+
+namespace {
+
+constexpr int DefaultPeriodSeconds = 5;
+constexpr int AnswerTimeoutMs = 1000;
+
+} // namespace
+
+PlcReadControls::PlcReadControls(QWidget *page, QTreeWidget *list, const VariableTable &table)
+    : QObject(page), m_page(page), m_list(list), m_table(table)
+{
+    build(page);
+    m_nextRound = new QTimer(this);
+    m_nextRound->setSingleShot(true);
+    connect(m_nextRound, &QTimer::timeout, this, [this] { readRows(m_roundRows); });
+
+    // The reader owns the port on its own thread; the page hears from it through queued signals.
+    m_thread = new QThread(this);
+    m_reader = new PlcReader;
+    m_reader->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
+    connect(m_reader, &PlcReader::variableRead, this, &PlcReadControls::onVariableRead);
+    connect(m_reader, &PlcReader::finished, this, &PlcReadControls::onFinished);
+    m_thread->start();
+}
+
+PlcReadControls::~PlcReadControls()
+{
+    m_reader->stop();
+    QMetaObject::invokeMethod(m_reader, &PlcReader::closePort, Qt::QueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void PlcReadControls::setTrafficLog(TrafficLog *log)
+{
+    // Before the first read the reader is idle: its log may be set from here.
+    m_reader->setTrafficLog(log);
+}
+
+void PlcReadControls::build(QWidget *page)
+{
+    m_readButton = named(new QPushButton(tr("读取PLC"), page), "ButtonReadPlc");
+    place(m_readButton, 6, 512, 108, 25);
+    m_readButton->setToolTip(tr("从PLC读取变量表的每个变量（串口：端口框中的端口，PLC串口参数）"));
+    m_continuousButton = named(new QPushButton(tr("连续读取"), page), "ButtonReadContinuous");
+    m_continuousButton->setCheckable(true);
+    place(m_continuousButton, 252, 512, 100, 25);
+    m_periodBox = named(new QSpinBox(page), "SpinReadPeriod");
+    m_periodBox->setRange(1, 3600);
+    m_periodBox->setValue(DefaultPeriodSeconds);
+    m_periodBox->setSuffix(tr(" 秒"));
+    m_periodBox->setAccessibleName(tr("连续读取的周期"));
+    m_periodBox->setToolTip(tr("连续读取的周期"));
+    place(m_periodBox, 488, 512, 100, 25);
+    m_status = named(new QLabel(page), "LabelReadStatus");
+    place(m_status, 6, 540, 819, 17);
+
+    auto *readSelected = named(new QAction(tr("读取所选变量"), m_list), "ActionReadSelected");
+    auto *menu = new QMenu(m_list);
+    menu->addAction(readSelected);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint &at) { menu->popup(m_list->viewport()->mapToGlobal(at)); });
+    connect(readSelected, &QAction::triggered, this, [this] {
+        QList<int> rows;
+        for (QTreeWidgetItem *item : m_list->selectedItems())
+            rows << m_list->indexOfTopLevelItem(item);
+        std::sort(rows.begin(), rows.end());
+        if (!rows.isEmpty() && !m_reading)
+            readRows(rows);
+    });
+    connect(m_readButton, &QPushButton::clicked, this, &PlcReadControls::onReadClicked);
+    connect(m_continuousButton, &QPushButton::toggled, this, &PlcReadControls::onContinuousToggled);
+}
+
+void PlcReadControls::onReadClicked()
+{
+    if (m_reading || m_nextRound->isActive()) { // the button stops a reading
+        m_nextRound->stop();
+        m_continuousButton->setChecked(false);
+        m_reader->stop();
+        showState();
+        return;
+    }
+    readRows({});
+}
+
+void PlcReadControls::onContinuousToggled(bool on)
+{
+    if (!on) {
+        m_nextRound->stop();
+        m_reader->stop();
+        showState();
+        return;
+    }
+    if (!m_reading)
+        readRows({});
+}
+
+bool PlcReadControls::gatewayUnplugged()
+{
+    if (m_warned)
+        return true;
+    const auto answer = ModalUi::ask(m_page, tr("读取PLC"),
+                                     tr("读取前请把网关从PLC的总线上断开：一条RS-485线上有两个主站会互相干扰。\n"
+                                        "现在读取吗？"));
+    m_warned = answer == ModalUi::Button::Yes;
+    return m_warned;
+}
+
+void PlcReadControls::readRows(const QList<int> &rows)
+{
+    if (m_reading)
+        return;
+    QString problem;
+    std::optional<SerialLine> line;
+    if (!gatewayUnplugged() || !(line = m_lineSource ? m_lineSource(&problem) : std::nullopt)) {
+        m_continuousButton->setChecked(false);
+        if (!problem.isEmpty())
+            ModalUi::showMessage(m_page, problem);
+        return;
+    }
+    m_roundRows = rows;
+    m_round = tableReadList(m_table, rows);
+    for (const auto &[row, why] : m_round.problems)
+        showReading(row, std::nullopt, PlcReading{{}, {}, {}, why});
+    if (m_round.variables.isEmpty()) {
+        m_continuousButton->setChecked(false);
+        m_status->setText(m_round.problems.isEmpty() ? tr("没有可读取的变量") : tr("所选变量都不能读取"));
+        return;
+    }
+    ReadJob job;
+    job.variables = m_round.variables;
+    job.line = *line;
+    job.timeoutMs = AnswerTimeoutMs;
+    m_reading = true;
+    showState();
+    QMetaObject::invokeMethod(
+        m_reader, [reader = m_reader, job] { reader->read(job); }, Qt::QueuedConnection);
+}
+
+void PlcReadControls::onVariableRead(int index, const PlcReading &reading)
+{
+    if (index >= 0 && index < m_round.variables.size())
+        showReading(m_round.variables[index].row, m_round.variables[index], reading);
+}
+
+void PlcReadControls::onFinished(const ReadRound &round)
+{
+    m_reading = false;
+    if (!round.failure.isEmpty()) {
+        m_continuousButton->setChecked(false);
+        m_status->setText(round.failure);
+        if (round.requests == 0)
+            ModalUi::showMessage(m_page, round.failure);
+        showState();
+        return;
+    }
+    int failed = int(m_round.problems.size());
+    for (const PlcReading &r : round.readings)
+        failed += r.ok() ? 0 : 1;
+    QString text = round.stopped ? tr("读取已停止。") : QString();
+    text += tr("读取了 %1 个变量，%2 个失败；%3 次请求，用时 %4 ms")
+                .arg(round.readings.size() + m_round.problems.size())
+                .arg(failed)
+                .arg(round.requests)
+                .arg(round.ms);
+    for (unsigned station : round.silentStations)
+        text += tr("；") + silentStationText(station);
+    m_status->setText(text);
+    if (m_continuousButton->isChecked() && !round.stopped)
+        m_nextRound->start(int(std::max<qint64>(0, m_periodBox->value() * 1000LL - round.ms)));
+    showState();
+}
+
+void PlcReadControls::showReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    if (!item || row >= m_table.Count)
+        return;
+    QStringList tip;
+    if (variable && !reading.raw.isEmpty())
+        tip << tr("原始值：%1").arg(rawText(*variable, reading.raw));
+    if (variable && reading.otherOrder)
+        tip << tr("另一字序：%1").arg(otherOrderText(*variable, *reading.otherOrder));
+    if (reading.ok() && variable && reading.value) {
+        const QString unit = gbk::decode(m_table.Entries[size_t(row)].VarUnit.text());
+        item->setText(ValueColumn, valueText(*variable, *reading.value) + (unit.isEmpty() ? QString() : u' ' + unit));
+        item->setForeground(ValueColumn, m_list->palette().text());
+    } else {
+        item->setText(ValueColumn, reading.error);
+        item->setForeground(ValueColumn, QColor(Qt::red));
+        tip.prepend(reading.error);
+    }
+    item->setToolTip(ValueColumn, tip.join(QLatin1Char('\n')));
+}
+
+void PlcReadControls::showState()
+{
+    const bool active = m_reading || m_nextRound->isActive() || m_continuousButton->isChecked();
+    m_readButton->setText(active ? tr("停止读取") : tr("读取PLC"));
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The test read on the variable page: "读取PLC" reads the table once, "连续读取" repeats it with the period
+// beside it, the list's context menu reads the selected rows only. The values go into the list's column
+// "当前值" (the raw words and the other word order in its tooltip, a failure in red). The reads run on a
+// worker thread; the page stays responsive, and a click on the button while reading ends the reading after
+// the request in flight.
+#include "PlcReader.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QThread;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+class TrafficLog;
+
+class PlcReadControls : public QObject {
+    Q_OBJECT
+public:
+    // The column of the list that shows the values.
+    static constexpr int ValueColumn = 11;
+
+    // Gives the PLC's serial line on the port of the port box, or nothing with the reason to tell the user.
+    using LineSource = std::function<std::optional<SerialLine>(QString *problem)>;
+
+    PlcReadControls(QWidget *page, QTreeWidget *list, const VariableTable &table);
+    ~PlcReadControls() override;
+
+    void setLineSource(LineSource source) { m_lineSource = std::move(source); }
+    // Frames go to log (the port's traffic log of the window); set before the first read.
+    void setTrafficLog(TrafficLog *log);
+    bool isReading() const { return m_reading; }
+
+private:
+    void build(QWidget *page);
+    void onReadClicked();
+    void onContinuousToggled(bool on);
+    void readRows(const QList<int> &rows);
+    void onVariableRead(int index, const PlcReading &reading);
+    void onFinished(const ReadRound &round);
+    void showReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading);
+    void showState();
+    // Before the first read: the gateway must be off the PLC's bus. False when the user declines.
+    bool gatewayUnplugged();
+
+    QWidget *m_page;
+    QTreeWidget *m_list;
+    const VariableTable &m_table;
+    LineSource m_lineSource;
+    QPushButton *m_readButton = nullptr;
+    QPushButton *m_continuousButton = nullptr;
+    QSpinBox *m_periodBox = nullptr;
+    QLabel *m_status = nullptr;
+    QTimer *m_nextRound = nullptr;
+    QThread *m_thread = nullptr;
+    PlcReader *m_reader = nullptr;
+    TableReadList m_round;  // what the round in progress reads
+    QList<int> m_roundRows; // the rows asked for (empty: the whole table)
+    bool m_reading = false;
+    bool m_warned = false;
+};

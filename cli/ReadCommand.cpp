@@ -1,0 +1,296 @@
+// cloudcfg-cli read: the test read of the variable table straight from the PLC over Modbus RTU.
+#include "Cli.h"
+
+#include "AtomicFile.h"
+#include "Gbk.h"
+#include "PlcReader.h"
+#include "RowTexts.h"
+#include "SerialLine.h"
+#include "TrafficLog.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+
+namespace cli {
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(ReadCommand)
+};
+
+const char *const ReadHelp =
+    "Usage: cloudcfg-cli read FILE --port PORT [--serial BAUD,PARITY,DATA,STOP] [--json] [--watch SECONDS]\n"
+    "                         [--timeout MS] [--log LOG] [-v]\n"
+    "\n"
+    "Reads every variable of the project file FILE straight from the PLC over Modbus RTU, decoded as the\n"
+    "gateway will decode it, so a wrong address, station or word order shows before the download. Connect\n"
+    "PORT to the PLC's serial line with the gateway unplugged from it: two masters on one line garble each\n"
+    "other.\n"
+    "\n"
+    "One line per variable: name, station, address, value with unit, the raw register words, for 32-bit\n"
+    "values the value under the other word order; or the error. Then a line with the number of requests\n"
+    "and the time. Neighbouring registers are read in one request.\n"
+    "\n"
+    "--json prints {\"variables\": [{\"VarName\", \"StationAddress\", \"address\", \"value\", \"raw\",\n"
+    "\"other_order\", \"error\"}], \"requests\", \"ms\"} instead (value and other_order numbers or null, error\n"
+    "null or a text).\n"
+    "\n"
+    "Exit status: 0 every variable was read, 1 any was not (the others are still printed), 2 a usage,\n"
+    "file or port problem. With --watch, Ctrl+C ends the reading after the request in flight (130).\n"
+    "\n"
+    "Options:\n"
+    "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
+    "  --serial LINE    The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE).\n"
+    "  --json           Print JSON (with --watch, one object a line).\n"
+    "  --watch SECONDS  Read again every SECONDS until Ctrl+C, one block (or object) per round.\n"
+    "  --timeout MS     How long to wait for each answer (default 1000).\n"
+    "  --log LOG        Write the traffic log to LOG, one record a line: every frame in hex.\n"
+    "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
+    "  -h, --help       Show this help.\n";
+
+constexpr int DefaultTimeoutMs = 1000;
+constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    interrupted.store(true);
+    std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
+}
+
+// The traffic log of the read: --log LOG writes every record at the end (atomically, the file is checked
+// first), -v prints each on standard error as it is made.
+class TrafficRunLog {
+public:
+    bool start(const Arguments &a)
+    {
+        const bool verbose = a.has(QStringLiteral("verbose"));
+        if (a.hasValue(QStringLiteral("log"))) {
+            m_path = a.value(QStringLiteral("log"));
+            if (const atomicfile::Outcome checked = atomicfile::checkWritable(m_path); !checked.ok()) {
+                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, checked.message));
+                return false;
+            }
+        }
+        m_used = !m_path.isEmpty() || verbose;
+        m_log.setSink([this, verbose](const TrafficRecord &r) {
+            const QString line = trafficLineForScripts(r);
+            if (verbose)
+                printErr(line);
+            if (!m_path.isEmpty())
+                m_lines += line.toUtf8() + '\n';
+        });
+        return true;
+    }
+    TrafficLog *log() { return m_used ? &m_log : nullptr; }
+    bool finish()
+    {
+        m_log.flush();
+        if (m_path.isEmpty())
+            return true;
+        if (const atomicfile::Outcome written = atomicfile::write(m_path, m_lines); !written.ok()) {
+            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, written.message));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    TrafficLog m_log;
+    QString m_path; // of --log; empty without it
+    QByteArray m_lines;
+    bool m_used = false;
+};
+
+struct ReadSettings {
+    ReadJob job;
+    bool json = false;
+    double watchSeconds = 0; // 0: read once
+};
+
+// The options into a job; a usage problem is printed and gives Unusable.
+int readSettings(const Arguments &a, const OpenedProject &project, const TableReadList &list, ReadSettings &s)
+{
+    const QString command = QStringLiteral("read");
+    const QString port = a.value(QStringLiteral("port"));
+    s.json = a.has(QStringLiteral("json"));
+    bool ok = true;
+    if (a.hasValue(QStringLiteral("watch"))) {
+        s.watchSeconds = a.value(QStringLiteral("watch")).toDouble(&ok);
+        if (!ok || !(s.watchSeconds > 0) || s.watchSeconds > 86400)
+            return usageError(command, QStringLiteral("--watch takes a number of seconds above 0"));
+    }
+    s.job.timeoutMs = DefaultTimeoutMs;
+    if (a.hasValue(QStringLiteral("timeout"))) {
+        s.job.timeoutMs = a.value(QStringLiteral("timeout")).toInt(&ok);
+        if (!ok || s.job.timeoutMs < 10 || s.job.timeoutMs > 60000)
+            return usageError(command, QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
+    }
+    if (port.trimmed().isEmpty())
+        return usageError(command, QStringLiteral("--port needs a port name"));
+    QString error;
+    std::optional<SerialLine> line;
+    if (a.hasValue(QStringLiteral("serial"))) {
+        const QStringList f = a.value(QStringLiteral("serial")).split(QLatin1Char(','));
+        if (f.size() != 4)
+            return usageError(command, QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
+        line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
+    } else {
+        line = plcSerialLine(port, project.controls, project.collected.SerialWord, &error);
+    }
+    if (!line) {
+        printErr(error);
+        return Unusable;
+    }
+    if (list.variables.isEmpty() && list.problems.isEmpty()) {
+        printErr(Tr::tr("项目中没有变量，没有可读取的内容"));
+        return Unusable;
+    }
+    s.job.line = *line;
+    s.job.variables = list.variables;
+    return GoOn;
+}
+
+QJsonValue numberOrNull(const std::optional<double> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject jsonOf(const TVariableRecord &entry, const RowReading &r)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("VarName"), gbk::decode(entry.VarName.text()));
+    o.insert(QStringLiteral("StationAddress"), int(entry.StationAddress()));
+    o.insert(QStringLiteral("address"), variableRowTexts(entry).at(2));
+    o.insert(QStringLiteral("value"), r.reading.ok() ? numberOrNull(r.reading.value) : QJsonValue());
+    o.insert(QStringLiteral("raw"), r.variable ? rawText(*r.variable, r.reading.raw) : QString());
+    o.insert(QStringLiteral("other_order"), numberOrNull(r.reading.otherOrder));
+    o.insert(QStringLiteral("error"), r.reading.ok() ? QJsonValue() : QJsonValue(r.reading.error));
+    return o;
+}
+
+QString plainLineOf(const TVariableRecord &entry, const RowReading &r)
+{
+    QStringList fields{escapeField(gbk::decode(entry.VarName.text())), QString::number(entry.StationAddress()),
+                       variableRowTexts(entry).at(2)};
+    if (!r.reading.ok()) {
+        fields << escapeField(r.reading.error);
+    } else {
+        const QString unit = gbk::decode(entry.VarUnit.text());
+        fields << valueText(*r.variable, *r.reading.value) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+    }
+    if (r.variable && !r.reading.raw.isEmpty())
+        fields << rawText(*r.variable, r.reading.raw);
+    if (r.variable && r.reading.otherOrder)
+        fields << Tr::tr("另一字序：%1").arg(otherOrderText(*r.variable, *r.reading.otherOrder));
+    return fields.join(QLatin1Char('\t'));
+}
+
+// Prints one round; false when standard output failed.
+bool printRound(const OpenedProject &project, const TableReadList &list, const ReadRound &round, bool json)
+{
+    const QList<RowReading> rows = readingsByRow(list, round);
+    if (json) {
+        QJsonArray variables;
+        for (const RowReading &r : rows)
+            variables.append(jsonOf(project.table.Entries[size_t(r.row)], r));
+        QJsonObject o{{QStringLiteral("variables"), variables},
+                      {QStringLiteral("requests"), round.requests},
+                      {QStringLiteral("ms"), qint64(round.ms)}};
+        return writeOut(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    }
+    QString text;
+    for (const RowReading &r : rows)
+        text += plainLineOf(project.table.Entries[size_t(r.row)], r) + QLatin1Char('\n');
+    text += Tr::tr("%1 次请求，用时 %2 ms").arg(round.requests).arg(round.ms) + QLatin1Char('\n');
+    return printOut(text);
+}
+
+bool allRead(const TableReadList &list, const ReadRound &round)
+{
+    return list.problems.isEmpty() && round.allRead();
+}
+
+} // namespace
+
+int runRead(const QStringList &args)
+{
+    const Syntax syntax{QStringLiteral("read"),
+                        {QStringLiteral("json"), QStringLiteral("verbose")},
+                        {QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("watch"),
+                         QStringLiteral("timeout"), QStringLiteral("log")},
+                        1,
+                        QString::fromUtf8(ReadHelp),
+                        {QStringLiteral("port")}};
+    Arguments a;
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+        return early;
+    const TableReadList list = tableReadList(project->table);
+    ReadSettings settings;
+    if (const int early = readSettings(a, *project, list, settings); early != GoOn)
+        return early;
+    TrafficRunLog log;
+    if (!log.start(a))
+        return Unusable;
+
+    PlcReader reader;
+    reader.setTrafficLog(log.log());
+    int status = Done;
+    QTimer again;
+    again.setSingleShot(true);
+    QObject::connect(&again, &QTimer::timeout, &reader, [&] { reader.read(settings.job); });
+    QObject::connect(&reader, &PlcReader::finished, &reader, [&](const ReadRound &round) {
+        if (!round.failure.isEmpty() && round.requests == 0) { // the port could not be opened
+            printErr(round.failure);
+            status = Unusable;
+            QCoreApplication::exit();
+            return;
+        }
+        if (!round.stopped && !printRound(*project, list, round, settings.json))
+            status = Unusable;
+        else if (!round.stopped)
+            status = allRead(list, round) ? Done : DeviceFailed;
+        if (!round.failure.isEmpty())
+            printErr(round.failure);
+        for (unsigned station : round.silentStations)
+            printErr(silentStationText(station));
+        if (settings.watchSeconds > 0 && status != Unusable && !interrupted.load() && round.failure.isEmpty())
+            again.start(std::max<qint64>(0, qint64(settings.watchSeconds * 1000) - round.ms));
+        else
+            QCoreApplication::exit();
+    });
+    // Ctrl+C: the round ends after the request in flight, and no new one starts.
+    QTimer watchSignal;
+    QObject::connect(&watchSignal, &QTimer::timeout, &reader, [&] {
+        if (!interrupted.load())
+            return;
+        watchSignal.stop();
+        reader.stop();
+        if (again.isActive()) {
+            again.stop();
+            QCoreApplication::exit();
+        }
+    });
+    interrupted.store(false);
+    std::signal(SIGINT, onInterrupt);
+    watchSignal.start(50);
+    QTimer::singleShot(0, &reader, [&] { reader.read(settings.job); });
+    QCoreApplication::exec();
+    std::signal(SIGINT, SIG_DFL);
+    reader.closePort();
+    if (!log.finish())
+        return Unusable;
+    return interrupted.load() ? StoppedBySignal : status;
+}
+
+} // namespace cli

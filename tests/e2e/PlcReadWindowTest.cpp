@@ -1,0 +1,170 @@
+// Reading the PLC from the variable page against cloudcfg-sim --modbus: the question before the first read,
+// the column "当前值" with its tooltip and red failures, the selected rows only, the continuous reading and
+// its stop, and a port the window holds open for the gateway.
+#include "ControlLookup.h"
+#include "MainWindow.h"
+#include "ModalUi.h"
+#include "PlcReadControls.h"
+#include "SimProcess.h"
+#include "TestEntries.h"
+#include "Utf8.h"
+#include "VariablePage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Cond> bool waitFor(Cond cond, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!cond() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+TVariableRecord entry(const char *name, const char *unit, unsigned registerType, quint16 address, unsigned dataType,
+                      unsigned decimals = 0)
+{
+    EntryFields f;
+    f.name = name;
+    f.unit = unit;
+    f.dataType = dataType;
+    f.decimals = decimals;
+    TVariableRecord r = makeEntry(f);
+    r.setRegisterType(registerType);
+    r.setRegisterAddress(address);
+    r.setWordOrder(0);
+    return r;
+}
+
+constexpr int Value = PlcReadControls::ValueColumn;
+
+class PlcReadWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModalUi::clearShown();
+        QFile map(dir.filePath(QStringLiteral("map.json")));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+        map.write(R"({"1": {"4X": {"0": 17142, "1": 59769}, "0X": {"1": 1}}})");
+        map.close();
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        for (const TVariableRecord &e : {entry("temp", "C", Reg4X, 0, DataFloat, 2),
+                                         entry("bad", "", Reg4X, 10, DataInt16), entry("pump", "", Reg0X, 1, DataBit)})
+            state.Table.Entries[state.Table.Count++] = e;
+        window = std::make_unique<MainWindow>(state);
+        control<VariablePage>(window.get(), "TabSheet1")->showTable();
+        window->show();
+        control<QComboBox>(window.get(), "ComboBoxDownCom")->setEditText(sim.devicePath());
+    }
+    void TearDown() override { ModalUi::clearShown(); }
+
+    QTreeWidget *list() const { return control<QTreeWidget>(window.get(), "ListView1"); }
+    QPushButton *readButton() const { return control<QPushButton>(window.get(), "ButtonReadPlc"); }
+    QString status() const { return control<QLabel>(window.get(), "LabelReadStatus")->text(); }
+    QString cell(int row) const { return list()->topLevelItem(row)->text(Value); }
+    bool idle() const { return readButton()->text() == u("读取PLC") && !status().isEmpty(); }
+    int questions() const
+    {
+        int n = 0;
+        for (const ModalUi::Shown &s : ModalUi::shown())
+            n += s.text.contains(u("断开"));
+        return n;
+    }
+
+    QTemporaryDir dir;
+    SimProcess sim{{QStringLiteral("--modbus"), dir.filePath(QStringLiteral("map.json"))}};
+    ProjectState state;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(PlcReadWindow, ReadFillsTheValueColumnAfterOneQuestion)
+{
+    EXPECT_EQ(list()->headerItem()->text(Value), u("当前值"));
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    readButton()->click();
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000)) << status().toStdString();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(cell(0), u("123.46 C"));
+    EXPECT_TRUE(list()->topLevelItem(0)->toolTip(Value).contains(u("原始值：42F6 E979")));
+    EXPECT_TRUE(list()->topLevelItem(0)->toolTip(Value).contains(u("另一字序：")));
+    EXPECT_EQ(cell(1), u("异常码02：非法数据地址"));
+    EXPECT_EQ(list()->topLevelItem(1)->foreground(Value).color(), QColor(Qt::red));
+    EXPECT_EQ(cell(2), u("1"));
+    EXPECT_TRUE(status().contains(u("1 个失败"))) << status().toStdString();
+
+    // The reminder comes once a session.
+    list()->topLevelItem(0)->setText(Value, QString());
+    readButton()->click();
+    ASSERT_TRUE(waitFor([this] { return !cell(0).isEmpty() && idle(); }, 20000));
+    EXPECT_EQ(questions(), 1);
+}
+
+TEST_F(PlcReadWindow, DecliningTheReminderReadsNothing)
+{
+    ModalUi::setNextAnswer(ModalUi::Button::No);
+    readButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_TRUE(cell(0).isEmpty());
+    EXPECT_EQ(readButton()->text(), u("读取PLC"));
+    EXPECT_TRUE(sim.log().isEmpty());
+}
+
+TEST_F(PlcReadWindow, TheContextMenuReadsTheSelectedRowsOnly)
+{
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    list()->topLevelItem(2)->setSelected(true);
+    control<QAction>(window.get(), "ActionReadSelected")->trigger();
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
+    EXPECT_EQ(cell(2), u("1"));
+    EXPECT_TRUE(cell(0).isEmpty());
+    EXPECT_TRUE(cell(1).isEmpty());
+}
+
+TEST_F(PlcReadWindow, ContinuousReadingRepeatsUntilStopped)
+{
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    control<QSpinBox>(window.get(), "SpinReadPeriod")->setValue(1);
+    auto *continuous = control<QPushButton>(window.get(), "ButtonReadContinuous");
+    continuous->click();
+    ASSERT_TRUE(continuous->isChecked());
+    EXPECT_EQ(readButton()->text(), u("停止读取"));
+    // Two rounds: three requests each.
+    ASSERT_TRUE(waitFor([this] { return sim.log().size() >= 6 * 8; }, 20000)) << sim.log().size();
+    readButton()->click(); // stops after the request in flight
+    EXPECT_FALSE(continuous->isChecked());
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
+    const qsizetype sent = sim.log().size();
+    QElapsedTimer pause;
+    pause.start();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(sim.log().size(), sent);
+}
+
+TEST_F(PlcReadWindow, APortTheWindowHoldsForTheGatewayIsNamedPlainly)
+{
+    control<QPushButton>(window.get(), "ButtonOpen")->click();
+    ModalUi::clearShown();
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    readButton()->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(ModalUi::shown().isEmpty());
+    EXPECT_TRUE(ModalUi::shown().last().text.contains(u("串口已由本程序打开")))
+        << ModalUi::shown().last().text.toStdString();
+    EXPECT_TRUE(cell(0).isEmpty());
+}
+
+} // namespace
