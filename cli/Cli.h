@@ -103,5 +103,7 @@ int runReboot(const QStringList &args);
 int runInfo(const QStringList &args);
 int runSignal(const QStringList &args);
 int runRead(const QStringList &args);
+int runScan(const QStringList &args);
+int runWrite(const QStringList &args);
 
 } // namespace cli
