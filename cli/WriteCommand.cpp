@@ -108,7 +108,7 @@ QString outcomeLine(const OpenedProject &project, const WritePlan &plan, const W
     const QString unit = gbk::decode(entry.VarUnit.text());
     const QString withUnit = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
     QStringList fields{escapeField(gbk::decode(entry.VarName.text())),
-                       Tr::tr("写入 %1").arg(valueText(plan.variable, plan.value) + withUnit), frameText(plan.frame)};
+                       Tr::tr("写入 %1").arg(writtenValueText(plan) + withUnit), frameText(plan.frame)};
     if (!outcome.ok())
         fields << Tr::tr("写入失败：%1").arg(outcome.error);
     else if (!outcome.readBack.ok())

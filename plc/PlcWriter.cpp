@@ -84,7 +84,9 @@ void PlcWriter::onAnswered(const ModbusAnswer &answer)
     if (!m_readingBack) {
         outcome.error = errorOf(answer);
     } else if (answer.kind == ModbusAnswer::Kind::Data) {
-        outcome.readBack = decodeReading(m_job.plans[m_index].variable, answer.values);
+        const PlcVariable &v = m_job.plans[m_index].variable;
+        // A bit's answer comes as a whole byte of bits: the first is the one asked for.
+        outcome.readBack = decodeReading(v, answer.values.mid(0, widthOf(v.type)));
     } else {
         outcome.readBack.error = Tr::tr("读回失败：%1").arg(errorOf(answer));
     }

@@ -130,6 +130,13 @@ std::optional<WritePlan> planWrite(const TVariableRecord &entry, int row, const 
     return plan;
 }
 
+QString writtenValueText(const WritePlan &plan)
+{
+    if (plan.variable.type == PlcType::Float)
+        return QString::number(double(float(plan.value)), 'g', 7);
+    return valueText(plan.variable, plan.value);
+}
+
 QString frameText(const QByteArray &frame)
 {
     return QString::fromLatin1(frame.toHex(' ')).toUpper();

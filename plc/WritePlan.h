@@ -32,5 +32,9 @@ QString writeRangeText(const PlcVariable &variable);
 // representable with the variable's decimals.
 std::optional<WritePlan> planWrite(const TVariableRecord &entry, int row, const QString &valueText, QString *error);
 
+// The value as it is written: a float as typed (its decimals only round what is read), else with the
+// variable's decimals.
+QString writtenValueText(const WritePlan &plan);
+
 // The frame as hex bytes separated by blanks ("01 06 00 64 00 7D C8 3A").
 QString frameText(const QByteArray &frame);

@@ -7,6 +7,7 @@ into STATE.json, so a test can check what arrived.
 usage: pymodbus_line_slave.py SLAVE_END MASTER_END STATION BAUD STOPBITS STATE.json
 """
 import json
+import logging
 import os
 import sys
 import termios
@@ -17,6 +18,8 @@ from pymodbus.server import StartSerialServer
 from pymodbus.transaction import ModbusRtuFramer
 
 SIZE = 200
+# A request on the wrong line is not heard, not an error worth a line each.
+logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
 
 slave_end, master_end, station, baud, stop_bits, state_path = sys.argv[1:7]
 station, baud, two_stop = int(station), int(baud), stop_bits == "2"
