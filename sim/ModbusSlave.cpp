@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,19 +109,23 @@ int ModbusSlave::frameLength() const
     }
 }
 
+void ModbusSlave::frameStarts(qint64 nowUs)
+{
+    m_frameStartUs = nowUs;
+    const double silenceUs = SilenceChars * characterUs();
+    if (m_lineFreeUs >= 0 && nowUs - m_lineFreeUs < silenceUs) {
+        ++m_early;
+        m_warnings << QStringLiteral("the master sent %1 ms after the end of an answer, before the %2 ms "
+                                     "(3.5 characters) of silence it owes")
+                          .arg((nowUs - m_lineFreeUs) / 1000.0, 0, 'f', 2)
+                          .arg(silenceUs / 1000.0, 0, 'f', 2);
+    }
+}
+
 QList<ModbusSlave::Answer> ModbusSlave::receive(const QByteArray &bytes, qint64 nowUs)
 {
-    if (m_buffer.isEmpty()) {
-        m_frameStartUs = nowUs;
-        const double silenceUs = SilenceChars * characterUs();
-        if (m_lineFreeUs >= 0 && nowUs - m_lineFreeUs < silenceUs) {
-            ++m_early;
-            m_warnings << QStringLiteral("the master sent %1 ms after the end of an answer, before the %2 ms "
-                                         "(3.5 characters) of silence it owes")
-                              .arg((nowUs - m_lineFreeUs) / 1000.0, 0, 'f', 2)
-                              .arg(silenceUs / 1000.0, 0, 'f', 2);
-        }
-    }
+    if (m_buffer.isEmpty())
+        frameStarts(nowUs);
     m_buffer += bytes;
     QList<Answer> answers;
     for (int length = frameLength(); length > 0 && m_buffer.size() >= length; length = frameLength()) {
@@ -133,8 +138,13 @@ QList<ModbusSlave::Answer> ModbusSlave::receive(const QByteArray &bytes, qint64 
             break;
         }
         QByteArray answer = answerTo(request);
-        if (answer.isEmpty())
+        // A request that came while an answer was still on the wire is taken up after it.
+        const qint64 startUs = std::max(m_frameStartUs, m_lineFreeUs);
+        if (answer.isEmpty()) {
+            if (!m_buffer.isEmpty())
+                frameStarts(nowUs);
             continue;
+        }
         if (m_corruptLeft > 0) {
             --m_corruptLeft;
             answer[answer.size() - 1] = char(answer[answer.size() - 1] ^ 0x5A);
@@ -142,14 +152,15 @@ QList<ModbusSlave::Answer> ModbusSlave::receive(const QByteArray &bytes, qint64 
         qint64 due = nowUs;
         if (m_options.pace) {
             const double chars = request.size() + SilenceChars + answer.size();
-            due = m_frameStartUs + qint64(std::ceil(chars * characterUs() + m_options.answerMs * 1000.0));
+            due = startUs + qint64(std::ceil(chars * characterUs() + m_options.answerMs * 1000.0));
         } else {
             due += qint64(m_options.answerMs * 1000.0);
         }
         answers.append({answer, due});
+        m_lineFreeUs = std::max(m_lineFreeUs, due); // on a wire the answer ends then, whenever it is written here
+        if (!m_buffer.isEmpty())
+            frameStarts(nowUs); // the next request came with this one
     }
-    if (!m_buffer.isEmpty())
-        m_frameStartUs = nowUs;
     return answers;
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -41,8 +42,9 @@ public:
     };
     // Takes bytes received at nowUs and returns the answers they cause.
     QList<Answer> receive(const QByteArray &bytes, qint64 nowUs);
-    // The answers' end on the line: call when an answer has been written at nowUs.
-    void answerSent(qint64 nowUs) { m_lineFreeUs = nowUs; }
+    // The answers' end on the line: call when an answer has been written at nowUs (later than due when the
+    // terminal was full).
+    void answerSent(qint64 nowUs) { m_lineFreeUs = std::max(m_lineFreeUs, nowUs); }
 
     // Messages about the master's faults (sending too soon, a bad CRC), one a line, taken once.
     QStringList takeWarnings();
@@ -53,6 +55,8 @@ public:
 
 private:
     double characterUs() const;
+    // A request begins at nowUs: is it too soon after the last answer?
+    void frameStarts(qint64 nowUs);
     int frameLength() const; // of the request at the head of the buffer, or 0 when not yet known
     QByteArray readBits(Station &s, int area, const QByteArray &request);
     QByteArray readRegisters(Station &s, int area, const QByteArray &request);

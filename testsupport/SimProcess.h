@@ -31,6 +31,16 @@ public:
     // Ends the simulator at once, as a device that disappears.
     void kill();
 
+    // What the simulator wrote on standard error so far (taken once), waiting up to waitMs for something.
+    QByteArray takeStandardError(int waitMs = 300)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        if (m_process.bytesAvailable() == 0)
+            m_process.waitForReadyRead(waitMs);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        return m_process.readAllStandardError();
+    }
+
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
 
