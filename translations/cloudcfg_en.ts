@@ -827,6 +827,148 @@
     </message>
 </context>
 <context>
+    <name>PlcRead</name>
+    <message>
+        <source>未读取（已停止）</source>
+        <translation>Not read (stopped)</translation>
+    </message>
+    <message>
+        <source>应答的数据长度不对</source>
+        <translation>The answer has the wrong data length</translation>
+    </message>
+    <message>
+        <source>不是有效的浮点数（NaN）</source>
+        <translation>Not a valid float (NaN)</translation>
+    </message>
+    <message>
+        <source>浮点数无穷大</source>
+        <translation>Float is infinite</translation>
+    </message>
+    <message>
+        <source>不是有效的数值</source>
+        <translation>Not a valid number</translation>
+    </message>
+    <message>
+        <source>位变量只能写0或1</source>
+        <translation>A bit variable takes only 0 or 1</translation>
+    </message>
+    <message>
+        <source>数值超出范围（%1 到 %2）</source>
+        <translation>Value out of range (%1 to %2)</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>Illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>Illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>Illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>Slave device failure</translation>
+    </message>
+    <message>
+        <source>确认（请求需较长时间处理）</source>
+        <translation>Acknowledge (the request takes long to process)</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>Slave device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>Memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>Gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备响应失败</source>
+        <translation>Gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>异常码%1：%2</source>
+        <translation>Exception %1: %2</translation>
+    </message>
+    <message>
+        <source>站%1没有应答</source>
+        <translation>Station %1 did not answer</translation>
+    </message>
+    <message>
+        <source>站%1的应答校验错误（重试后仍然错误）</source>
+        <translation>Station %1's answer failed its check (again after a retry)</translation>
+    </message>
+    <message>
+        <source>未知的寄存器类型（%1）</source>
+        <translation>Unknown register type (%1)</translation>
+    </message>
+    <message>
+        <source>未知的数据类型（%1）</source>
+        <translation>Unknown data type (%1)</translation>
+    </message>
+    <message>
+        <source>站地址0是广播地址，不能读取</source>
+        <translation>Station 0 is the broadcast address and cannot be read</translation>
+    </message>
+    <message>
+        <source>0X、1X 寄存器只能是位变量</source>
+        <translation>0X and 1X registers can only hold bit variables</translation>
+    </message>
+    <message>
+        <source>3X、4X 寄存器不能是位变量</source>
+        <translation>3X and 4X registers cannot hold bit variables</translation>
+    </message>
+    <message>
+        <source>32位变量的地址不能是65535（第二个寄存器超出范围）</source>
+        <translation>A 32-bit variable cannot be at address 65535 (its second register is out of range)</translation>
+    </message>
+</context>
+<context>
+    <name>PlcWrite</name>
+    <message>
+        <source>读回失败：%1</source>
+        <translation>Read-back failed: %1</translation>
+    </message>
+    <message>
+        <source>1X、3X 寄存器只能读取，Modbus 没有写入它们的功能码</source>
+        <translation>1X and 3X registers can only be read: Modbus has no function to write them</translation>
+    </message>
+    <message>
+        <source>变量是只读的</source>
+        <translation>The variable is read-only</translation>
+    </message>
+    <message>
+        <source>0 或 1</source>
+        <translation>0 or 1</translation>
+    </message>
+    <message>
+        <source>%1 到 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>“%1”不是数值（可写 %2）</source>
+        <translation>"%1" is not a number (allowed: %2)</translation>
+    </message>
+    <message>
+        <source>数值超出范围（%1）</source>
+        <translation>Value out of range (%1)</translation>
+    </message>
+    <message>
+        <source>%1 的小数位数多于变量的 %2 位（可写 %3）</source>
+        <translation>%1 has more decimals than the variable's %2 (allowed: %3)</translation>
+    </message>
+    <message>
+        <source>位变量只能写 %1</source>
+        <translation>A bit variable takes only %1</translation>
+    </message>
+</context>
+<context>
     <name>ProjectFile</name>
     <message>
         <source>读取文件 %1 时出错：%2</source>
@@ -895,6 +1037,21 @@
     <message>
         <source>无法保存文件 %1：%2</source>
         <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReadCommand</name>
+    <message>
+        <source>项目中没有变量，没有可读取的内容</source>
+        <translation>The project has no variables: nothing to read</translation>
+    </message>
+    <message>
+        <source>另一字序：%1</source>
+        <translation>other word order: %1</translation>
+    </message>
+    <message>
+        <source>%1 次请求，用时 %2 ms</source>
+        <translation>%1 requests in %2 ms</translation>
     </message>
 </context>
 <context>
@@ -1006,6 +1163,21 @@
     <message>
         <source>采集周期</source>
         <translation>Period</translation>
+    </message>
+</context>
+<context>
+    <name>ScanCommand</name>
+    <message>
+        <source>%1 次尝试，用时 %2 ms</source>
+        <translation>%1 tries in %2 ms</translation>
+    </message>
+    <message>
+        <source>已尝试 %1/%2</source>
+        <translation>Tried %1/%2</translation>
+    </message>
+    <message>
+        <source>没有找到应答的PLC</source>
+        <translation>No PLC answered</translation>
     </message>
 </context>
 <context>
@@ -1348,6 +1520,13 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
 </context>
 <context>
+    <name>Tr::Tr</name>
+    <message>
+        <source>未知异常</source>
+        <translation>unknown exception</translation>
+    </message>
+</context>
+<context>
     <name>TrafficLog</name>
     <message>
         <source>%1  接收  （无应答：第%2次发送后等了 %3 ms）</source>
@@ -1368,6 +1547,14 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>  （应答用时 %1 ms）</source>
         <translation>  (answered in %1 ms)</translation>
+    </message>
+    <message>
+        <source>%1  %2  （应答校验错误，已丢弃）</source>
+        <translation>%1  %2  (the answer failed its check, discarded)</translation>
+    </message>
+    <message>
+        <source>  （站%1 功能码%2）</source>
+        <translation>  (station %1 function %2)</translation>
     </message>
 </context>
 <context>
@@ -1867,6 +2054,37 @@ Reason: %3</translation>
     <message>
         <source>写好的临时文件不能改名为目标文件（%1）。</source>
         <translation>The written temporary file could not be renamed to the target file (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>WriteCommand</name>
+    <message>
+        <source>“%1”：应写成 变量名=数值</source>
+        <translation>"%1": write it as NAME=VALUE</translation>
+    </message>
+    <message>
+        <source>同一个变量给了两次</source>
+        <translation>The same variable is given twice</translation>
+    </message>
+    <message>
+        <source>变量表中没有这个变量</source>
+        <translation>The variable table has no such variable</translation>
+    </message>
+    <message>
+        <source>写入 %1</source>
+        <translation>wrote %1</translation>
+    </message>
+    <message>
+        <source>写入失败：%1</source>
+        <translation>write failed: %1</translation>
+    </message>
+    <message>
+        <source>读回 %1</source>
+        <translation>read back %1</translation>
+    </message>
+    <message>
+        <source>没有写入任何数值</source>
+        <translation>Nothing was written</translation>
     </message>
 </context>
 <context>
