@@ -7,6 +7,7 @@
 #include "DevicePanel.h"
 #include "LanguageMenu.h"
 #include "LastUsed.h"
+#include "LineScanWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
 #include "ProjectFile.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
     connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::markModified);
     connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
+    connect(m_settingsPage, &SettingsPage::scanRequested, this, &MainWindow::openLineScan);
     addShortcuts();
     rememberPorts();
 
@@ -237,6 +239,19 @@ void MainWindow::openBatchDownload()
     auto *batch = new BatchDownloadWindow(m_settingsPage->values(), m_state.Table, this);
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
+}
+
+void MainWindow::openLineScan()
+{
+    auto *scan = new LineScanWindow(LastUsed::port(), m_state.Table, this);
+    scan->setAttribute(Qt::WA_DeleteOnClose);
+    connect(scan, &LineScanWindow::applied, this, [this](const ScanFound &found) {
+        SettingsControls controls = m_settingsPage->values();
+        applyScanLine(found.line, controls);
+        m_settingsPage->setValues(controls);
+        markModified();
+    });
+    scan->show();
 }
 
 void MainWindow::markModified()
