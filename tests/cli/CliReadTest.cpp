@@ -1,0 +1,157 @@
+// cloudcfg-cli read against cloudcfg-sim --modbus: the plain lines, the JSON contract, the exit status,
+// bad input, --watch until Ctrl+C.
+#include "RunCli.h"
+
+#include "ProjectFile.h"
+#include "SimProcess.h"
+#include "TestEntries.h"
+#include "Utf8.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+TVariableRecord entry(const char *name, const char *unit, unsigned registerType, quint16 address, unsigned dataType,
+                      unsigned decimals = 0, unsigned wordOrder = 0)
+{
+    EntryFields f;
+    f.name = name;
+    f.unit = unit;
+    f.dataType = dataType;
+    f.decimals = decimals;
+    TVariableRecord r = makeEntry(f);
+    r.setRegisterType(registerType);
+    r.setRegisterAddress(address);
+    r.setWordOrder(wordOrder);
+    return r;
+}
+
+// A project and a simulator serving station 1: 4X 100 = 1234, 4X 101..102 = the float 123.456, 0X 3 = 1.
+struct Bench {
+    QTemporaryDir dir;
+    QString project = dir.filePath(QStringLiteral("p.cloudv2"));
+    SimProcess sim{{QStringLiteral("--modbus"), dir.filePath(QStringLiteral("map.json"))}};
+
+    bool start(const QList<TVariableRecord> &entries)
+    {
+        testfiles::putFile(dir.filePath(QStringLiteral("map.json")),
+                           R"({"1": {"4X": {"100": 1234, "101": 17142, "102": 59769}, "0X": {"3": 1}}})");
+        VariableTable table;
+        for (const TVariableRecord &e : entries)
+            table.Entries[table.Count++] = e;
+        QString error;
+        return projectfile::writeFile(project, TProjectSettings{}, table).ok() && sim.start(&error);
+    }
+    QStringList args(const QStringList &more = {}) const
+    {
+        return QStringList{QStringLiteral("read"),      project,
+                           QStringLiteral("--port"),    sim.devicePath(),
+                           QStringLiteral("--serial"),  QStringLiteral("9600,N,8,1"),
+                           QStringLiteral("--timeout"), QStringLiteral("200")} +
+               more;
+    }
+};
+
+TEST(CliRead, PlainLinesGiveValueUnitRawWordsOtherOrderOrErrorThenTheRequests)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({entry("press", "kPa", Reg4X, 100, DataInt16, 1), entry("temp", "C", Reg4X, 101, DataFloat, 2),
+                         entry("pump", "", Reg0X, 3, DataBit), entry("bad", "", Reg4X, 300, DataUInt16)}));
+    const CliRun run = runCli(b.args());
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.exitCode, 1) << run; // one variable failed; the others are still printed
+    const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << run;
+    EXPECT_EQ(lines[0], u("press\t1\t4X(D)100\t123.4 kPa\t04D2"));
+    EXPECT_EQ(lines[1], u("temp\t1\t4X(D)101\t123.46 C\t42F6 E979\t另一字序：-1.883367e+25"));
+    EXPECT_EQ(lines[2], u("pump\t1\t0X(M)3\t1\t1"));
+    EXPECT_EQ(lines[3], u("bad\t1\t4X(D)300\t异常码02：非法数据地址"));
+    EXPECT_TRUE(QRegularExpression(u("^3 次请求，用时 \\d+ ms$")).match(lines[4]).hasMatch()) << run;
+}
+
+TEST(CliRead, JsonKeepsTheScriptsNamesAndExitsZeroWhenEverythingWasRead)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({entry("temp", "C", Reg4X, 101, DataFloat, 1, 1), entry("pump", "", Reg0X, 3, DataBit)}));
+    const CliRun run = runCli(b.args({QStringLiteral("--json")}));
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.exitCode, 0) << run;
+    const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(o.keys(), (QStringList{"ms", "requests", "variables"})) << run;
+    EXPECT_EQ(o.value("requests").toInt(), 2);
+    EXPECT_TRUE(o.value("ms").isDouble());
+    const QJsonArray variables = o.value("variables").toArray();
+    ASSERT_EQ(variables.size(), 2) << run;
+    const QJsonObject temp = variables[0].toObject();
+    EXPECT_EQ(temp.keys(),
+              (QStringList{"StationAddress", "VarName", "address", "error", "other_order", "raw", "value"}));
+    EXPECT_EQ(temp.value("VarName").toString(), "temp");
+    EXPECT_EQ(temp.value("StationAddress").toInt(), 1);
+    EXPECT_EQ(temp.value("address").toString(), "4X(D)101");
+    EXPECT_EQ(temp.value("raw").toString(), "42F6 E979");
+    // Low word first reads E979 42F6: a huge number; the other order is the float as stored.
+    EXPECT_LT(temp.value("value").toDouble(), -1e24);
+    EXPECT_DOUBLE_EQ(temp.value("other_order").toDouble(), 123.5);
+    EXPECT_TRUE(temp.value("error").isNull());
+    const QJsonObject pump = variables[1].toObject();
+    EXPECT_EQ(pump.value("value"), QJsonValue(1));
+    EXPECT_TRUE(pump.value("other_order").isNull());
+}
+
+TEST(CliRead, BadInputExitsTwoWithAMessage)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({entry("press", "", Reg4X, 100, DataInt16)}));
+    const QString project = b.project;
+    struct Case {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{"read", project}, "--port"},
+        {{"read", project, "--port", b.sim.devicePath(), "--timeout", "soon"}, "--timeout"},
+        {{"read", project, "--port", b.sim.devicePath(), "--watch", "0"}, "--watch"},
+        {{"read", project, "--port", b.sim.devicePath(), "--serial", "9600,N,8"}, "--serial"},
+        {{"read", project, "--port", b.sim.devicePath(), "--serial", "fast,N,8,1"}, "fast"},
+        {{"read", b.dir.filePath("missing.cloudv2"), "--port", b.sim.devicePath()}, "missing.cloudv2"},
+        {{"read", project, "--port", "/dev/no-such-port-here"}, "/dev/no-such-port-here"},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString() << run;
+        EXPECT_TRUE(run.out.isEmpty()) << run;
+        EXPECT_TRUE(run.errText().contains(QLatin1String(c.message))) << c.message << run;
+    }
+}
+
+TEST(CliRead, WatchPrintsAnObjectPerRoundUntilCtrlC)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({entry("press", "", Reg4X, 100, DataInt16)}));
+    QProcess cli;
+    cli.start(cliProgram(), QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} +
+                                b.args({QStringLiteral("--json"), QStringLiteral("--watch"), QStringLiteral("0.2")}));
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    QByteArray out;
+    while (out.count('\n') < 3 && cli.waitForReadyRead(10000))
+        out += cli.readAllStandardOutput();
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    out += cli.readAllStandardOutput();
+    EXPECT_EQ(cli.exitCode(), 130);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 3) << out.toStdString();
+    for (const QByteArray &line : lines)
+        EXPECT_EQ(QJsonDocument::fromJson(line).object().value("variables").toArray().at(0).toObject().value("value"),
+                  QJsonValue(1234))
+            << line.toStdString();
+}
+
+} // namespace
