@@ -700,6 +700,73 @@
     </message>
 </context>
 <context>
+    <name>LineScanWindow</name>
+    <message>
+        <source>搜索PLC</source>
+        <translation>Find PLC</translation>
+    </message>
+    <message>
+        <source>串口：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>搜索全部站号（1-247）</source>
+        <translation>Search all stations (1-247)</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>站号</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>应用到设置</source>
+        <translation>Apply to settings</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在搜索……</source>
+        <translation>Searching…</translation>
+    </message>
+    <message>
+        <source>没有找到应答的PLC（%1 次尝试，用时 %2 ms）</source>
+        <translation>No PLC answered (%1 tries in %2 ms)</translation>
+    </message>
+    <message>
+        <source>找到 %1 处应答（%2 次尝试，用时 %3 ms）</source>
+        <translation>%1 answers found (%2 tries in %3 ms)</translation>
+    </message>
+    <message>
+        <source>，已停止</source>
+        <translation>, stopped</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>开始搜索</source>
+        <translation>Start search</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>KAVO K720-LX&amp;LY云网关&amp;LUM RA&amp;RB&amp;RC系列云PLC 配置</source>
@@ -902,7 +969,7 @@
     </message>
     <message>
         <source>站%1的应答校验错误（重试后仍然错误）</source>
-        <translation>Station %1's answer failed its check (again after a retry)</translation>
+        <translation>Station %1&apos;s answer failed its check (again after a retry)</translation>
     </message>
     <message>
         <source>未知的寄存器类型（%1）</source>
@@ -953,7 +1020,7 @@
     </message>
     <message>
         <source>“%1”不是数值（可写 %2）</source>
-        <translation>"%1" is not a number (allowed: %2)</translation>
+        <translation>&quot;%1&quot; is not a number (allowed: %2)</translation>
     </message>
     <message>
         <source>数值超出范围（%1）</source>
@@ -961,7 +1028,7 @@
     </message>
     <message>
         <source>%1 的小数位数多于变量的 %2 位（可写 %3）</source>
-        <translation>%1 has more decimals than the variable's %2 (allowed: %3)</translation>
+        <translation>%1 has more decimals than the variable&apos;s %2 (allowed: %3)</translation>
     </message>
     <message>
         <source>位变量只能写 %1</source>
@@ -1447,6 +1514,10 @@
     <message>
         <source>允许</source>
         <translation>On</translation>
+    </message>
+    <message>
+        <source>搜索PLC</source>
+        <translation>Find PLC</translation>
     </message>
 </context>
 <context>
@@ -2060,7 +2131,7 @@ Reason: %3</translation>
     <name>WriteCommand</name>
     <message>
         <source>“%1”：应写成 变量名=数值</source>
-        <translation>"%1": write it as NAME=VALUE</translation>
+        <translation>&quot;%1&quot;: write it as NAME=VALUE</translation>
     </message>
     <message>
         <source>同一个变量给了两次</source>
@@ -2085,6 +2156,65 @@ Reason: %3</translation>
     <message>
         <source>没有写入任何数值</source>
         <translation>Nothing was written</translation>
+    </message>
+</context>
+<context>
+    <name>WriteValueDialog</name>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>变量：</source>
+        <translation>Variable:</translation>
+    </message>
+    <message>
+        <source>地址：</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>站%1  %2  %3</source>
+        <translation>station %1  %2  %3</translation>
+    </message>
+    <message>
+        <source>范围：</source>
+        <translation>Range:</translation>
+    </message>
+    <message>
+        <source>数值：</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>将发送：%1</source>
+        <translation>Will send: %1</translation>
+    </message>
+    <message>
+        <source>向站%1发送：
+%2
+写入 %3 吗？</source>
+        <translation>Send to station %1:
+%2
+Write %3?</translation>
+    </message>
+    <message>
+        <source>正在写入……</source>
+        <translation>Writing…</translation>
+    </message>
+    <message>
+        <source>写入失败：%1</source>
+        <translation>write failed: %1</translation>
+    </message>
+    <message>
+        <source>已写入 %1，%2</source>
+        <translation>Wrote %1; %2</translation>
+    </message>
+    <message>
+        <source>已写入 %1，读回 %2</source>
+        <translation>Wrote %1, read back %2</translation>
     </message>
 </context>
 <context>

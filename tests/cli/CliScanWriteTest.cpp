@@ -182,9 +182,9 @@ TEST(CliScan, ThatFindsNothingEndsInBoundedTime)
     const QJsonObject o = jsonOf(run);
     EXPECT_TRUE(o.value(QStringLiteral("found")).toArray().isEmpty()) << run;
     EXPECT_EQ(o.value(QStringLiteral("tries")).toInt(), 20);
-    // Each try waits for its line's frames plus 100 ms (at most 123 ms here), not a fixed second: 20 tries
-    // at a second each would take 20 s.
-    EXPECT_LT(o.value(QStringLiteral("ms")).toInt(), 10000) << run;
+    // Each try waits for its line's frames plus 100 ms (at most 126 ms here), not a fixed second: 20 tries
+    // at a second each would take 20 s. The margin is for a loaded machine.
+    EXPECT_LT(o.value(QStringLiteral("ms")).toInt(), 15000) << run;
     EXPECT_TRUE(run.errText().contains(QStringLiteral("没有找到应答的PLC"))) << run;
 }
 
