@@ -7,6 +7,7 @@
 #include "DevicePanel.h"
 #include "LanguageMenu.h"
 #include "LastUsed.h"
+#include "LineScanWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
 #include "PlcReadControls.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
     m_variablePage->plcRead()->setTrafficLog(&m_devicePanel->trafficLog());
     m_variablePage->plcRead()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
+    connect(m_settingsPage, &SettingsPage::scanRequested, this, &MainWindow::openLineScan);
     addShortcuts();
     rememberPorts();
 
@@ -281,6 +283,19 @@ void MainWindow::openBatchDownload()
     batch->setPortHeldHere([this] { return m_devicePanel->openPortName(); }, [this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
+}
+
+void MainWindow::openLineScan()
+{
+    auto *scan = new LineScanWindow(LastUsed::port(), m_state.Table, this);
+    scan->setAttribute(Qt::WA_DeleteOnClose);
+    connect(scan, &LineScanWindow::applied, this, [this](const ScanFound &found) {
+        SettingsControls controls = m_settingsPage->values();
+        applyScanLine(found.line, controls);
+        m_settingsPage->setValues(controls);
+        markModified();
+    });
+    scan->show();
 }
 
 void MainWindow::markModified()

@@ -43,6 +43,8 @@ public:
 
     // Opens the batch download window on the project as the controls show it ("批量下载…").
     void openBatchDownload();
+    // "搜索PLC": the line found can be applied to the PLC serial boxes (which marks the project changed).
+    void openLineScan();
 
     // The .cloudv2 file a drop carries, or an empty text when it carries none.
     static QString projectFileOf(const QMimeData *mime);

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -127,6 +128,11 @@ void SettingsPage::buildSerialGroup()
     m_commandIntervalEdit->setValue(initialNumber(interval));
     m_commandIntervalEdit->setEnabled(false);
     m_replyWaitEdit->setValue(initialNumber(replyWait));
+
+    // Beside the group: finding the line these boxes should show.
+    auto *scan = named(new QPushButton(tr("搜索PLC"), this), "ButtonScanPlc");
+    place(scan, 712, 36, 97, 25);
+    connect(scan, &QPushButton::clicked, this, &SettingsPage::scanRequested);
 }
 
 void SettingsPage::buildCloudGroup()

@@ -35,6 +35,8 @@ public:
 signals:
     // The user changed a setting. Values written by setValues and setUploadPeriod do not count.
     void edited();
+    // "搜索PLC" was clicked.
+    void scanRequested();
 
 private:
     void connectEditSignals();

@@ -101,5 +101,7 @@ int runLint(const QStringList &args);
 // when strict and the table has errors (then nothing may be sent).
 int checkTableBeforeDownload(const VariableTable &table, bool strict);
 int runRead(const QStringList &args);
+int runScan(const QStringList &args);
+int runWrite(const QStringList &args);
 
 } // namespace cli

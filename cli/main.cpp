@@ -40,6 +40,9 @@ const char *const ToolHelp =
     "  at --port PORT [--serial S] COMMAND    sends one AT command, prints the answer\n"
     "  read FILE --port PORT [--json] [--watch SECONDS]\n"
     "                                         reads FILE's variables straight from the PLC (Modbus RTU)\n"
+    "  scan --port PORT [--file FILE] [--stations 1,2|all] [--json]\n"
+    "                                         finds the PLC's serial line and stations\n"
+    "  write FILE --port PORT NAME=VALUE...   writes test values into the PLC and reads them back\n"
     "\n"
     "The commands that talk to a gateway take --log FILE (the traffic log, one record a line) and -v\n"
     "(the same records on standard error as they happen); download stops after the command in flight on\n"
@@ -80,6 +83,8 @@ const Command Commands[] = {
     {"csq", cli::runSignal},
     {"at", cli::runAt},
     {"read", cli::runRead},
+    {"scan", cli::runScan},
+    {"write", cli::runWrite},
 };
 
 } // namespace

@@ -41,7 +41,8 @@ void sendDue(int fd, std::deque<ModbusSlave::Answer> &out, ModbusSlave &slave, q
 
 } // namespace
 
-void serveModbus(const PseudoTerminal &terminal, ModbusSlave &slave, ByteLog &log)
+void serveModbus(const PseudoTerminal &terminal, ModbusSlave &slave, ByteLog &log,
+                 const std::optional<LineCheck> &lineCheck)
 {
     const int fd = terminal.fd();
     std::deque<ModbusSlave::Answer> out;
@@ -73,6 +74,8 @@ void serveModbus(const PseudoTerminal &terminal, ModbusSlave &slave, ByteLog &lo
             continue;
         }
         log.append(buffer, n);
+        if (lineCheck && !clientLineMatches(fd, *lineCheck))
+            continue;
         for (const ModbusSlave::Answer &answer : slave.receive(QByteArray(buffer, int(n)), nowUs()))
             out.push_back(answer);
         printWarnings(slave);

@@ -33,7 +33,9 @@ const char *const Description =
     "not hold, nothing to a station it does not know or a request with a wrong CRC. --latency is the\n"
     "answer time; with --pace an answer also waits for the time a wire at the --serial line's speed takes\n"
     "to carry the request, the 3.5-character silence after it and the answer. A request that begins less\n"
-    "than 3.5 characters after the end of an answer is reported on standard error.";
+    "than 3.5 characters after the end of an answer is reported on standard error. With --strict-line it\n"
+    "hears nothing while the client's end is not set to the --serial line's baud rate and stop bits (a\n"
+    "pseudo-terminal shows the simulator those two, not the parity), as a PLC on another line would.";
 
 QString optionName(const QCommandLineOption &option)
 {
@@ -128,8 +130,11 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
                                      QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("In configuration mode, send every line back before its answer."));
+    const QCommandLineOption strictLine(
+        QStringLiteral("strict-line"),
+        QStringLiteral("Modbus: hear nothing while the client is not on --serial's baud rate and stop bits."));
     parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo, modbus, pace,
-                       serial, corrupt});
+                       serial, corrupt, strictLine});
     parser.process(app);
 
     if (parser.isSet(modbus)) {
@@ -137,6 +142,9 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
         options.modbus.pace = parser.isSet(pace);
         if (!readCount(parser, corrupt, options.modbus.corruptAnswers) || !readLine(parser, serial, options.modbus))
             return false;
+        if (parser.isSet(strictLine))
+            options.strictLine = LineCheck{options.modbus.baud,
+                                           parser.value(serial).split(QLatin1Char(',')).value(3) != QLatin1String("1")};
     }
 
     options.modbus.answerMs = parser.value(latency).toDouble();

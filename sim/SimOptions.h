@@ -1,6 +1,7 @@
 #pragma once
 // cloudcfg-sim's command line: what it takes, its help text, and the values it gives.
 #include "Gateway.h"
+#include "LineCheck.h"
 #include "ModbusSlave.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ struct SimOptions {
     int leadingNuls = 0;                  // zero bytes before each reply
     std::optional<QString> modbusMapPath; // --modbus: serve as a Modbus RTU slave instead of a gateway
     ModbusSlaveOptions modbus;            // --pace, --serial, --corrupt-answers; the answer time is --latency
+    std::optional<LineCheck> strictLine;  // --strict-line: deaf unless the client is on --serial's line
 };
 
 // Reads the command line (--help prints the help and ends the program). On a bad value prints why on

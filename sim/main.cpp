@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
 
     if (stations) {
         ModbusSlave slave(*stations, options.modbus);
-        serveModbus(terminal, slave, log);
+        serveModbus(terminal, slave, log, options.strictLine);
         return 0;
     }
     Gateway gateway(options.gateway);

@@ -778,6 +778,73 @@
         </message>
     </context>
     <context>
+        <name>LineScanWindow</name>
+        <message>
+            <source>搜索PLC</source>
+            <translation>Find PLC</translation>
+        </message>
+        <message>
+            <source>串口：</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>搜索全部站号（1-247）</source>
+            <translation>Search all stations (1-247)</translation>
+        </message>
+        <message>
+            <source>波特率</source>
+            <translation>Baud rate</translation>
+        </message>
+        <message>
+            <source>数据位</source>
+            <translation>Data bits</translation>
+        </message>
+        <message>
+            <source>校验位</source>
+            <translation>Parity</translation>
+        </message>
+        <message>
+            <source>停止位</source>
+            <translation>Stop bits</translation>
+        </message>
+        <message>
+            <source>站号</source>
+            <translation>Station</translation>
+        </message>
+        <message>
+            <source>应用到设置</source>
+            <translation>Apply to settings</translation>
+        </message>
+        <message>
+            <source>关闭</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>正在搜索……</source>
+            <translation>Searching…</translation>
+        </message>
+        <message>
+            <source>没有找到应答的PLC（%1 次尝试，用时 %2 ms）</source>
+            <translation>No PLC answered (%1 tries in %2 ms)</translation>
+        </message>
+        <message>
+            <source>找到 %1 处应答（%2 次尝试，用时 %3 ms）</source>
+            <translation>%1 answers found (%2 tries in %3 ms)</translation>
+        </message>
+        <message>
+            <source>，已停止</source>
+            <translation>, stopped</translation>
+        </message>
+        <message>
+            <source>停止</source>
+            <translation>Stop</translation>
+        </message>
+        <message>
+            <source>开始搜索</source>
+            <translation>Start search</translation>
+        </message>
+    </context>
+    <context>
         <name>LintCommand</name>
         <message>
             <source>错误：%1 [%2]</source>
@@ -1112,6 +1179,45 @@ Read now?</translation>
         </message>
     </context>
     <context>
+        <name>PlcWrite</name>
+        <message>
+            <source>读回失败：%1</source>
+            <translation>Read-back failed: %1</translation>
+        </message>
+        <message>
+            <source>1X、3X 寄存器只能读取，Modbus 没有写入它们的功能码</source>
+            <translation>1X and 3X registers can only be read: Modbus has no function to write them</translation>
+        </message>
+        <message>
+            <source>变量是只读的</source>
+            <translation>The variable is read-only</translation>
+        </message>
+        <message>
+            <source>0 或 1</source>
+            <translation>0 or 1</translation>
+        </message>
+        <message>
+            <source>%1 到 %2</source>
+            <translation>%1 to %2</translation>
+        </message>
+        <message>
+            <source>“%1”不是数值（可写 %2）</source>
+            <translation>"%1" is not a number (allowed: %2)</translation>
+        </message>
+        <message>
+            <source>数值超出范围（%1）</source>
+            <translation>Value out of range (%1)</translation>
+        </message>
+        <message>
+            <source>%1 的小数位数多于变量的 %2 位（可写 %3）</source>
+            <translation>%1 has more decimals than the variable's %2 (allowed: %3)</translation>
+        </message>
+        <message>
+            <source>位变量只能写 %1</source>
+            <translation>A bit variable takes only %1</translation>
+        </message>
+    </context>
+    <context>
         <name>ProjectFile</name>
         <message>
             <source>读取文件 %1 时出错：%2</source>
@@ -1313,6 +1419,21 @@ Read now?</translation>
         <message>
             <source>采集周期</source>
             <translation>Period</translation>
+        </message>
+    </context>
+    <context>
+        <name>ScanCommand</name>
+        <message>
+            <source>%1 次尝试，用时 %2 ms</source>
+            <translation>%1 tries in %2 ms</translation>
+        </message>
+        <message>
+            <source>已尝试 %1/%2</source>
+            <translation>Tried %1/%2</translation>
+        </message>
+        <message>
+            <source>没有找到应答的PLC</source>
+            <translation>No PLC answered</translation>
         </message>
     </context>
     <context>
@@ -1663,6 +1784,10 @@ Read now?</translation>
             <source>允许</source>
             <translation>On</translation>
         </message>
+        <message>
+            <source>搜索PLC</source>
+            <translation>Find PLC</translation>
+        </message>
     </context>
     <context>
         <name>SignalReading</name>
@@ -1775,6 +1900,13 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <message>
             <source>第%1个变量“%2”：%3</source>
             <translation>Variable %1 "%2": %3</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tr::Tr</name>
+        <message>
+            <source>未知异常</source>
+            <translation>unknown exception</translation>
         </message>
     </context>
     <context>
@@ -2333,6 +2465,96 @@ Reason: %3</translation>
         <message>
             <source>写好的临时文件不能改名为目标文件（%1）。</source>
             <translation>The written temporary file could not be renamed to the target file (%1).</translation>
+        </message>
+    </context>
+    <context>
+        <name>WriteCommand</name>
+        <message>
+            <source>“%1”：应写成 变量名=数值</source>
+            <translation>"%1": write it as NAME=VALUE</translation>
+        </message>
+        <message>
+            <source>同一个变量给了两次</source>
+            <translation>The same variable is given twice</translation>
+        </message>
+        <message>
+            <source>变量表中没有这个变量</source>
+            <translation>The variable table has no such variable</translation>
+        </message>
+        <message>
+            <source>写入 %1</source>
+            <translation>wrote %1</translation>
+        </message>
+        <message>
+            <source>写入失败：%1</source>
+            <translation>write failed: %1</translation>
+        </message>
+        <message>
+            <source>读回 %1</source>
+            <translation>read back %1</translation>
+        </message>
+        <message>
+            <source>没有写入任何数值</source>
+            <translation>Nothing was written</translation>
+        </message>
+    </context>
+    <context>
+        <name>WriteValueDialog</name>
+        <message>
+            <source>写入</source>
+            <translation>Write</translation>
+        </message>
+        <message>
+            <source>变量：</source>
+            <translation>Variable:</translation>
+        </message>
+        <message>
+            <source>地址：</source>
+            <translation>Address:</translation>
+        </message>
+        <message>
+            <source>站%1  %2  %3</source>
+            <translation>station %1  %2  %3</translation>
+        </message>
+        <message>
+            <source>范围：</source>
+            <translation>Range:</translation>
+        </message>
+        <message>
+            <source>数值：</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>关闭</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>将发送：%1</source>
+            <translation>Will send: %1</translation>
+        </message>
+        <message>
+            <source>向站%1发送：
+%2
+写入 %3 吗？</source>
+            <translation>Send to station %1:
+%2
+Write %3?</translation>
+        </message>
+        <message>
+            <source>正在写入……</source>
+            <translation>Writing…</translation>
+        </message>
+        <message>
+            <source>写入失败：%1</source>
+            <translation>write failed: %1</translation>
+        </message>
+        <message>
+            <source>已写入 %1，%2</source>
+            <translation>Wrote %1; %2</translation>
+        </message>
+        <message>
+            <source>已写入 %1，读回 %2</source>
+            <translation>Wrote %1, read back %2</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,169 @@
+#include "LineScanWindow.h"
+
+#include "DesignPlace.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+LineScanWindow::LineScanWindow(const QString &port, const VariableTable &table, QWidget *parent)
+    : QDialog(parent), m_port(port), m_tableStations(tableStations(table)),
+      m_table(std::make_unique<VariableTable>(table))
+{
+    setObjectName(QStringLiteral("FormScanPlc"));
+    setWindowTitle(tr("搜索PLC"));
+    qRegisterMetaType<ScanJob>();
+    qRegisterMetaType<ScanFound>();
+    qRegisterMetaType<ScanResult>();
+    build();
+    m_thread = new QThread(this);
+    m_scan = new LineScan;
+    m_scan->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_scan, &QObject::deleteLater);
+    connect(m_scan, &LineScan::found, this, &LineScanWindow::onFound);
+    connect(m_scan, &LineScan::progress, this, [this](int done, int total) {
+        m_progress->setMaximum(total);
+        m_progress->setValue(done);
+    });
+    connect(m_scan, &LineScan::finished, this, &LineScanWindow::onFinished);
+    m_thread->start();
+    showState();
+}
+
+LineScanWindow::~LineScanWindow()
+{
+    m_scan->stop();
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void LineScanWindow::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(new QLabel(tr("串口："), this));
+    m_portEdit = named(new QLineEdit(m_port, this), "EditScanPort");
+    portRow->addWidget(m_portEdit);
+    layout->addLayout(portRow);
+    m_allStations = named(new QCheckBox(tr("搜索全部站号（1-247）"), this), "CheckBoxAllStations");
+    m_allStations->setChecked(m_tableStations.isEmpty());
+    m_allStations->setEnabled(!m_tableStations.isEmpty());
+    layout->addWidget(m_allStations);
+    m_progress = named(new QProgressBar(this), "ProgressScan");
+    layout->addWidget(m_progress);
+    m_found = named(new QTreeWidget(this), "ListScanFound");
+    m_found->setRootIsDecorated(false);
+    m_found->setHeaderLabels({tr("波特率"), tr("数据位"), tr("校验位"), tr("停止位"), tr("站号")});
+    m_found->header()->setStretchLastSection(true);
+    layout->addWidget(m_found);
+    m_status = named(new QLabel(this), "LabelScanStatus");
+    layout->addWidget(m_status);
+    auto *buttons = new QHBoxLayout;
+    m_startButton = named(new QPushButton(this), "ButtonScanStart");
+    m_applyButton = named(new QPushButton(tr("应用到设置"), this), "ButtonScanApply");
+    auto *closeButton = named(new QPushButton(tr("关闭"), this), "ButtonScanClose");
+    buttons->addWidget(m_startButton);
+    buttons->addStretch();
+    buttons->addWidget(m_applyButton);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    resize(480, 360);
+
+    connect(m_startButton, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            m_scan->stop();
+        else
+            start();
+    });
+    connect(m_applyButton, &QPushButton::clicked, this, &LineScanWindow::apply);
+    connect(m_found, &QTreeWidget::itemSelectionChanged, this, &LineScanWindow::showState);
+    connect(m_found, &QTreeWidget::itemDoubleClicked, this, &LineScanWindow::apply);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void LineScanWindow::start()
+{
+    if (m_running)
+        return;
+    ScanJob job;
+    job.port = m_portEdit->text().trimmed();
+    job.probes = scanProbes(*m_table, m_allStations->isChecked() ? allStations() : m_tableStations);
+    m_hits.clear();
+    m_found->clear();
+    m_progress->setMaximum(int(job.lines.size() * job.probes.size()));
+    m_progress->setValue(0);
+    m_status->setText(tr("正在搜索……"));
+    m_running = true;
+    showState();
+    QMetaObject::invokeMethod(
+        m_scan, [scan = m_scan, job] { scan->run(job); }, Qt::QueuedConnection);
+}
+
+void LineScanWindow::onFound(const ScanFound &found)
+{
+    m_hits << found;
+    auto *row = new QTreeWidgetItem(m_found);
+    row->setText(0, QString::number(found.line.baud));
+    row->setText(1, QString::number(ScanLine::DataBits));
+    row->setText(2, parityName(found.line.parity));
+    row->setText(3, found.line.stopBits == QSerialPort::OneStop ? QStringLiteral("1") : QStringLiteral("2"));
+    row->setText(4, QString::number(found.station));
+    if (m_found->topLevelItemCount() == 1)
+        m_found->setCurrentItem(row);
+}
+
+void LineScanWindow::onFinished(const ScanResult &result)
+{
+    m_running = false;
+    if (!result.failure.isEmpty())
+        m_status->setText(result.failure);
+    else if (result.found.isEmpty())
+        m_status->setText(tr("没有找到应答的PLC（%1 次尝试，用时 %2 ms）").arg(result.tries).arg(result.ms));
+    else
+        m_status->setText(
+            tr("找到 %1 处应答（%2 次尝试，用时 %3 ms）").arg(result.found.size()).arg(result.tries).arg(result.ms));
+    if (result.stopped)
+        m_status->setText(m_status->text() + tr("，已停止"));
+    showState();
+    emit finished(result);
+}
+
+void LineScanWindow::apply()
+{
+    const int row = m_found->indexOfTopLevelItem(m_found->currentItem());
+    if (row < 0 || row >= m_hits.size())
+        return;
+    emit applied(m_hits[row]);
+}
+
+void LineScanWindow::showState()
+{
+    m_startButton->setText(m_running ? tr("停止") : tr("开始搜索"));
+    m_allStations->setEnabled(!m_running && !m_tableStations.isEmpty());
+    m_portEdit->setEnabled(!m_running);
+    m_applyButton->setEnabled(m_found->currentItem() != nullptr);
+}
+
+void LineScanWindow::closeEvent(QCloseEvent *event)
+{
+    m_scan->stop(); // the scan ends after the try in flight; the thread is waited for on destruction
+    QDialog::closeEvent(event);
+}

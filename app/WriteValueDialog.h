@@ -1,0 +1,51 @@
+#pragma once
+// "写入…": a test value for one variable marked "读写". The value is typed in the variable's own terms; the
+// dialog shows the range and, as it is typed, the frame it will send (or why the value cannot be written).
+// "写入" asks once, then sends it on a thread of its own and reads the variable back: both are shown.
+#include "PlcWriter.h"
+#include "SerialLine.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QThread;
+class TrafficLog;
+
+class WriteValueDialog : public QDialog {
+    Q_OBJECT
+public:
+    // entry at row of the table, written on line; frames go to log (may be null; it must outlive the dialog).
+    WriteValueDialog(const TVariableRecord &entry, int row, const SerialLine &line, TrafficLog *log,
+                     QWidget *parent = nullptr);
+    ~WriteValueDialog() override;
+
+    bool running() const { return m_running; }
+    // Checks the typed value, asks once and sends it, as "写入" does.
+    void send();
+
+signals:
+    // The write and its read-back have ended (or the port failed: failure says why).
+    void written(const WriteOutcome &outcome, const QString &failure);
+
+private:
+    void build();
+    void showPlan();
+    void onWritten(const WriteOutcome &outcome);
+    void onFinished(const QString &failure);
+
+    TVariableRecord m_entry;
+    int m_row;
+    SerialLine m_line;
+    QLineEdit *m_valueEdit = nullptr;
+    QLabel *m_frameLabel = nullptr;
+    QLabel *m_resultLabel = nullptr;
+    QPushButton *m_sendButton = nullptr;
+    QThread *m_thread = nullptr;
+    PlcWriter *m_writer = nullptr;
+    std::optional<WritePlan> m_plan; // of the value typed
+    WritePlan m_sent;                // of the value being sent or sent last
+    WriteOutcome m_outcome;
+    bool m_running = false;
+};

@@ -1,0 +1,187 @@
+// cloudcfg-cli write: test values written into the PLC, each read back.
+#include "Cli.h"
+
+#include "Gbk.h"
+#include "PlcWriter.h"
+#include "SerialLine.h"
+#include "TrafficRunLog.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace cli {
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(WriteCommand)
+};
+
+const char *const WriteHelp =
+    "Usage: cloudcfg-cli write FILE --port PORT [--serial BAUD,PARITY,DATA,STOP] [--timeout MS] [--log LOG] [-v]\n"
+    "                          NAME=VALUE...\n"
+    "\n"
+    "Writes a test value into the PLC for each named variable of the project file FILE, over Modbus RTU, and\n"
+    "reads it back. VALUE is in the variable's own terms: 12.5 for a variable with 1 decimal writes the\n"
+    "register value 125; the variable's unit may follow it. A coil is written with function 5, one register\n"
+    "with 6, a 32-bit value with 16 in the variable's word order. Only variables marked read-write in holding\n"
+    "registers (4X) or coils (0X) can be written.\n"
+    "\n"
+    "Every NAME=VALUE is checked first (the name, whether the variable may be written, the value against\n"
+    "the type's range and the variable's decimals); on any problem each is printed and nothing is sent.\n"
+    "Then one line per write: name, the value, the frame sent, and the value read back or the error.\n"
+    "\n"
+    "Exit status: 0 every write was accepted, 1 the PLC refused or did not answer one, 2 a usage, file, value\n"
+    "or port problem.\n"
+    "\n"
+    "Options:\n"
+    "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
+    "  --serial LINE    The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE).\n"
+    "  --timeout MS     How long to wait for each answer (default 1000).\n"
+    "  --log LOG        Write the traffic log to LOG, one record a line: every frame in hex.\n"
+    "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
+    "  -h, --help       Show this help.\n";
+
+constexpr int DefaultTimeoutMs = 1000;
+
+// The row of the entry named name; -1 when none is.
+int rowNamed(const VariableTable &table, const QString &name)
+{
+    for (int i = 0; i < table.Count; ++i)
+        if (gbk::decode(table.Entries[size_t(i)].VarName.text()) == name)
+            return i;
+    return -1;
+}
+
+// The plans of the NAME=VALUE arguments; every problem goes into problems.
+QList<WritePlan> plansOf(const VariableTable &table, const QStringList &assignments, QStringList &problems)
+{
+    QList<WritePlan> plans;
+    QStringList seen;
+    for (const QString &assignment : assignments) {
+        const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            problems << Tr::tr("“%1”：应写成 变量名=数值").arg(assignment);
+            continue;
+        }
+        const QString name = assignment.left(equals).trimmed();
+        const int row = rowNamed(table, name);
+        QString error;
+        if (seen.contains(name))
+            error = Tr::tr("同一个变量给了两次");
+        else if (row < 0)
+            error = Tr::tr("变量表中没有这个变量");
+        seen << name;
+        if (error.isEmpty())
+            if (const auto plan = planWrite(table.Entries[size_t(row)], row, assignment.mid(equals + 1), &error))
+                plans << *plan;
+        if (!error.isEmpty())
+            problems << QStringLiteral("%1: %2").arg(name, error);
+    }
+    return plans;
+}
+
+// The line of the options or of the project; nothing, with the problem printed, when it is bad.
+std::optional<SerialLine> lineOf(const Arguments &a, const OpenedProject &project)
+{
+    const QString port = a.value(QStringLiteral("port"));
+    QString error;
+    std::optional<SerialLine> line;
+    if (a.hasValue(QStringLiteral("serial"))) {
+        const QStringList f = a.value(QStringLiteral("serial")).split(QLatin1Char(','));
+        if (f.size() != 4) {
+            usageError(QStringLiteral("write"), QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
+            return std::nullopt;
+        }
+        line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
+    } else {
+        line = plcSerialLine(port, project.controls, project.collected.SerialWord, &error);
+    }
+    if (!line)
+        printErr(error);
+    return line;
+}
+
+QString outcomeLine(const OpenedProject &project, const WritePlan &plan, const WriteOutcome &outcome)
+{
+    const TVariableRecord &entry = project.table.Entries[size_t(plan.variable.row)];
+    const QString unit = gbk::decode(entry.VarUnit.text());
+    const QString withUnit = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+    QStringList fields{escapeField(gbk::decode(entry.VarName.text())),
+                       Tr::tr("写入 %1").arg(writtenValueText(plan) + withUnit), frameText(plan.frame)};
+    if (!outcome.ok())
+        fields << Tr::tr("写入失败：%1").arg(outcome.error);
+    else if (!outcome.readBack.ok())
+        fields << outcome.readBack.error;
+    else
+        fields << Tr::tr("读回 %1").arg(valueText(plan.variable, *outcome.readBack.value) + withUnit);
+    return fields.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+int runWrite(const QStringList &args)
+{
+    const Syntax syntax{
+        QStringLiteral("write"),
+        {QStringLiteral("verbose")},
+        {QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("timeout"), QStringLiteral("log")},
+        2,
+        QString::fromUtf8(WriteHelp),
+        {QStringLiteral("port")}};
+    SyntaxExtras extras;
+    extras.morePositional = true;
+    Arguments a;
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
+        return early;
+    WriteJob job;
+    job.timeoutMs = DefaultTimeoutMs;
+    if (a.hasValue(QStringLiteral("timeout"))) {
+        bool ok = false;
+        job.timeoutMs = a.value(QStringLiteral("timeout")).toInt(&ok);
+        if (!ok || job.timeoutMs < 10 || job.timeoutMs > 60000)
+            return usageError(QStringLiteral("write"), QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
+    }
+    if (a.value(QStringLiteral("port")).trimmed().isEmpty())
+        return usageError(QStringLiteral("write"), QStringLiteral("--port needs a port name"));
+    const std::optional<SerialLine> line = lineOf(a, *project);
+    if (!line)
+        return Unusable;
+    job.line = *line;
+    QStringList problems;
+    job.plans = plansOf(project->table, a.positional.mid(1), problems);
+    if (!problems.isEmpty()) {
+        for (const QString &problem : problems)
+            printErr(problem);
+        printErr(Tr::tr("没有写入任何数值"));
+        return Unusable;
+    }
+    TrafficRunLog log;
+    if (!log.start(a))
+        return Unusable;
+
+    PlcWriter writer;
+    writer.setTrafficLog(log.log());
+    int status = Done;
+    QObject::connect(&writer, &PlcWriter::written, &writer, [&](int index, const WriteOutcome &outcome) {
+        if (!printOut(outcomeLine(*project, job.plans[index], outcome) + QLatin1Char('\n')))
+            status = Unusable;
+        else if (!outcome.ok() && status == Done)
+            status = DeviceFailed;
+    });
+    QObject::connect(&writer, &PlcWriter::finished, &writer, [&](const QString &failure) {
+        if (!failure.isEmpty()) {
+            printErr(failure);
+            status = Unusable;
+        }
+        QCoreApplication::exit();
+    });
+    QTimer::singleShot(0, &writer, [&] { writer.write(job); });
+    QCoreApplication::exec();
+    if (!log.finish())
+        return Unusable;
+    return status;
+}
+
+} // namespace cli

@@ -1,0 +1,104 @@
+#include "PlcWriter.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(PlcWrite)
+};
+
+} // namespace
+
+PlcWriter::PlcWriter(QObject *parent) : QObject(parent), m_link(new ModbusLink(this))
+{
+    connect(m_link, &ModbusLink::answered, this, &PlcWriter::onAnswered);
+}
+
+PlcWriter::~PlcWriter() = default;
+
+void PlcWriter::setTrafficLog(TrafficLog *log)
+{
+    m_link->setTrafficLog(log);
+}
+
+void PlcWriter::write(const WriteJob &job)
+{
+    if (m_running)
+        return;
+    m_job = job;
+    m_index = 0;
+    m_readingBack = false;
+    QString error;
+    if (!m_link->open(job.line, job.timeoutMs, &error)) {
+        emit finished(error);
+        return;
+    }
+    m_running = true;
+    next();
+}
+
+void PlcWriter::next()
+{
+    if (m_index >= m_job.plans.size()) {
+        end({});
+        return;
+    }
+    const WritePlan &plan = m_job.plans[m_index];
+    const PlcVariable &v = plan.variable;
+    if (!m_readingBack)
+        m_link->write(v.station, v.area, v.address, plan.words);
+    else
+        m_link->read(v.station, v.area, v.address, quint16(widthOf(v.type)));
+}
+
+QString PlcWriter::errorOf(const ModbusAnswer &answer) const
+{
+    const unsigned station = m_job.plans[m_index].variable.station;
+    switch (answer.kind) {
+    case ModbusAnswer::Kind::Exception:
+        return exceptionText(answer.exceptionCode);
+    case ModbusAnswer::Kind::NoAnswer:
+        return silentStationText(station);
+    case ModbusAnswer::Kind::BadAnswer:
+        return garbledAnswerText(station);
+    default:
+        return answer.error;
+    }
+}
+
+void PlcWriter::onAnswered(const ModbusAnswer &answer)
+{
+    if (!m_running)
+        return;
+    if (answer.kind == ModbusAnswer::Kind::Failed) {
+        end(answer.error);
+        return;
+    }
+    WriteOutcome outcome;
+    if (!m_readingBack && answer.kind == ModbusAnswer::Kind::Data) {
+        m_readingBack = true;
+        next();
+        return;
+    }
+    if (!m_readingBack) {
+        outcome.error = errorOf(answer);
+    } else if (answer.kind == ModbusAnswer::Kind::Data) {
+        const PlcVariable &v = m_job.plans[m_index].variable;
+        // A bit's answer comes as a whole byte of bits: the first is the one asked for.
+        outcome.readBack = decodeReading(v, answer.values.mid(0, widthOf(v.type)));
+    } else {
+        outcome.readBack.error = Tr::tr("读回失败：%1").arg(errorOf(answer));
+    }
+    emit written(int(m_index), outcome);
+    m_readingBack = false;
+    ++m_index;
+    next();
+}
+
+void PlcWriter::end(const QString &failure)
+{
+    m_link->close();
+    m_running = false;
+    emit finished(failure);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Sends test values: each plan's write, then a read of the same variable, so the engineer sees what was sent
+// beside what the PLC holds afterwards. The writes go one after the other over one ModbusLink; a refused
+// or unanswered write is not read back. A QObject that may live on a worker thread: write() starts, each
+// outcome comes through written(), the end through finished().
+#include "ModbusLink.h"
+#include "PlcValue.h"
+#include "WritePlan.h"
+
+#include <QObject>
+
+struct WriteOutcome {
+    QString error;       // the write failed: the exception, the silence, the port; empty when it was accepted
+    PlcReading readBack; // after an accepted write
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct WriteJob {
+    QList<WritePlan> plans;
+    SerialLine line;
+    int timeoutMs = 1000;
+};
+
+class PlcWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit PlcWriter(QObject *parent = nullptr);
+    ~PlcWriter() override;
+
+    // Frames go to log (set before write(); the log must outlive the writer).
+    void setTrafficLog(TrafficLog *log);
+
+public slots:
+    void write(const WriteJob &job);
+
+signals:
+    void written(int index, const WriteOutcome &outcome);
+    // failure: the port could not be opened or failed; nothing more was sent.
+    void finished(const QString &failure);
+
+private:
+    void next();
+    void onAnswered(const ModbusAnswer &answer);
+    QString errorOf(const ModbusAnswer &answer) const;
+    void end(const QString &failure);
+
+    ModbusLink *m_link = nullptr;
+    WriteJob m_job;
+    qsizetype m_index = 0;
+    bool m_readingBack = false;
+    bool m_running = false;
+};
+
+Q_DECLARE_METATYPE(WriteJob)
+Q_DECLARE_METATYPE(WriteOutcome)

@@ -1,0 +1,123 @@
+// "搜索PLC" against a simulated PLC that hears only 19200 baud with 1 stop bit: the window finds it as
+// station 7 while its event loop runs, and applying the found line sets the PLC serial boxes and marks
+// the project changed.
+#include "LineScanWindow.h"
+#include "MainWindow.h"
+#include "ModalUi.h"
+#include "SimProcess.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScanWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModalUi::clearShown();
+        QFile map(dir.filePath(QStringLiteral("map.json")));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+        map.write(R"({"7": {"4X": {"0": 1}}})");
+        map.close();
+        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--modbus"), map.fileName(),
+                                                       QStringLiteral("--serial"), QStringLiteral("19200,N,8,1"),
+                                                       QStringLiteral("--strict-line")});
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+    }
+
+    // The table names station 7 only, so the scan asks it on each of the 20 lines.
+    static VariableTable stationSevenTable()
+    {
+        VariableTable table{};
+        TVariableRecord &entry = table.Entries[table.Count++];
+        entry.setRegisterType(Reg4X);
+        entry.setDataType(DataUInt16);
+        entry.setStationAddress(7);
+        entry.setRegisterAddress(0);
+        return table;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SimProcess> sim;
+};
+
+QStringList rowTexts(QTreeWidget *list, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < list->columnCount(); ++c)
+        texts << list->topLevelItem(row)->text(c);
+    return texts;
+}
+
+TEST_F(ScanWindow, FindsTheLineAndTheStation)
+{
+    const VariableTable table = stationSevenTable();
+    LineScanWindow window(sim->devicePath(), table);
+    QSignalSpy finished(&window, &LineScanWindow::finished);
+    QSignalSpy applied(&window, &LineScanWindow::applied);
+    window.show();
+    window.findChild<QPushButton *>(QStringLiteral("ButtonScanStart"))->click();
+    EXPECT_TRUE(window.running());
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(window.running());
+    const auto result = finished.first().first().value<ScanResult>();
+    EXPECT_EQ(result.tries, 20);
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("ListScanFound"));
+    ASSERT_EQ(list->topLevelItemCount(), 3); // a pseudo-terminal does not show the parity: all three answer
+    EXPECT_EQ(rowTexts(list, 0), (QStringList{"19200", "8", "NONE", "1", "7"}));
+    window.findChild<QPushButton *>(QStringLiteral("ButtonScanApply"))->click();
+    ASSERT_EQ(applied.size(), 1);
+    const auto found = applied.first().first().value<ScanFound>();
+    EXPECT_EQ(found.line, (ScanLine{19200, QSerialPort::NoParity, QSerialPort::OneStop}));
+    EXPECT_EQ(found.station, 7u);
+}
+
+TEST_F(ScanWindow, StopEndsALongScanAfterTheTryInFlight)
+{
+    LineScanWindow window(sim->devicePath(), VariableTable{}); // no table: all 247 stations
+    QSignalSpy finished(&window, &LineScanWindow::finished);
+    window.show();
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("ButtonScanStart"));
+    start->click();
+    QTest::qWait(500);
+    start->click(); // now "停止"
+    ASSERT_TRUE(finished.wait(5000));
+    const auto result = finished.first().first().value<ScanResult>();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_GT(result.tries, 0);
+    EXPECT_LT(result.tries, 20 * 247);
+}
+
+TEST_F(ScanWindow, TheFoundLineGoesIntoTheSerialBoxesAndMarksTheProjectChanged)
+{
+    ProjectState state;
+    state.Table = stationSevenTable();
+    MainWindow main{state};
+    main.show();
+    EXPECT_FALSE(main.isWindowModified());
+    main.findChild<QPushButton *>(QStringLiteral("ButtonScanPlc"))->click();
+    auto *window = main.findChild<LineScanWindow *>();
+    ASSERT_NE(window, nullptr);
+    window->findChild<QLineEdit *>(QStringLiteral("EditScanPort"))->setText(sim->devicePath());
+    QSignalSpy finished(window, &LineScanWindow::finished);
+    window->start();
+    ASSERT_TRUE(finished.wait(30000));
+    window->findChild<QPushButton *>(QStringLiteral("ButtonScanApply"))->click();
+    EXPECT_EQ(main.findChild<QComboBox *>(QStringLiteral("ComboBoxBaud"))->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(main.findChild<QComboBox *>(QStringLiteral("ComboBoxCheck"))->currentText(), QStringLiteral("NONE"));
+    EXPECT_EQ(main.findChild<QComboBox *>(QStringLiteral("ComboBoxStop"))->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(main.findChild<QComboBox *>(QStringLiteral("ComboBoxBits"))->currentText(), QStringLiteral("8"));
+    EXPECT_TRUE(main.isWindowModified());
+}
+
+} // namespace
