@@ -3,6 +3,8 @@
 #include "DesignPlace.h"
 #include "Gbk.h"
 #include "ModalUi.h"
+#include "WritePlan.h"
+#include "WriteValueDialog.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,6 +55,7 @@ void PlcReadControls::setTrafficLog(TrafficLog *log)
 {
     // Before the first read the reader is idle: its log may be set from here.
     m_reader->setTrafficLog(log);
+    m_trafficLog = log;
 }
 
 void PlcReadControls::build(QWidget *page)
@@ -74,8 +77,14 @@ void PlcReadControls::build(QWidget *page)
     place(m_status, 6, 540, 819, 17);
 
     auto *readSelected = named(new QAction(tr("读取所选变量"), m_list), "ActionReadSelected");
+    auto *writeValue = named(new QAction(tr("写入…"), m_list), "ActionWriteValue");
     auto *menu = new QMenu(m_list);
     menu->addAction(readSelected);
+    menu->addAction(writeValue);
+    // A disabled item says why in its tooltip.
+    menu->setToolTipsVisible(true);
+    connect(menu, &QMenu::aboutToShow, this, [this, writeValue] { showWriteState(writeValue); });
+    connect(writeValue, &QAction::triggered, this, &PlcReadControls::writeCurrentRow);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, menu,
             [this, menu](const QPoint &at) { menu->popup(m_list->viewport()->mapToGlobal(at)); });
@@ -89,6 +98,48 @@ void PlcReadControls::build(QWidget *page)
     });
     connect(m_readButton, &QPushButton::clicked, this, &PlcReadControls::onReadClicked);
     connect(m_continuousButton, &QPushButton::toggled, this, &PlcReadControls::onContinuousToggled);
+}
+
+int PlcReadControls::singleSelectedRow() const
+{
+    const QList<QTreeWidgetItem *> items = m_list->selectedItems();
+    return items.size() == 1 ? m_list->indexOfTopLevelItem(items.first()) : -1;
+}
+
+void PlcReadControls::showWriteState(QAction *writeValue) const
+{
+    const int row = singleSelectedRow();
+    QString reason;
+    if (row < 0 || row >= m_table.Count)
+        reason = tr("请只选择一个变量。");
+    else if (m_reading)
+        reason = tr("正在读取PLC。");
+    else
+        reason = writeRefusal(m_table.Entries[size_t(row)]);
+    writeValue->setEnabled(reason.isEmpty());
+    writeValue->setToolTip(reason.isEmpty() ? tr("向PLC写入这个变量的一个测试值，然后读回") : reason);
+}
+
+void PlcReadControls::writeCurrentRow()
+{
+    const int row = singleSelectedRow();
+    if (row < 0 || row >= m_table.Count || m_reading)
+        return;
+    if (const QString refusal = writeRefusal(m_table.Entries[size_t(row)]); !refusal.isEmpty()) {
+        ModalUi::showMessage(m_page, refusal);
+        return;
+    }
+    QString problem;
+    std::optional<SerialLine> line;
+    if (!gatewayUnplugged() || !(line = m_lineSource ? m_lineSource(&problem) : std::nullopt)) {
+        if (!problem.isEmpty())
+            ModalUi::showMessage(m_page, problem);
+        return;
+    }
+    // The dialog owns its own port for the write and the read-back; the page's reader is idle meanwhile.
+    auto *dialog = new WriteValueDialog(m_table.Entries[size_t(row)], row, *line, m_trafficLog, m_page);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void PlcReadControls::onReadClicked()

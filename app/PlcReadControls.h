@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -39,6 +40,11 @@ public:
 
 private:
     void build(QWidget *page);
+    // The one selected row, or -1.
+    int singleSelectedRow() const;
+    // "写入…" is enabled for one writable variable; disabled, its tooltip says why.
+    void showWriteState(QAction *writeValue) const;
+    void writeCurrentRow();
     void onReadClicked();
     void onContinuousToggled(bool on);
     void readRows(const QList<int> &rows);
@@ -60,6 +66,7 @@ private:
     QTimer *m_nextRound = nullptr;
     QThread *m_thread = nullptr;
     PlcReader *m_reader = nullptr;
+    TrafficLog *m_trafficLog = nullptr;
     TableReadList m_round;  // what the round in progress reads
     QList<int> m_roundRows; // the rows asked for (empty: the whole table)
     bool m_reading = false;

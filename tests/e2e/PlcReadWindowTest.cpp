@@ -9,11 +9,13 @@
 #include "TestEntries.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "WriteValueDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -152,6 +154,52 @@ TEST_F(PlcReadWindow, ContinuousReadingRepeatsUntilStopped)
     pause.start();
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(sim.log().size(), sent);
+}
+
+TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
+{
+    // Rows: 0 a read-only holding register, 3 a writable holding register, 4 a writable input register.
+    state.Table.Entries[0].ReadWrite = 0;
+    TVariableRecord writable = entry("setpoint", "", Reg4X, 1, DataInt16, 1);
+    writable.ReadWrite = 1;
+    TVariableRecord input = entry("level", "", Reg3X, 1, DataInt16);
+    input.ReadWrite = 1;
+    state.Table.Entries[state.Table.Count++] = writable;
+    state.Table.Entries[state.Table.Count++] = input;
+    control<VariablePage>(window.get(), "TabSheet1")->showTable();
+
+    auto *write = control<QAction>(window.get(), "ActionWriteValue");
+    QMenu *menu = nullptr;
+    for (QObject *o : write->associatedObjects())
+        menu = menu ? menu : qobject_cast<QMenu *>(o);
+    ASSERT_NE(menu, nullptr);
+    const auto stateFor = [&](QList<int> rows) {
+        list()->clearSelection();
+        for (int row : rows)
+            list()->topLevelItem(row)->setSelected(true);
+        emit menu->aboutToShow();
+        return std::pair{write->isEnabled(), write->toolTip()};
+    };
+    struct Case {
+        QList<int> rows;
+        bool enabled;
+        const char *reason;
+    };
+    const Case cases[] = {{{3}, true, ""}, {{0}, false, "只读"}, {{4}, false, "3X"}, {{3, 0}, false, "一个"}};
+    for (const Case &c : cases) {
+        const auto [enabled, tip] = stateFor(c.rows);
+        EXPECT_EQ(enabled, c.enabled) << c.rows.first();
+        if (!c.enabled)
+            EXPECT_TRUE(tip.contains(u(c.reason))) << tip.toStdString();
+    }
+
+    // On a writable variable it opens the write dialog after the reminder.
+    stateFor({3});
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    write->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_NE(window->findChild<WriteValueDialog *>(), nullptr);
 }
 
 TEST_F(PlcReadWindow, APortTheWindowHoldsForTheGatewayIsNamedPlainly)
