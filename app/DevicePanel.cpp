@@ -4,8 +4,10 @@
 #include "AtExchange.h"
 #include "ComboIndex.h"
 #include "DesignPlace.h"
+#include "DeviceIdentity.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
+#include "DownloadRecorder.h"
 #include "DownloadStopGuard.h"
 #include "DropDownComboBox.h"
 #include "Gbk.h"
@@ -370,17 +372,28 @@ void DevicePanel::onDownloadClicked()
     m_stopButton->show();
     m_stopRequested = false;
     DownloadOutcome outcome;
+    DeviceIdentity identity;
     {
         // The bar repaints while the download runs; only the stop button and Esc are heard, and the log
         // can be scrolled.
         DownloadStopGuard guard(m_stopButton, m_stopRequested, m_trafficLogWindow->recordView());
         EventLoopWaiter wait(QEventLoop::AllEvents);
+        identity = askDeviceIdentity(*m_device, wait, plan.secrets); // who is provisioned, for the record
         DownloadRunOptions options;
         options.progress = [this](int position) { m_downloadBar->setValue(position); };
         options.stop = &m_stopRequested;
+        options.strayAnswerTag = identity.strayAnswerTag;
         outcome = sendDownloadPlan(*m_device, wait, plan, options);
     }
     m_stopButton->hide();
-    ModalUi::showMessage(this, downloadOutcomeText(plan, outcome));
+    QString message = downloadOutcomeText(plan, outcome);
+    DownloadFacts facts = downloadFacts(plan, outcome);
+    facts.port = m_device->line().port;
+    facts.device = identity.text;
+    facts.projectPath = m_state.ProjectPath;
+    // A record that cannot be written is said after the outcome and changes nothing about it.
+    if (const RecordingOutcome recorded = recordDownload(facts); !recorded.written)
+        message += QStringLiteral("\n\n") + recorded.message;
+    ModalUi::showMessage(this, message);
     m_downloadBar->hide();
 }

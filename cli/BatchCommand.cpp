@@ -4,6 +4,7 @@
 
 #include "BatchDownload.h"
 #include "Csv.h"
+#include "DownloadRecorder.h"
 #include "Gbk.h"
 #include "PortList.h"
 
@@ -295,11 +296,25 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     options.enterConfig = a.has(QStringLiteral("enter-config"));
     options.reboot = a.has(QStringLiteral("reboot"));
     options.revealSecrets = a.has(QStringLiteral("reveal-secrets"));
+    // Each row is recorded as it ends, on its own thread; what could not be written is said at the end.
+    QMutex recordMutex;
+    QStringList recordProblems;
+    const QString projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
+    options.rowEnded = [&](int row, const BatchResult &result) {
+        if (const std::optional<DownloadFacts> facts = batchRowFacts(targets.at(row), result, projectPath)) {
+            const RecordingOutcome recorded = recordDownload(*facts, a.value(QStringLiteral("record-db")));
+            QMutexLocker lock(&recordMutex);
+            if (!recorded.written)
+                recordProblems << recorded.message;
+        }
+    };
     ProgressView view(targets, CLOUDCFG_ISATTY(CLOUDCFG_FILENO(stderr)) != 0);
     BatchDownload batch(targets, options, [&view](int row, const BatchRowStatus &s) { view.update(row, s); });
     batch.start();
     batch.wait();
     view.finish();
+    for (const QString &problem : recordProblems)
+        printErr(problem);
 
     const QList<BatchResult> results = batch.results();
     const bool printed = printOut(summaryTable(results));

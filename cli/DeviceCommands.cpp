@@ -3,8 +3,10 @@
 
 #include "AtConsole.h"
 #include "AtExchange.h"
+#include "DeviceIdentity.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
+#include "DownloadRecorder.h"
 #include "Gbk.h"
 #include "PortList.h"
 #include "SecretMask.h"
@@ -14,6 +16,7 @@
 #include "Waiters.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <atomic>
@@ -62,6 +65,10 @@ const char *const DownloadHelp =
     "  --reboot          Restart the gateway after a successful download (its answer goes to standard\n"
     "                    output for a single port).\n"
     "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
+    "  --record-db DB    The provisioning record to add this download to (see \"cloudcfg-cli records\n"
+    "                    --help\"); by default the one the program's settings name, else the SQLite file in\n"
+    "                    the user's data folder. Before the download the gateway is asked AT+MINFO (at\n"
+    "                    most 1 s) for the record.\n"
     "  --log LOG         Write the traffic log to LOG: one record a line, the time since the port opened,\n"
     "                    sent or received, the bytes with escapes; secrets always masked.\n"
     "  -v, --verbose     Write the traffic log to standard error as it happens.\n"
@@ -186,7 +193,7 @@ int reportReply(const QByteArray &command, const QByteArray &reply)
     return Done;
 }
 
-bool enterConfig(SerialIo &io, Waiter &wait)
+bool enterConfig(SerialIo &io, Waiter &wait, QByteArray *lastReply = nullptr)
 {
     AtExchangeResult result;
     const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &result);
@@ -198,6 +205,8 @@ bool enterConfig(SerialIo &io, Waiter &wait)
         f.result = result;
         printErr(describeFailedExchange(f));
     }
+    if (lastReply)
+        *lastReply = result.lastReply;
     return ok;
 }
 
@@ -238,11 +247,21 @@ int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int
 
 // The download once the port is open: configuration mode when asked, the plan, the closing message and
 // the restart when asked. Ctrl+C stops it after the command in flight.
-int downloadOnOpenPort(SerialPortDevice &device, const DownloadPlan &plan, const Arguments &a)
+int downloadOnOpenPort(SerialPortDevice &device, const DownloadPlan &plan, const Arguments &a, const QString &port)
 {
     PlainWaiter wait;
-    if (a.has(QStringLiteral("enter-config")) && !enterConfig(device, wait))
+    const auto record = [&](DownloadFacts facts, const std::optional<QString> &identity) {
+        facts.port = port;
+        facts.device = identity;
+        facts.projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
+        recordForCli(facts, a);
+    };
+    QByteArray enterReply;
+    if (a.has(QStringLiteral("enter-config")) && !enterConfig(device, wait, &enterReply)) {
+        record(enterConfigFailedFacts(enterReply), std::nullopt);
         return DeviceFailed;
+    }
+    const DeviceIdentity identity = askDeviceIdentity(device, wait, plan.secrets);
 
     int shown = -1;
     DownloadRunOptions options;
@@ -253,6 +272,7 @@ int downloadOnOpenPort(SerialPortDevice &device, const DownloadPlan &plan, const
     };
     stopRequested.store(false);
     options.stop = &stopRequested;
+    options.strayAnswerTag = identity.strayAnswerTag;
     const auto previous = std::signal(SIGINT, requestStop);
     const DownloadOutcome outcome = sendDownloadPlan(device, wait, plan, options);
     std::signal(SIGINT, previous);
@@ -266,6 +286,7 @@ int downloadOnOpenPort(SerialPortDevice &device, const DownloadPlan &plan, const
     } else {
         printErr(downloadOutcomeText(plan, outcome));
     }
+    record(downloadFacts(plan, outcome), identity.text);
     if (outcome.stopped)
         return StoppedBySignal;
     if (!outcome.ok)
@@ -295,7 +316,7 @@ int runDownload(const QStringList &args)
                         {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets"),
                          QStringLiteral("verbose")},
                         {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"),
-                         QStringLiteral("report"), QStringLiteral("log")},
+                         QStringLiteral("report"), QStringLiteral("log"), QStringLiteral("record-db")},
                         1,
                         QString::fromUtf8(DownloadHelp),
                         {}};
@@ -327,7 +348,7 @@ int runDownload(const QStringList &args)
     if (!openPort(device, port,
                   [&](QString *error) { return plcSerialLine(port, c, project->collected.SerialWord, error); }))
         return Unusable;
-    const int status = downloadOnOpenPort(device, plan, a);
+    const int status = downloadOnOpenPort(device, plan, a, port);
     device.close();
     return log.finish() ? status : Unusable;
 }

@@ -1,6 +1,7 @@
 #include "BatchDownload.h"
 
 #include "AtExchange.h"
+#include "DeviceIdentity.h"
 #include "Gbk.h"
 #include "PortList.h"
 #include "SerialPortDevice.h"
@@ -99,6 +100,8 @@ QList<BatchTarget> prepareBatch(const SettingsControls &controls, const Variable
 
         BatchTarget target;
         target.port = name;
+        if (const DeviceRow *row = sheet ? sheet->find(name) : nullptr)
+            target.values = row->values;
         target.identity = deviceIdentity(collected);
         target.plan = buildDownloadPlan(collected, table, c);
         target.maskedPlan = buildDownloadPlan(withSecretsMasked(collected), table, c);
@@ -225,6 +228,8 @@ void BatchDownload::runRow(int row)
             QMutexLocker lock(&m_mutex);
             m_results[row] = result;
         }
+        if (m_options.rowEnded)
+            m_options.rowEnded(row, result);
         report(row, state, step);
         --m_running;
     };
@@ -241,6 +246,7 @@ void BatchDownload::runRow(int row)
         finish(BatchState::Failed, error);
         return;
     }
+    result.portOpened = true;
 
     if (m_options.enterConfig) {
         report(row, BatchState::Running, ++step);
@@ -253,11 +259,16 @@ void BatchDownload::runRow(int row)
         }
     }
 
+    const DeviceIdentity identity = askDeviceIdentity(device, wait, target.secrets);
+    result.device = identity.text;
     DownloadWatch watch;
+    watch.strayAnswerTag = identity.strayAnswerTag;
     const int before = step;
     watch.sending = [&](int index) { report(row, BatchState::Running, step = before + index + 1); };
     watch.stopRequested = [this] { return m_stop.load(); };
     const DownloadOutcome outcome = sendDownloadPlan(device, wait, target.plan, watch);
+    result.planRan = true;
+    result.outcome = outcome;
     result.commandsSent = outcome.commandsSucceeded;
     if (outcome.stopped) {
         finish(BatchState::Stopped,

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <vector>
 
@@ -128,7 +130,8 @@ TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_EQ(bar->maximum(), 8); // five settings commands, three entries
         const QByteArray log = sims.at(size_t(row))->log();
-        EXPECT_TRUE(log.startsWith("AT+CLRVAR?\r\n")) << log.toStdString();
+        // Asked who it is (for the provisioning record), then the download.
+        EXPECT_TRUE(log.startsWith("AT+MINFO\r\nAT+CLRVAR?\r\n")) << log.toStdString();
         EXPECT_TRUE(log.contains("AT+DTUID@" + id + "\r\n")) << log.toStdString();
         EXPECT_TRUE(log.endsWith("AT+SET4X@1,3,2,1,0,V3,0,0\r\n")) << log.toStdString();
     }
@@ -164,8 +167,10 @@ TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)
     }();
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(result(row).startsWith(u("已停止"))) << result(row).toStdString();
-        // Whole commands, each answered once, and far from all of them.
-        const QByteArray log = sims.at(size_t(row))->log();
+        // After the identity query, whole commands, each answered once, and far from all of them.
+        const QByteArray all = sims.at(size_t(row))->log();
+        ASSERT_TRUE(all.startsWith("AT+MINFO\r\n")) << all.toStdString();
+        const QByteArray log = all.mid(qsizetype(std::strlen("AT+MINFO\r\n")));
         EXPECT_TRUE(log.endsWith("\r\n"));
         EXPECT_TRUE(plan.startsWith(log)) << log.toStdString();
         EXPECT_LT(log.count("\r\n"), 20);

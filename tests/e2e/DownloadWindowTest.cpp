@@ -97,7 +97,8 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
 
     EXPECT_EQ(messages(), QStringList{u("下载成功！")});
     EXPECT_FALSE(downloadBar()->isVisible());
-    EXPECT_EQ(sim.log().toStdString(), fixture::WorkedExampleBytes.toStdString());
+    // The gateway is asked who it is (for the provisioning record), then receives the plan.
+    EXPECT_EQ(sim.log().toStdString(), "AT+MINFO\r\n" + fixture::WorkedExampleBytes.toStdString());
     // The bar repainted on its way: several positions were seen, never going back, ending at 88.
     ASSERT_FALSE(samples.isEmpty());
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
@@ -125,7 +126,8 @@ TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
     const QByteArray third = "AT+SET3X@2,4,100,1,1,AI1,1,1\r\n";
     const qsizetype upTo = fixture::WorkedExampleBytes.indexOf(third);
     ASSERT_GT(upTo, 0);
-    EXPECT_EQ(sim.log().toStdString(), (fixture::WorkedExampleBytes.left(upTo) + third + third + third).toStdString());
+    EXPECT_EQ(sim.log().toStdString(),
+              ("AT+MINFO\r\n" + fixture::WorkedExampleBytes.left(upTo) + third + third + third).toStdString());
     ASSERT_FALSE(samples.isEmpty());
     EXPECT_EQ(samples.last(), 77); // the step before the third entry, nothing after
 }

@@ -174,7 +174,8 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
                 typedMeanwhile = true;
                 typeCommand("AT+CSQ?");
             }
-            if (stopped || sentRecords() < 5)
+            // The identity query and five commands of the plan.
+            if (stopped || sentRecords() < 6)
                 return;
             stopped = true;
             EXPECT_TRUE(stop->isVisible());
@@ -194,7 +195,7 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
         EXPECT_TRUE(messages().first().contains(u("请重新下载配置！")));
         const QByteArray fifth = "AT+SET0X@1,1,0,1,0,M0\r\n";
         const qsizetype end = fixture::WorkedExampleBytes.indexOf(fifth) + fifth.size();
-        EXPECT_EQ(sim.log(), fixture::WorkedExampleBytes.left(end)) << byEsc;
+        EXPECT_EQ(sim.log(), "AT+MINFO\r\n" + fixture::WorkedExampleBytes.left(end)) << byEsc;
         EXPECT_FALSE(stop->isVisible());
         control<QPushButton>(&window, "ButtonOpen")->click(); // closed for the next round
     }
