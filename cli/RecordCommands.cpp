@@ -19,11 +19,6 @@ namespace cli {
 
 namespace {
 
-// The texts of this file are translated under the context "RecordCommands".
-struct Tr {
-    Q_DECLARE_TR_FUNCTIONS(RecordCommands)
-};
-
 const char *const RecordsHelp =
     "Usage: cloudcfg-cli records [--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]\n"
     "\n"

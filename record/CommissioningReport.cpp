@@ -173,10 +173,12 @@ bool writeReportPdf(const ReportContents &contents, const QString &path, QString
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         QTextDocument document;
         QFont font;
-        // A CJK font the platform provides (Debian: fonts-noto-cjk), so the Chinese texts have glyphs.
-        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                          QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
-                          QStringLiteral("PingFang SC")});
+        // A CJK font the platform provides (Debian: fonts-wqy-microhei, then fonts-noto-cjk). WenQuanYi
+        // comes first: Noto CJK draws a Kangxi radical (U+2F6C) and its ideograph (U+76EE, 目) with one glyph,
+        // and the PDF writer's text map gives a glyph its lowest code point, so text copied from the report
+        // would carry radicals instead of the ideographs.
+        font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC")});
         font.setPointSize(9);
         document.setDefaultFont(font);
         document.setHtml(reportHtml(contents));

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "RecordStore.h"
 #include "SerialPortDevice.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
@@ -13,8 +14,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -161,6 +165,48 @@ TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandFo
 
     QApplication::processEvents();
     EXPECT_EQ(sim.log(), QByteArray());
+}
+
+TEST_F(DownloadWindow, TheDownloadIsRecordedWithTheDevicesIdentity)
+{
+    SimProcess sim({QStringLiteral("--config-mode")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim));
+    state.ProjectPath = QStringLiteral("/site/cabinet.cloudv2");
+
+    download();
+
+    EXPECT_EQ(messages(), QStringList{u("下载成功！")});
+    RecordStore store(configuredRecordLocation());
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    const QList<DownloadRecord> records = store.list({}, &error).value_or(QList<DownloadRecord>{});
+    ASSERT_EQ(records.size(), 1) << error.toStdString();
+    EXPECT_EQ(records.at(0).port, sim.devicePath());
+    EXPECT_EQ(records.at(0).project, state.ProjectPath);
+    EXPECT_EQ(records.at(0).result, RecordResult::Succeeded);
+    EXPECT_TRUE(records.at(0).device.value_or(QString()).startsWith(u("+MINFO: cloudcfg-sim")));
+    EXPECT_EQ(
+        records.at(0).sha256,
+        QString::fromLatin1(QCryptographicHash::hash(fixture::WorkedExampleBytes, QCryptographicHash::Sha256).toHex()));
+}
+
+TEST_F(DownloadWindow, ARecordThatCannotBeWrittenIsSaidAfterTheOutcome)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setConfiguredRecordLocation(blocker.fileName() + QStringLiteral("/records.sqlite"));
+    SimProcess sim({QStringLiteral("--config-mode")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim));
+
+    download();
+
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(u("下载成功！\n\n下载记录未能写入"))) << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains(u("本地队列"))) << messages().first().toStdString();
 }
 
 } // namespace

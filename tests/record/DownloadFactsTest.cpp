@@ -71,7 +71,7 @@ TEST(DownloadFacts, ABatchRowKeepsItsSheetValuesWithTheSecretsMasked)
     target.port = QStringLiteral("COM3");
     target.plan = planWithSecret();
     target.values = {{QStringLiteral("MqttBlock.ClientID"), QStringLiteral("gw-3")},
-                     {QStringLiteral("MqttBlock.Password"), QString::fromLatin1(Secret)}};
+                     {QStringLiteral("MqttBlock.Psw"), QString::fromLatin1(Secret)}};
     BatchResult result;
     result.portOpened = true;
     result.planRan = true;
@@ -80,7 +80,7 @@ TEST(DownloadFacts, ABatchRowKeepsItsSheetValuesWithTheSecretsMasked)
     const std::optional<DownloadFacts> facts = batchRowFacts(target, result, QStringLiteral("/p.cloudv2"));
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->batchValues,
-              (QList<QPair<QString, QString>>{{"MqttBlock.ClientID", "gw-3"}, {"MqttBlock.Password", "******"}}));
+              (QList<QPair<QString, QString>>{{"MqttBlock.ClientID", "gw-3"}, {"MqttBlock.Psw", "******"}}));
     EXPECT_EQ(facts->device, result.device);
     EXPECT_EQ(facts->port, target.port);
 

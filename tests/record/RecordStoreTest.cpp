@@ -55,6 +55,8 @@ bool execOutside(const QString &location, const QStringList &statements, QString
         db.setUserName(l.user);
         ok = db.open();
         QSqlQuery q(db);
+        if (ok && l.driver == QLatin1String("QPSQL"))
+            q.exec(QStringLiteral("SET client_min_messages TO warning")); // no notice of a table not there
         for (const QString &s : statements)
             if (ok && !q.exec(s)) {
                 *error = q.lastError().text();
