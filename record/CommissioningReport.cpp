@@ -63,7 +63,9 @@ QString settingsSection(const ReportContents &c)
             continue;
         if (QLatin1String(field.name) == QLatin1String("SerialWord"))
             continue;
-        rows.append({field.shownLabel(), settingText(masked, field)});
+        // A field without a label of its own (the TCP registration packet beside its check box) goes by name.
+        const QString label = field.shownLabel();
+        rows.append({label.isEmpty() ? field.qualifiedName() : label, settingText(masked, field)});
     }
     return QStringLiteral("<h2>%1</h2>").arg(Tr::tr("项目设置").toHtmlEscaped()) +
            table({Tr::tr("设置"), Tr::tr("值")}, rows);

@@ -259,18 +259,26 @@ int RecordStore::schemaVersion()
 bool RecordStore::upgrade(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        *error = failure(Tr::tr("无法写入"), db.lastError().text());
-        return false;
-    }
+    if (schemaVersion() == SchemaVersion)
+        return true; // the usual case: nothing to change, no lock taken
     const bool postgres = m_location.driver == QLatin1String("QPSQL");
     QSqlQuery q(db);
+    // Programs (threads, stations) that open a new database at once upgrade it one after the other: SQLite
+    // takes the write lock at the start, PostgreSQL a lock of the program's own until the commit.
+    const bool begun = postgres ? db.transaction() && q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20260326)"))
+                                : q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begun) {
+        *error = failure(Tr::tr("无法写入"), q.lastError().text() + db.lastError().text());
+        if (postgres)
+            db.rollback();
+        return false;
+    }
     auto fail = [&](const QString &detail) {
         db.rollback();
         *error = failure(Tr::tr("无法建立或升级"), detail);
         return false;
     };
-    int version = schemaVersion();
+    int version = schemaVersion(); // again: another program may have upgraded it meanwhile
     if (version < 0)
         return fail(Tr::tr("无法读取结构版本"));
     if (version > SchemaVersion)

@@ -100,29 +100,28 @@ const qsizetype UartEnd = TcpThreeStream.indexOf(UartCommand) + UartCommand.size
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, CliRecordSingle,
-    ::testing::Values(
-        SingleCase{"succeeded", {QStringLiteral("--config-mode")}, "succeeded", true, nullptr, nullptr, TcpThreeStream},
-        SingleCase{"refused",
-                   {QStringLiteral("--error-on"), QStringLiteral("^AT\\+UARTCFG")},
-                   "failed",
-                   true,
-                   "AT+UARTCFG@115200,8,2,2,300,1024,0,500",
-                   "ERROR\r\n",
-                   TcpThreeStream.left(UartEnd)},
-        SingleCase{"silent",
-                   {QStringLiteral("--silent-on"), QStringLiteral("^AT\\+UARTCFG")},
-                   "failed",
-                   true,
-                   "AT+UARTCFG@115200,8,2,2,300,1024,0,500",
-                   nullptr,
-                   TcpThreeStream.left(UartEnd)},
-        SingleCase{"no identity",
-                   {QStringLiteral("--silent-on"), QStringLiteral("^AT\\+MINFO")},
-                   "succeeded",
-                   false,
-                   nullptr,
-                   nullptr,
-                   TcpThreeStream}),
+    ::testing::Values(SingleCase{"succeeded", {}, "succeeded", true, nullptr, nullptr, TcpThreeStream},
+                      SingleCase{"refused",
+                                 {QStringLiteral("--error-on"), QStringLiteral("^AT\\+UARTCFG")},
+                                 "failed",
+                                 true,
+                                 "AT+UARTCFG@115200,8,2,2,300,1024,0,500",
+                                 "ERROR\r\n",
+                                 TcpThreeStream.left(UartEnd)},
+                      SingleCase{"silent",
+                                 {QStringLiteral("--silent-on"), QStringLiteral("^AT\\+UARTCFG")},
+                                 "failed",
+                                 true,
+                                 "AT+UARTCFG@115200,8,2,2,300,1024,0,500",
+                                 nullptr,
+                                 TcpThreeStream.left(UartEnd)},
+                      SingleCase{"no identity",
+                                 {QStringLiteral("--silent-on"), QStringLiteral("^AT\\+MINFO")},
+                                 "succeeded",
+                                 false,
+                                 nullptr,
+                                 nullptr,
+                                 TcpThreeStream}),
     [](const ::testing::TestParamInfo<SingleCase> &info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });
@@ -304,7 +303,10 @@ TEST(CliRecord, TheReportHoldsTheSettingsTheTableItsCheckAndTheProjectsDownloads
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("site.cloudv2"));
     ASSERT_TRUE(QFile::copy(dataFile("tcp_three.cloudv2"), project));
-    ASSERT_EQ(runCli({QStringLiteral("set"), project, QStringLiteral("TcpBlock.REGPag=柜-7")}).exitCode, 0);
+    ASSERT_EQ(runCli({QStringLiteral("set"), project, QStringLiteral("TcpBlock.RegEnabled=1"),
+                      QStringLiteral("TcpBlock.REGPag=柜-7")})
+                  .exitCode,
+              0);
     SimProcess sim({QStringLiteral("--config-mode")});
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
