@@ -324,8 +324,8 @@ TEST(CliRecord, TheReportHoldsTheSettingsTheTableItsCheckAndTheProjectsDownloads
     ASSERT_FALSE(text.isEmpty());
     QString flat = text;
     flat.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
-    for (const char *expected : {"调试报告", "项目设置", "192.168.10.20", "柜-7", "变量表（3个变量）", "温度",
-                                 "flow_total", "表格检查", "通过", "下载记录", "cloudcfg-sim", "成功"})
+    for (const char *expected : {"调试报告", "项目设置", "192.168.10.20", "柜-7", "变量表（3个变量）", "温度", "pump",
+                                 "表格检查", "通过", "下载记录", "cloudcfg-sim", "成功"})
         EXPECT_TRUE(flat.contains(u(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(flat.count(u("cloudcfg-sim")), 1) << "one download of this project" << text.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
 #include "ModalUi.h"
+#include "RecordStore.h"
 #include "SettingsFields.h"
 #include "SimProcess.h"
 
@@ -137,6 +138,22 @@ TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
     }
     EXPECT_TRUE(child<QPushButton>("ButtonBatchStart")->isEnabled());
     EXPECT_TRUE(ModalUi::shown().isEmpty());
+
+    // Each row is in the provisioning record with its sheet's values and the device's answer.
+    RecordStore store(configuredRecordLocation());
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    QStringList recorded;
+    for (const DownloadRecord &r : store.list({}, &error).value_or(QList<DownloadRecord>{})) {
+        EXPECT_EQ(r.result, RecordResult::Succeeded);
+        EXPECT_TRUE(r.device.value_or(QString()).contains(u("cloudcfg-sim")));
+        recorded << r.port + QLatin1Char(' ') + batchValuesText(r);
+    }
+    recorded.sort();
+    QStringList expected{sims.at(0)->devicePath() + u(" MqttBlock.ClientID=gw-a"),
+                         sims.at(1)->devicePath() + u(" MqttBlock.ClientID=gw-b")};
+    expected.sort();
+    EXPECT_EQ(recorded, expected);
 }
 
 TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)

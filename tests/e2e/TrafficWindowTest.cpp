@@ -101,11 +101,14 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     ASSERT_TRUE(sim.log().contains(",secret,"));
 
     const QStringList lines = logView()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2 * 7); // seven commands, each answered
-    EXPECT_TRUE(lines[0].endsWith(u("发送  AT+CLRVAR?\\r\\n  （第1次发送）"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(u("接收  OK\\r\\n  （应答用时"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].contains(QLatin1String("AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,******,300,")))
-        << lines[2].toStdString();
+    // The identity query (for the provisioning record), then seven commands, each answered.
+    ASSERT_EQ(lines.size(), 2 + 2 * 7);
+    EXPECT_TRUE(lines[0].endsWith(u("发送  AT+MINFO\\r\\n  （第1次发送）"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(u("接收  +MINFO: cloudcfg-sim"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(u("发送  AT+CLRVAR?\\r\\n  （第1次发送）"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(u("接收  OK\\r\\n  （应答用时"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains(QLatin1String("AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,******,300,")))
+        << lines[4].toStdString();
     EXPECT_FALSE(logView()->toPlainText().contains(QLatin1String("secret")));
     // Sent and received lines differ in colour.
     const QTextBlock sent = logView()->document()->findBlockByNumber(0);
