@@ -1,6 +1,6 @@
 #include "TrafficLogWindow.h"
 
-#include "FileName.h"
+#include "AtomicFile.h"
 #include "ModalUi.h"
 
 #include <QDir>
@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QThread>
 #include <QVBoxLayout>
@@ -109,19 +108,12 @@ QString TrafficLogWindow::text() const
 
 bool TrafficLogWindow::saveTo(const QString &path, QString *error) const
 {
-    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty()) {
-        *error = reason;
-        return false;
-    }
-    QSaveFile file(path);
     QByteArray bytes = text().toUtf8();
     if (!bytes.isEmpty())
         bytes += '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const atomicfile::Outcome written = atomicfile::write(path, bytes);
+    *error = written.message;
+    return written.ok();
 }
 
 void TrafficLogWindow::onClear()
