@@ -1,6 +1,7 @@
 #include "BatchDownloadWindow.h"
 
 #include "DownloadQuestion.h"
+#include "DownloadRecorder.h"
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "PortList.h"
@@ -208,6 +209,15 @@ void BatchDownloadWindow::start()
     BatchOptions options;
     options.enterConfig = m_enterConfig->isChecked();
     options.reboot = m_reboot->isChecked();
+    // Each row is recorded on its own thread as it ends; a record that could not be written shows with it.
+    m_recordProblems = QStringList(targets.size());
+    options.rowEnded = [this, targets](int row, const BatchResult &result) {
+        if (const std::optional<DownloadFacts> facts = batchRowFacts(targets.at(row), result, m_projectPath)) {
+            const RecordingOutcome recorded = recordDownload(*facts);
+            QMutexLocker lock(&m_recordMutex);
+            m_recordProblems[row] = recorded.message;
+        }
+    };
     m_rowsEnded = 0;
     // The rows report from their own threads; the table is changed on this one.
     m_batch = std::make_unique<BatchDownload>(targets, options, [this](int row, const BatchRowStatus &status) {
@@ -298,6 +308,11 @@ void BatchDownloadWindow::showResults()
         if (!r.command.isEmpty())
             text += tr("  命令：%1  回答：%2")
                         .arg(oneLine(r.command), r.reply.isEmpty() ? tr("（无回答）") : oneLine(r.reply));
+        {
+            QMutexLocker lock(&m_recordMutex);
+            if (!m_recordProblems.value(row).isEmpty())
+                text += QStringLiteral("  ") + m_recordProblems.at(row);
+        }
         m_rows->item(row, ResultColumn)->setText(text);
         m_rows->item(row, ResultColumn)->setToolTip(text);
     }

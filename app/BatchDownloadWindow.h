@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <QMutex>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,8 @@ public:
     // Lists the ports present again (checked ports stay checked).
     void refreshPorts();
     bool running() const { return m_batch != nullptr; }
+    // The project file the downloads are recorded with.
+    void setProjectPath(const QString &path) { m_projectPath = path; }
 
 signals:
     // Every row has ended; the results are in the table.
@@ -52,6 +57,9 @@ private:
     void showResults();
 
     TProjectSettings m_settings;
+    QString m_projectPath;
+    QStringList m_recordProblems; // one per row whose record could not be written; guarded by m_recordMutex
+    QMutex m_recordMutex;
     std::unique_ptr<VariableTable> m_table;
     QListWidget *m_ports = nullptr;
     QLineEdit *m_typedPort = nullptr;

@@ -6,6 +6,7 @@
 #include "DesignPlace.h"
 #include "DownloadPlan.h"
 #include "DownloadQuestion.h"
+#include "DownloadRecorder.h"
 #include "DropDownComboBox.h"
 #include "Gbk.h"
 #include "ModalUi.h"
@@ -420,6 +421,7 @@ void DevicePanel::onDownloadClicked()
     m_downloadBar->setValue(0);
     m_stopButton->setEnabled(true);
     showDownloadStrip(true);
+    m_provisionedPlan = job.plan;
     emit provisionRequested(job);
 }
 
@@ -437,7 +439,14 @@ void DevicePanel::onProvisioned(const ProvisioningReport &report)
     const auto ended = qScopeGuard([this] { end(); });
     showDownloadStrip(false);
     emit downloadEnded(report);
-    ModalUi::showMessage(this, report.outcome.message);
+    QString message = report.outcome.message;
+    DownloadFacts facts = provisioningFacts(m_provisionedPlan, report.outcome);
+    facts.port = report.port;
+    facts.projectPath = m_state.ProjectPath;
+    // A record that cannot be written is said after the outcome and changes nothing about it.
+    if (const RecordingOutcome recorded = recordDownload(facts); !recorded.written)
+        message += QStringLiteral("\n\n") + recorded.message;
+    ModalUi::showMessage(this, message);
 }
 
 void DevicePanel::showDownloadStrip(bool shown)

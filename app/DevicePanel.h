@@ -112,6 +112,7 @@ private:
     void showReplyNote(const QString &text);
 
     ProjectState &m_state;
+    DownloadPlan m_provisionedPlan; // what the download in progress sends, for its record
     SettingsPage &m_settings;
     std::unique_ptr<DeviceSessionThread> m_sessionThread;
     DeviceSession *m_session = nullptr;

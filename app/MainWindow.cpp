@@ -3,6 +3,7 @@
 #include "AboutText.h"
 #include "BatchDownloadWindow.h"
 #include "CloudExport.h"
+#include "CommissioningReport.h"
 #include "DesignPlace.h"
 #include "DevicePanel.h"
 #include "LanguageMenu.h"
@@ -15,6 +16,7 @@
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
+#include "RecordsWindow.h"
 #include "SerialPortDevice.h"
 #include "SettingsControls.h"
 #include "SettingsPage.h"
@@ -130,6 +132,8 @@ void MainWindow::buildMenu()
         {file, "NExport", QT_TR_NOOP("导出云文件"), &MainWindow::onExport},
         {file, "NImportVariables", QT_TR_NOOP("导入变量表…"), &MainWindow::onImportVariables},
         {file, "NExportVariables", QT_TR_NOOP("导出变量表…"), &MainWindow::onExportVariables},
+        {file, "NRecords", QT_TR_NOOP("下载记录"), &MainWindow::onShowRecords},
+        {file, "NReport", QT_TR_NOOP("生成调试报告…"), &MainWindow::onMakeReport},
         {file, "NExit", QT_TR_NOOP("退出"), nullptr},
         {nullptr, "N2", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
         {nullptr, "N3", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
@@ -280,6 +284,7 @@ void MainWindow::openBatchDownload()
 {
     // The batch window downloads the project as the controls show it now, like the download button.
     auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_state.Table, this);
+    batch->setProjectPath(m_state.ProjectPath);
     batch->setPortHeldHere([this] { return m_devicePanel->openPortName(); }, [this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
@@ -459,6 +464,43 @@ void MainWindow::onExport()
     const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
     ModalUi::showMessage(this,
                          result.ok ? QCoreApplication::translate("CloudExport", ExportSucceededText) : result.message);
+}
+
+// --- the provisioning record and the commissioning report ---
+
+void MainWindow::onShowRecords()
+{
+    // One window, brought up to date each time it is asked for.
+    auto *window = findChild<RecordsWindow *>(QStringLiteral("RecordsWindow"));
+    if (!window)
+        window = new RecordsWindow(this);
+    else
+        window->reload();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::onMakeReport()
+{
+    const QString folder = LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::Export), projectFolder()});
+    const QString path =
+        ModalUi::saveFileName(this, tr("生成调试报告"), folder, tr("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), true);
+    if (path.isEmpty())
+        return;
+    collectSettings();
+    ReportContents contents;
+    contents.projectPath = m_state.ProjectPath;
+    contents.settings = m_state.Settings;
+    contents.controls = m_settingsPage->values();
+    contents.table = m_state.Table;
+    contents.madeAt = QDateTime::currentDateTime();
+    loadReportRecords(contents);
+    QString error;
+    if (!writeReportPdf(contents, path, &error))
+        ModalUi::showMessage(this, error);
+    else
+        ModalUi::showMessage(this, tr("调试报告已生成：%1").arg(QDir::toNativeSeparators(path)));
 }
 
 // --- the variable table as a spreadsheet ---

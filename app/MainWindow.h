@@ -76,6 +76,8 @@ private:
     // The variable table as a .xlsx or .csv file; the dialogs start beside the project.
     void onImportVariables();
     void onExportVariables();
+    void onShowRecords();
+    void onMakeReport();
     QString sheetFolder() const;
     void onAbout();
     QString askSaveName(const QString &title) const;

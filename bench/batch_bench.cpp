@@ -100,7 +100,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < gateways; ++i) {
         const QByteArray own = "AT+DTUID@gw-" + QByteArray::number(i + 1) + "\r\n";
         const QByteArray log = sims.at(size_t(i))->log();
-        if (log != targets.at(i).plan.bytes() || !log.contains(own)) {
+        // Each row asks the gateway who it is before its plan.
+        if (log != "AT+MINFO\r\n" + targets.at(i).plan.bytes() || !log.contains(own)) {
             std::fprintf(stderr, "gateway %d received other bytes than its own plan\n", i + 1);
             bytesOk = false;
         }

@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "BatchDownload.h"
 #include "Csv.h"
+#include "DownloadRecorder.h"
 #include "Gbk.h"
 #include "PortList.h"
 
@@ -330,6 +331,18 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     options.enterConfig = a.has(QStringLiteral("enter-config"));
     options.reboot = a.has(QStringLiteral("reboot"));
     options.revealSecrets = a.has(QStringLiteral("reveal-secrets"));
+    // Each row is recorded as it ends, on its own thread; what could not be written is said at the end.
+    QMutex recordMutex;
+    QStringList recordProblems;
+    const QString projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
+    options.rowEnded = [&](int row, const BatchResult &result) {
+        if (const std::optional<DownloadFacts> facts = batchRowFacts(targets.at(row), result, projectPath)) {
+            const RecordingOutcome recorded = recordDownload(*facts, a.value(QStringLiteral("record-db")));
+            QMutexLocker lock(&recordMutex);
+            if (!recorded.written)
+                recordProblems << recorded.message;
+        }
+    };
     ProgressView view(targets, CLOUDCFG_ISATTY(CLOUDCFG_FILENO(stderr)) != 0);
     BatchDownload batch(targets, options, [&view](int row, const BatchRowStatus &s) { view.update(row, s); });
     batch.start();
@@ -337,6 +350,8 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     view.finish();
     if (interrupted)
         printErr(Tr::tr("已停止：每个串口在正在执行的命令结束后停止。"));
+    for (const QString &problem : recordProblems)
+        printErr(problem);
 
     const QList<BatchResult> results = batch.results();
     const bool printed = printOut(summaryTable(results));

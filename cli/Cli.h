@@ -1,6 +1,7 @@
 #pragma once
 // cloudcfg-cli: the program's core without windows. Each command is a function taking the arguments that
 // follow its name and returning the exit status.
+#include "DownloadRecord.h"
 #include "Model.h"
 #include "SettingsFields.h"
 
@@ -89,6 +90,11 @@ int runDownload(const QStringList &args);
 // download with several ports, --ports-from, --devices or --report (parsed by runDownload).
 int runBatchDownload(const Arguments &a, const OpenedProject &project);
 int runNew(const QStringList &args);
+int runRecords(const QStringList &args);
+int runReport(const QStringList &args);
+// Adds a download to the provisioning record that --record-db names (else the configured one); a record
+// that could not be written is said on standard error and changes nothing else.
+void recordForCli(const DownloadFacts &facts, const Arguments &a);
 int runSet(const QStringList &args);
 int runEnterConfig(const QStringList &args);
 int runAt(const QStringList &args);

@@ -7,6 +7,7 @@
 #include "BatchDownload.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
+#include "DownloadRecorder.h"
 #include "Gbk.h"
 #include "PortList.h"
 #include "Provisioning.h"
@@ -17,6 +18,7 @@
 #include "Waiters.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <atomic>
 #include <csignal>
@@ -70,6 +72,10 @@ const char *const DownloadHelp =
     "                    output for a single port).\n"
     "  --strict          Refuse a variable table with errors: exit status 2, nothing sent.\n"
     "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
+    "  --record-db DB    The provisioning record to add this download to (see \"cloudcfg-cli records\n"
+    "                    --help\"); by default the one the program's settings name, else the SQLite file in\n"
+    "                    the user's data folder. Before the download the gateway is asked AT+MINFO (at\n"
+    "                    most 1 s) for the record.\n"
     "  --log LOG         Write the traffic log to LOG: one record a line, the time since the port opened,\n"
     "                    sent or received, the bytes with escapes; secrets always masked.\n"
     "  -v, --verbose     Write the traffic log to standard error as it happens.\n"
@@ -193,7 +199,7 @@ int reportReply(const QByteArray &command, const QByteArray &reply)
     return Done;
 }
 
-bool enterConfig(SerialIo &io, Waiter &wait)
+bool enterConfig(SerialIo &io, Waiter &wait, QByteArray *lastReply = nullptr)
 {
     AtExchangeResult result;
     const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &result);
@@ -205,6 +211,8 @@ bool enterConfig(SerialIo &io, Waiter &wait)
         f.result = result;
         printErr(describeFailedExchange(f));
     }
+    if (lastReply)
+        *lastReply = result.lastReply;
     return ok;
 }
 
@@ -272,11 +280,17 @@ int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, cons
     const auto previous = std::signal(SIGINT, requestStop);
     const ProvisioningOutcome outcome = provision(device, wait, job, options);
     std::signal(SIGINT, previous);
+    DownloadFacts facts = provisioningFacts(job.plan, outcome);
+    facts.port = target.port;
+    facts.projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
+    const RecordingOutcome recorded = recordDownload(facts, a.value(QStringLiteral("record-db")));
 
     if (outcome.stage == ProvisioningStage::Restart && !outcome.restartReply.isEmpty() &&
         !printAnswer(outcome.restartReply))
         return Unusable;
     printErr(outcome.message);
+    if (!recorded.written)
+        printErr(recorded.message);
     if (outcome.stopped)
         return StoppedBySignal;
     return outcome.ok ? Done : DeviceFailed;
@@ -302,7 +316,7 @@ int runDownload(const QStringList &args)
                         {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets"),
                          QStringLiteral("verbose"), QStringLiteral("strict")},
                         {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"),
-                         QStringLiteral("report"), QStringLiteral("log")},
+                         QStringLiteral("report"), QStringLiteral("log"), QStringLiteral("record-db")},
                         1,
                         QString::fromUtf8(DownloadHelp),
                         {}};

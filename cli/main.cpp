@@ -4,6 +4,10 @@
 #include "Language.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <cstdio>
@@ -43,6 +47,9 @@ const char *const ToolHelp =
     "  scan --port PORT [--file FILE] [--stations 1,2|all] [--json]\n"
     "                                         finds the PLC's serial line and stations\n"
     "  write FILE --port PORT NAME=VALUE...   writes test values into the PLC and reads them back\n"
+    "  records [--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]\n"
+    "                                         the provisioning record: every download, newest first\n"
+    "  report FILE OUT.pdf                    the commissioning report of FILE as a PDF\n"
     "\n"
     "The commands that talk to a gateway take --log FILE (the traffic log, one record a line) and -v\n"
     "(the same records on standard error as they happen); download stops after the command in flight on\n"
@@ -85,13 +92,38 @@ const Command Commands[] = {
     {"read", cli::runRead},
     {"scan", cli::runScan},
     {"write", cli::runWrite},
+    {"records", cli::runRecords},
+    {"report", cli::runReport},
 };
+
+// The report lays its text out with fonts, which takes a QGuiApplication; it shows no window, so without a
+// display the offscreen platform serves. Every other command needs no more than QCoreApplication.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    bool report = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--lang") == 0) {
+            ++i;
+            continue;
+        }
+        report = std::strcmp(argv[i], "report") == 0;
+        break;
+    }
+    if (!report)
+        return std::make_unique<QCoreApplication>(argc, argv);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-cli"));
 #ifdef Q_OS_WIN
     // commands writes the exact bytes of the download: no LF may become CR LF on the way.

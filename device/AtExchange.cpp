@@ -71,6 +71,22 @@ bool skipOwedAnswers(const QByteArray &reply, qsizetype *consumed, int *owed, co
     return *owed == 0;
 }
 
+// Passes over, from *consumed on, the answers that begin with tag (the answer's tag comes before its marker).
+void skipStrayAnswers(const QByteArray &reply, qsizetype *consumed, const QByteArray &tag, const Markers &m)
+{
+    bool success = false;
+    for (;;) {
+        const qsizetype tagAt = reply.indexOf(tag, *consumed);
+        const qsizetype end = nextAnswerEnd(reply, *consumed, m, &success);
+        if (tagAt < 0 || end < 0)
+            return;
+        const qsizetype markerAt = end - (success ? m.success.size() : m.error.size());
+        if (tagAt > markerAt)
+            return; // the first answer from here on is not the stray one
+        *consumed = end;
+    }
+}
+
 // Before the purge throws away what has arrived, counts the late answers in it as received, so a purge
 // does not leave them owed for ever.
 void drainOwedAnswers(SerialIo &io, int *owed, const Markers &m)
@@ -112,7 +128,7 @@ qsizetype echoLength(const QByteArray &reply, const QByteArray &command)
 
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
                    const QByteArray &errorMarker, AtExchangeResult *result, int *unansweredSends,
-                   const QByteArray &shownCommand)
+                   const QByteArray &shownCommand, const QByteArray &strayAnswerTag)
 {
     AtExchangeResult local;
     AtExchangeResult &r = result ? *result : local;
@@ -172,6 +188,8 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
                 continue;
             consumed = std::max(consumed, echoLength(reply, command));
             const qsizetype before = consumed;
+            if (!strayAnswerTag.isEmpty())
+                skipStrayAnswers(reply, &consumed, strayAnswerTag, markers);
             const bool owedSkipped = skipOwedAnswers(reply, &consumed, &owed, markers);
             r.lateAnswerSeen = r.lateAnswerSeen || consumed > before;
             r.ok = owedSkipped && reply.indexOf(successMarker, consumed) >= 0;
@@ -215,4 +233,39 @@ QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, in
     }
     buffer[n] = '\0';
     return QByteArray(buffer, qsizetype(std::strlen(buffer)));
+}
+
+PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs)
+{
+    PolledAnswer answer;
+    if (!io.isOpen())
+        return answer;
+    discardLogged(io);
+    const qint64 sentAt = writeLogged(io, command, {}, 1);
+    TrafficLog *log = io.trafficLog();
+    char chunk[at::ChunkBytes + 1];
+    for (int waited = 0; waited < waitMs && !answer.answered;) {
+        const int step = std::min(at::PollIntervalMs, waitMs - waited);
+        wait.sleep(step);
+        waited += step;
+        if (!io.isOpen())
+            break;
+        const qint64 n = readInto(io, chunk, at::ChunkBytes);
+        if (n == 0)
+            continue;
+        chunk[n] = '\0';
+        // Zero bytes before the text are skipped, as the command exchange skips them.
+        const char *text = chunk;
+        while (text < chunk + n && *text == '\0')
+            ++text;
+        const qsizetype length = qsizetype(std::strlen(text));
+        answer.reply.append(text, std::min<qsizetype>(length, at::QueryBytes - answer.reply.size()));
+        answer.answered = answer.reply.contains(at::OkMarker) || answer.reply.contains(at::ErrorMarker);
+        if (log)
+            log->recordReceived(QByteArray(chunk, qsizetype(n)), answer.answered ? log->now() - sentAt : -1);
+    }
+    answer.ok = answer.reply.contains(at::OkMarker) && !answer.reply.contains(at::ErrorMarker);
+    if (log && !answer.answered)
+        log->recordNoAnswer(1, log->now() - sentAt);
+    return answer;
 }

@@ -19,6 +19,8 @@ inline const QByteArray EnterConfigMarker = QByteArrayLiteral("4G DTU Enter Conf
 inline const QByteArray RebootCommand = QByteArrayLiteral("AT+REBOOT\r\n");
 inline const QByteArray InfoCommand = QByteArrayLiteral("AT+MINFO\r\n");
 inline const QByteArray SignalCommand = QByteArrayLiteral("AT+CSQ?\r\n");
+// How the answer to InfoCommand begins, so one that comes too late is not taken for a later command's.
+inline const QByteArray InfoAnswerTag = QByteArrayLiteral("+MINFO");
 inline const QByteArray OkMarker = QByteArrayLiteral("OK");
 inline const QByteArray ErrorMarker = QByteArrayLiteral("ERROR");
 constexpr int RebootWaitMs = 500;
@@ -52,11 +54,23 @@ struct AtExchangeResult {
 // When the port has a traffic log, every byte written and read goes into it (what arrived before a send
 // as well, read out before it is discarded), each send with its attempt number, and the end of each
 // attempt with the time its answer took or that none came. shownCommand is the command as the log may
-// show it (its secrets masked); empty: the command itself.
+// show it (its secrets masked); empty: the command itself. An answer that begins with strayAnswerTag (if
+// given) answers an earlier query that was given up on, and is passed over.
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
                    const QByteArray &errorMarker = {}, AtExchangeResult *result = nullptr,
-                   int *unansweredSends = nullptr, const QByteArray &shownCommand = {});
+                   int *unansweredSends = nullptr, const QByteArray &shownCommand = {},
+                   const QByteArray &strayAnswerTag = {});
 
 // Purges, sends command, waits waitMs, reads once up to 1000 bytes and returns them up to the first zero
 // byte. Sends nothing and returns nothing while the port is closed. Logged as SendAtCommand logs.
 QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs);
+
+// Purges, sends command once and polls every 200 ms for at most waitMs until the answer holds "OK" or
+// "ERROR"; returns what arrived (at most 1000 bytes, up to a zero byte). A device that answers at once
+// costs one poll, a silent one no more than waitMs. Logged as SendAtCommand logs.
+struct PolledAnswer {
+    QByteArray reply;
+    bool ok = false;       // the answer holds "OK" and no "ERROR"
+    bool answered = false; // either marker came
+};
+PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs);

@@ -1,6 +1,7 @@
 #include "BatchDownload.h"
 
 #include "AtExchange.h"
+#include "DeviceIdentity.h"
 #include "Gbk.h"
 #include "PortList.h"
 #include "Provisioning.h"
@@ -99,6 +100,8 @@ QList<BatchTarget> prepareBatch(const TProjectSettings &settings, const Variable
 
         BatchTarget target;
         target.port = name;
+        if (const DeviceRow *row = sheet ? sheet->find(name) : nullptr)
+            target.values = row->values;
         target.identity = deviceIdentity(own);
         target.plan = buildDownloadPlan(own, table);
         target.maskedPlan = buildDownloadPlan(withSecretsMasked(own), table);
@@ -225,6 +228,8 @@ void BatchDownload::runRow(int row)
             QMutexLocker lock(&m_mutex);
             m_results[row] = result;
         }
+        if (m_options.rowEnded)
+            m_options.rowEnded(row, result);
         report(row, state, step);
         --m_running;
     };
@@ -245,8 +250,11 @@ void BatchDownload::runRow(int row)
     options.stepBegun = [&](int begun) { report(row, BatchState::Running, step = begun); };
     options.stopRequested = [this] { return m_stop.load(); };
     options.revealSecrets = m_options.revealSecrets;
-    options.finished = m_options.finished;
+    result.portOpened = true;
     const ProvisioningOutcome outcome = provision(device, wait, job(target), options);
+    result.device = outcome.device;
+    result.planRan = outcome.stage != ProvisioningStage::EnterConfig;
+    result.outcome = outcome.download;
     const bool portLost = !device.isOpen();
     device.close();
     result.commandsSent = outcome.download.commandsSucceeded;

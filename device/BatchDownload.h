@@ -20,16 +20,18 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 
 struct BatchTarget {
-    QString port;              // as the user named it
-    QString identity;          // the ID the gateway is given (deviceIdentity)
-    SerialLine line;           // the PLC-side serial line of its settings
-    DownloadPlan plan;         // exactly what it is sent
-    DownloadPlan maskedPlan;   // the same with the secrets masked, for messages
-    QList<QByteArray> secrets; // what the masking hides in the device's answers
+    QString port;                    // as the user named it
+    QString identity;                // the ID the gateway is given (deviceIdentity)
+    SerialLine line;                 // the PLC-side serial line of its settings
+    DownloadPlan plan;               // exactly what it is sent
+    DownloadPlan maskedPlan;         // the same with the secrets masked, for messages
+    QList<QByteArray> secrets;       // what the masking hides in the device's answers
+    QList<SettingAssignment> values; // the devices sheet row's values for this port, as given
 };
 
 // The ID a download gives the gateway: the MQTT client ID, the cloud device ID, for TCP the registration
@@ -63,14 +65,20 @@ struct BatchResult {
     QByteArray command;   // the command that failed (masked unless secrets are revealed), without CR LF
     QByteArray reply;     // the device's last answer to it, masked likewise
     int commandsSent = 0; // configuration commands the device confirmed
+    // What the provisioning record needs: the device's answer to "AT+MINFO" (nothing when it gave none),
+    // whether the port was opened, whether the plan ran and how it ended.
+    std::optional<QString> device;
+    bool portOpened = false;
+    bool planRan = false;
+    DownloadOutcome outcome;
 };
 
 struct BatchOptions {
     bool enterConfig = false;   // "+++++" first, as "进入配置" does
     bool reboot = false;        // "AT+REBOOT" after a successful download
     bool revealSecrets = false; // failed commands and answers as they were, not masked
-    // Called from a row's thread as its provisioning ends (not for a row whose port did not open).
-    std::function<void(const ProvisioningReport &report)> finished;
+    // Called on the row's thread once its result is final, before its last report.
+    std::function<void(int row, const BatchResult &result)> rowEnded;
 };
 
 class BatchDownload {

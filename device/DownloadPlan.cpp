@@ -289,8 +289,8 @@ DownloadOutcome sendDownloadPlan(SerialIo &io, Waiter &wait, const DownloadPlan 
         if (options.sending)
             options.sending(i);
         AtExchangeResult result;
-        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered,
-                           command.shown)) {
+        if (!SendAtCommand(io, wait, command.bytes, at::OkMarker, at::ErrorMarker, &result, &unanswered, command.shown,
+                           options.strayAnswerTag)) {
             outcome.failedIndex = i;
             outcome.failedCommand = command.bytes;
             outcome.lastReply = result.lastReply;

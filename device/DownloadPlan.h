@@ -68,6 +68,9 @@ struct DownloadRunOptions {
     // the last one sent.
     const std::atomic<bool> *stop = nullptr;
     std::function<bool()> stopRequested;
+    // Answers that begin with it are passed over: they answer a query made before the plan (the identity
+    // query, when the device did not answer it in time).
+    QByteArray strayAnswerTag;
 };
 
 // Sends the plan's commands in order, each with success marker "OK" and error marker "ERROR", and stops at

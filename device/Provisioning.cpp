@@ -1,6 +1,7 @@
 // The provisioning sequence: configuration mode, download, restart.
 #include "Provisioning.h"
 
+#include "DeviceIdentity.h"
 #include "Diagnosis.h"
 #include "TrafficLog.h"
 
@@ -48,6 +49,7 @@ public:
     {
         if (m_job.enterConfig && !enterConfig())
             return finish();
+        askIdentity();
         if (!download())
             return finish();
         if (m_job.restart)
@@ -96,6 +98,17 @@ private:
         return false;
     }
 
+    // Who is being provisioned, for the record; a device that does not answer costs the query's usual wait.
+    void askIdentity()
+    {
+        if (stopRequested())
+            return;
+        m_report.sent += at::InfoCommand;
+        const DeviceIdentity identity = askDeviceIdentity(m_io, m_wait, m_job.plan.secrets);
+        m_outcome.device = identity.text;
+        m_strayAnswerTag = identity.strayAnswerTag;
+    }
+
     bool download()
     {
         begin(ProvisioningStage::Download);
@@ -103,6 +116,7 @@ private:
         run.progress = m_options.progress;
         run.sending = [this](int index) { send(m_job.plan.commands.at(index).bytes); };
         run.stopRequested = m_options.stopRequested;
+        run.strayAnswerTag = m_strayAnswerTag;
         DownloadOutcome &outcome = m_outcome.download;
         outcome = sendDownloadPlan(m_io, m_wait, m_job.plan, run);
         const QString message =
@@ -150,6 +164,7 @@ private:
     ProvisioningReport m_report;
     QElapsedTimer m_clock;
     int m_step = 0;
+    QByteArray m_strayAnswerTag; // a late answer to the identity query that the download must pass over
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 enum class ProvisioningStage { EnterConfig, Download, Restart };
 
@@ -29,8 +30,11 @@ struct ProvisioningOutcome {
     AtExchangeResult enterConfig; // the "+++++" exchange, when it was sent
     DownloadOutcome download;     // the download, when it began
     QByteArray restartReply;      // the answer to the restart, when it was sent
-    QByteArray failedCommand;     // the command that failed as sent, CR LF included; empty unless one failed
-    QByteArray lastReply;         // the device's last answer to it
+    // Who the device said it is when asked "AT+MINFO" just before the download (secrets masked); nothing
+    // when it gave no answer or the run ended before.
+    std::optional<QString> device;
+    QByteArray failedCommand; // the command that failed as sent, CR LF included; empty unless one failed
+    QByteArray lastReply;     // the device's last answer to it
     // The closing message in the program's words: "下载成功！"; what failed, its sends, the last answer and
     // the likely cause; or how far a stopped run got. Secrets masked unless the run revealed them.
     QString message;
@@ -42,8 +46,8 @@ struct ProvisioningReport {
     QDateTime started; // when the first command was about to be sent (UTC)
     qint64 elapsedMs = 0;
     // Every command sent to the device, in order, each once as it went over the line (CR LF included, the
-    // secrets real): the configuration-mode command, the download's commands up to the last one sent, the
-    // restart.
+    // secrets real): the configuration-mode command, the identity query, the download's commands up to the
+    // last one sent, the restart.
     QByteArray sent;
     ProvisioningOutcome outcome;
 };

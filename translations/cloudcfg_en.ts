@@ -340,6 +340,101 @@
         </message>
     </context>
     <context>
+        <name>CommissioningReport</name>
+        <message>
+            <source>PLC 串口</source>
+            <translation>PLC serial line</translation>
+        </message>
+        <message>
+            <source>项目设置</source>
+            <translation>Project settings</translation>
+        </message>
+        <message>
+            <source>设置</source>
+            <translation>Setting</translation>
+        </message>
+        <message>
+            <source>值</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>变量表（%1 个变量）</source>
+            <translation>Variable table (%1 variables)</translation>
+        </message>
+        <message>
+            <source>表格检查</source>
+            <translation>Table check</translation>
+        </message>
+        <message>
+            <source>通过：每个变量都符合规则，配置可以下载。</source>
+            <translation>Passed: every variable follows the rules; the configuration can be downloaded.</translation>
+        </message>
+        <message>
+            <source>未通过：</source>
+            <translation>Not passed:</translation>
+        </message>
+        <message>
+            <source>下载记录</source>
+            <translation>Download record</translation>
+        </message>
+        <message>
+            <source>没有这个项目的下载记录。</source>
+            <translation>No downloads of this project are recorded.</translation>
+        </message>
+        <message>
+            <source>时间</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>串口</source>
+            <translation>Port</translation>
+        </message>
+        <message>
+            <source>设备</source>
+            <translation>Device</translation>
+        </message>
+        <message>
+            <source>结果</source>
+            <translation>Result</translation>
+        </message>
+        <message>
+            <source>失败的命令</source>
+            <translation>Failed command</translation>
+        </message>
+        <message>
+            <source>操作员</source>
+            <translation>Operator</translation>
+        </message>
+        <message>
+            <source>SHA-256（前 16 位）</source>
+            <translation>SHA-256 (first 16 digits)</translation>
+        </message>
+        <message>
+            <source>第 %1 个变量：%2</source>
+            <translation>Variable %1: %2</translation>
+        </message>
+        <message>
+            <source>调试报告</source>
+            <translation>Commissioning report</translation>
+        </message>
+        <message>
+            <source>项目：%1</source>
+            <translation>Project: %1</translation>
+        </message>
+        <message>
+            <source>（未保存）</source>
+            <translation>(not saved)</translation>
+        </message>
+        <message>
+            <source>生成时间：%1</source>
+            <translation>Made: %1</translation>
+        </message>
+        <message>
+            <source>无法写入报告“%1”：%2</source>
+            <translation>Cannot write the report "%1": %2</translation>
+        </message>
+    </context>
+    <context>
         <name>Csv</name>
         <message>
             <source>第 %1 行的引号没有结束。</source>
@@ -742,6 +837,36 @@
         </message>
     </context>
     <context>
+        <name>DownloadRecord</name>
+        <message>
+            <source>未知</source>
+            <translation>unknown</translation>
+        </message>
+        <message>
+            <source>成功</source>
+            <translation>succeeded</translation>
+        </message>
+        <message>
+            <source>失败</source>
+            <translation>failed</translation>
+        </message>
+        <message>
+            <source>已停止</source>
+            <translation>stopped</translation>
+        </message>
+    </context>
+    <context>
+        <name>DownloadRecorder</name>
+        <message>
+            <source>下载记录未能写入：%1。记录已保存在本地队列，稍后写入。</source>
+            <translation>The download could not be recorded: %1. The record is kept in the local queue and will be written later.</translation>
+        </message>
+        <message>
+            <source>下载记录未能写入：%1。也无法保存到本地队列：%2，这条记录丢失了。</source>
+            <translation>The download could not be recorded: %1. It could not be kept in the local queue either: %2; this record is lost.</translation>
+        </message>
+    </context>
+    <context>
         <name>EditVariableDialog</name>
         <message>
             <source>修改变量</source>
@@ -972,6 +1097,26 @@
         <message>
             <source>串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，把电脑接到PLC的总线上，再读取。</source>
             <translation>The program holds the serial port open to talk to the gateway. Reading the PLC opens the port "%1" itself: close the port first, connect the computer to the PLC's bus, then read.</translation>
+        </message>
+        <message>
+            <source>下载记录</source>
+            <translation>Download record</translation>
+        </message>
+        <message>
+            <source>生成调试报告…</source>
+            <translation>Commissioning report…</translation>
+        </message>
+        <message>
+            <source>生成调试报告</source>
+            <translation>Commissioning report</translation>
+        </message>
+        <message>
+            <source>PDF 文件 (*.pdf)</source>
+            <translation>PDF files (*.pdf)</translation>
+        </message>
+        <message>
+            <source>调试报告已生成：%1</source>
+            <translation>The commissioning report is written: %1</translation>
         </message>
     </context>
     <context>
@@ -1308,6 +1453,151 @@ Read now?</translation>
         <message>
             <source>%1 次请求，用时 %2 ms</source>
             <translation>%1 requests in %2 ms</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordQueue</name>
+        <message>
+            <source>本地队列 %1 被占用</source>
+            <translation>The local queue %1 is in use</translation>
+        </message>
+        <message>
+            <source>无法写入本地队列 %1：%2</source>
+            <translation>Cannot write the local queue %1: %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordStore</name>
+        <message>
+            <source>数据库地址“%1”无效，应为 postgresql://用户@主机:端口/数据库</source>
+            <translation>The database address "%1" is not valid; it should be postgresql://user@host:port/database</translation>
+        </message>
+        <message>
+            <source>没有指定下载记录数据库</source>
+            <translation>No record database is given</translation>
+        </message>
+        <message>
+            <source>下载记录数据库 %1 %2：%3</source>
+            <translation>The record database %1 %2: %3</translation>
+        </message>
+        <message>
+            <source>无法使用</source>
+            <translation>cannot be used</translation>
+        </message>
+        <message>
+            <source>缺少 Qt SQL 驱动 %1</source>
+            <translation>the Qt SQL driver %1 is missing</translation>
+        </message>
+        <message>
+            <source>无法打开</source>
+            <translation>cannot be opened</translation>
+        </message>
+        <message>
+            <source>无法创建文件夹</source>
+            <translation>its folder cannot be made</translation>
+        </message>
+        <message>
+            <source>无法写入</source>
+            <translation>cannot be written</translation>
+        </message>
+        <message>
+            <source>无法建立或升级</source>
+            <translation>cannot be set up or upgraded</translation>
+        </message>
+        <message>
+            <source>无法读取结构版本</source>
+            <translation>its schema version cannot be read</translation>
+        </message>
+        <message>
+            <source>它由较新的程序建立（结构版本 %1，本程序为 %2），请升级本程序</source>
+            <translation>it was made by a newer program (schema version %1, this program knows %2); please upgrade this program</translation>
+        </message>
+        <message>
+            <source>无法读取</source>
+            <translation>cannot be read</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordsWindow</name>
+        <message>
+            <source>时间（UTC）</source>
+            <translation>Time (UTC)</translation>
+        </message>
+        <message>
+            <source>本地时间</source>
+            <translation>Local time</translation>
+        </message>
+        <message>
+            <source>串口</source>
+            <translation>Port</translation>
+        </message>
+        <message>
+            <source>设备</source>
+            <translation>Device</translation>
+        </message>
+        <message>
+            <source>项目</source>
+            <translation>Project</translation>
+        </message>
+        <message>
+            <source>SHA-256</source>
+            <translation>SHA-256</translation>
+        </message>
+        <message>
+            <source>设备表的值</source>
+            <translation>Devices sheet values</translation>
+        </message>
+        <message>
+            <source>结果</source>
+            <translation>Result</translation>
+        </message>
+        <message>
+            <source>失败的命令</source>
+            <translation>Failed command</translation>
+        </message>
+        <message>
+            <source>设备的回答</source>
+            <translation>Device's answer</translation>
+        </message>
+        <message>
+            <source>操作员</source>
+            <translation>Operator</translation>
+        </message>
+        <message>
+            <source>版本</source>
+            <translation>Version</translation>
+        </message>
+        <message>
+            <source>下载记录</source>
+            <translation>Download record</translation>
+        </message>
+        <message>
+            <source>搜索：</source>
+            <translation>Search:</translation>
+        </message>
+        <message>
+            <source>串口、设备、项目、结果……</source>
+            <translation>port, device, project, result…</translation>
+        </message>
+        <message>
+            <source>刷新</source>
+            <translation>Reload</translation>
+        </message>
+        <message>
+            <source>导出…</source>
+            <translation>Export…</translation>
+        </message>
+        <message>
+            <source>%1 条记录，保存在 %2</source>
+            <translation>%1 records, kept in %2</translation>
+        </message>
+        <message>
+            <source>导出下载记录</source>
+            <translation>Export the download record</translation>
+        </message>
+        <message>
+            <source>CSV 文件 (*.csv)</source>
+            <translation>CSV files (*.csv)</translation>
         </message>
     </context>
     <context>

@@ -25,6 +25,9 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
+// Every gateway is asked who it is before its download, for the provisioning record.
+const QByteArray IdentityQuery = "AT+MINFO\r\n";
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -119,12 +122,12 @@ TEST(CliBatch, ThreeGatewaysEachReceiveTheirOwnIdentityAndARefusalFailsOnlyItsOw
     // Each gateway got its own identity and password; the third its commands up to the refused entry,
     // which it received three times, and nothing after it.
     EXPECT_TRUE(expected.at(0).contains("AT+DTUID@gw-1\r\n") && expected.at(0).contains(",pw-1,"));
-    EXPECT_EQ(sims.log(0), expected.at(0));
-    EXPECT_EQ(sims.log(1), expected.at(1));
+    EXPECT_EQ(sims.log(0), IdentityQuery + expected.at(0));
+    EXPECT_EQ(sims.log(1), IdentityQuery + expected.at(1));
     const QByteArray third = "AT+SET4X@1,3,2,1,0,V3,0,0\r\n";
     const qsizetype cut = expected.at(2).indexOf(third);
     ASSERT_GT(cut, 0);
-    EXPECT_EQ(sims.log(2), expected.at(2).left(cut) + third + third + third);
+    EXPECT_EQ(sims.log(2), IdentityQuery + expected.at(2).left(cut) + third + third + third);
 
     EXPECT_TRUE(summaryLine(run, sims.path(0)).contains(u("gw-1")) &&
                 summaryLine(run, sims.path(0)).contains(u("成功")))
@@ -167,7 +170,7 @@ TEST(CliBatch, APortThatCannotBeOpenedFailsOnlyItsOwnRow)
     EXPECT_EQ(run.exitCode, 1) << run;
     const CliRun commands = runCli({QStringLiteral("commands"), project, QStringLiteral("--reveal-secrets")});
     ASSERT_EQ(commands.exitCode, 0) << commands;
-    EXPECT_EQ(sims.log(0), commands.out);
+    EXPECT_EQ(sims.log(0), IdentityQuery + commands.out);
     EXPECT_TRUE(summaryLine(run, notAPort).contains(u("串行口:“") + notAPort)) << run;
 
     const QString csv = QString::fromUtf8(readFile(report));

@@ -38,7 +38,8 @@ TEST(CliDevice, DownloadEntersConfigurationProvisionsAndRestarts)
                                sim.devicePath(), QStringLiteral("--enter-config"), QStringLiteral("--reboot")});
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
-    EXPECT_EQ(sim.log(), "+++++\n" + TcpThreeStream + "AT+REBOOT\r\n");
+    // The identity query (for the provisioning record) comes between configuration mode and the download.
+    EXPECT_EQ(sim.log(), "+++++\nAT+MINFO\r\n" + TcpThreeStream + "AT+REBOOT\r\n");
 
     const QStringList messages = afterTableProblems(run).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(messages.size(), 3) << run;
@@ -96,7 +97,7 @@ TEST_P(CliDownloadFailure, NamesTheRefusedCommandAndTheAnswerAndSendsNothingAfte
 
     // Three attempts of the refused command (with the real password), then nothing: no restart.
     const QByteArray server = mqttEmptyServerCommand("s3cret");
-    EXPECT_EQ(sim.log(), "+++++\nAT+CLRVAR?\r\n" + server + server + server);
+    EXPECT_EQ(sim.log(), "+++++\nAT+MINFO\r\nAT+CLRVAR?\r\n" + server + server + server);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +128,8 @@ TEST(CliDevice, ADeviceTooSlowToAnswerInTimeFailsTheDownloadNamingTheCommand)
     EXPECT_EQ(messages.at(messages.size() - 5), u("下载失败！")) << run;
     EXPECT_EQ(messages.at(messages.size() - 4), u("失败的命令：AT+CLRVAR?（清除设备中的变量）")) << run;
     EXPECT_TRUE(messages.last().contains(u("设备应答太慢"))) << run;
-    EXPECT_EQ(sim.log(), "AT+CLRVAR?\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\n");
+    // The answer to the identity query comes too late as well; it is not taken for AT+CLRVAR?'s.
+    EXPECT_EQ(sim.log(), "AT+MINFO\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\nAT+CLRVAR?\r\n");
 }
 
 TEST(CliDevice, NoConfigurationModeMeansNoDownload)

@@ -78,13 +78,16 @@ TEST(CliTraffic, TheLogFileAndVerboseOutputHoldEveryByteWithTheSecretsMasked)
                                QStringLiteral("-v"), QStringLiteral("--reveal-secrets")});
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
-    EXPECT_EQ(sim.log(), "+++++\n" + mqttEmptyStream("s3cret"));
+    // The identity query (for the provisioning record) comes between configuration mode and the download.
+    EXPECT_EQ(sim.log(), "+++++\nAT+MINFO\r\n" + mqttEmptyStream("s3cret"));
 
     const QString file = QString::fromUtf8(testfiles::fileBytes(logPath));
     const LogLines lines = parseLog(file);
-    EXPECT_EQ(lines.sent, "+++++\n" + mqttEmptyStream("******"));
-    EXPECT_EQ(lines.sends, 6);
-    EXPECT_EQ(lines.received, "4G DTU Enter Config Mode OK\r\n" + QByteArray("OK\r\n").repeated(5));
+    EXPECT_EQ(lines.sent, "+++++\nAT+MINFO\r\n" + mqttEmptyStream("******"));
+    EXPECT_EQ(lines.sends, 7);
+    EXPECT_EQ(lines.received, "4G DTU Enter Config Mode OK\r\n"
+                              "+MINFO: cloudcfg-sim,4G DTU,V1.0.8,IMEI 860000000000001\r\nOK\r\n" +
+                                  QByteArray("OK\r\n").repeated(5));
     EXPECT_FALSE(file.contains(QLatin1String("s3cret")));
     // -v wrote the same records to standard error, before the closing message.
     for (const QString &line : file.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -122,7 +125,8 @@ TEST(CliTraffic, CtrlCStopsTheDownloadAfterTheCommandInFlight)
     while (cli.state() == QProcess::Running && !deadline.hasExpired()) {
         cli.waitForReadyRead(100);
         err += cli.readAllStandardError();
-        if (!interrupted && err.count("\tsent\t") == 5) {
+        // The identity query, then five commands of the plan.
+        if (!interrupted && err.count("\tsent\t") == 6) {
             ::kill(pid_t(cli.processId()), SIGINT);
             interrupted = true;
         }
@@ -133,8 +137,8 @@ TEST(CliTraffic, CtrlCStopsTheDownloadAfterTheCommandInFlight)
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 130) << err.toStdString();
     const QList<QByteArray> commands = sim.log().split('\n');
-    EXPECT_EQ(sim.log(), TcpThreeStream.left(TcpThreeStream.indexOf("AT+SET0X")));
-    EXPECT_EQ(commands.size() - 1, 5);
+    EXPECT_EQ(sim.log(), "AT+MINFO\r\n" + TcpThreeStream.left(TcpThreeStream.indexOf("AT+SET0X")));
+    EXPECT_EQ(commands.size() - 1, 6);
     const QString text = QString::fromUtf8(err);
     EXPECT_TRUE(text.contains(u("下载已停止：设备收到了前5条命令（共7条）"))) << err.toStdString();
     EXPECT_TRUE(text.contains(u("请重新下载配置！"))) << err.toStdString();

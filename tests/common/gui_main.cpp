@@ -7,7 +7,8 @@
 
 namespace {
 
-// Every test starts with empty program settings in a folder of its own, never the user's real ones.
+// Every test starts with empty program settings and an empty data folder (the provisioning record lives
+// there) of its own, never the user's real ones.
 class FreshSettings : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshSettings(const QString &root) : m_root(root) {}
@@ -18,6 +19,7 @@ public:
             QSettings::setPath(QSettings::IniFormat, scope, folder);
             QSettings::setPath(QSettings::NativeFormat, scope, folder);
         }
+        qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/data")).toLocal8Bit());
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "DownloadPlan.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "RecordStore.h"
 #include "SettingsFields.h"
 #include "SimProcess.h"
 
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <memory>
 #include <vector>
@@ -126,12 +129,29 @@ TEST_F(BatchWindow, TypedPortsAndADevicesSheetEachGatewayItsOwnIdentity)
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_EQ(bar->maximum(), 8); // five settings commands, three entries
         const QByteArray log = sims.at(size_t(row))->log();
-        EXPECT_TRUE(log.startsWith("AT+CLRVAR?\r\n")) << log.toStdString();
+        // Asked who it is (for the provisioning record), then the download.
+        EXPECT_TRUE(log.startsWith("AT+MINFO\r\nAT+CLRVAR?\r\n")) << log.toStdString();
         EXPECT_TRUE(log.contains("AT+DTUID@" + id + "\r\n")) << log.toStdString();
         EXPECT_TRUE(log.endsWith("AT+SET4X@1,3,2,1,0,V3,0,0\r\n")) << log.toStdString();
     }
     EXPECT_TRUE(child<QPushButton>("ButtonBatchStart")->isEnabled());
     EXPECT_TRUE(ModalUi::shown().isEmpty());
+
+    // Each row is in the provisioning record with its sheet's values and the device's answer.
+    RecordStore store(configuredRecordLocation());
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    QStringList recorded;
+    for (const DownloadRecord &r : store.list({}, &error).value_or(QList<DownloadRecord>{})) {
+        EXPECT_EQ(r.result, RecordResult::Succeeded);
+        EXPECT_TRUE(r.device.value_or(QString()).contains(u("cloudcfg-sim")));
+        recorded << r.port + QLatin1Char(' ') + batchValuesText(r);
+    }
+    recorded.sort();
+    QStringList expected{sims.at(0)->devicePath() + u(" MqttBlock.ClientID=gw-a"),
+                         sims.at(1)->devicePath() + u(" MqttBlock.ClientID=gw-b")};
+    expected.sort();
+    EXPECT_EQ(recorded, expected);
 }
 
 TEST_F(BatchWindow, ATableWithProblemsStartsOnlyWhenTheQuestionIsAnsweredSo)
@@ -186,8 +206,10 @@ TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)
     }();
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(result(row).startsWith(u("已停止"))) << result(row).toStdString();
-        // Whole commands, each answered once, and far from all of them.
-        const QByteArray log = sims.at(size_t(row))->log();
+        // After the identity query, whole commands, each answered once, and far from all of them.
+        const QByteArray all = sims.at(size_t(row))->log();
+        ASSERT_TRUE(all.startsWith("AT+MINFO\r\n")) << all.toStdString();
+        const QByteArray log = all.mid(qsizetype(std::strlen("AT+MINFO\r\n")));
         EXPECT_TRUE(log.endsWith("\r\n"));
         EXPECT_TRUE(plan.startsWith(log)) << log.toStdString();
         EXPECT_LT(log.count("\r\n"), 20);

@@ -6,6 +6,8 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "RecordStore.h"
+#include "SerialPortDevice.h"
 #include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
@@ -15,10 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -103,7 +108,8 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
 
     EXPECT_EQ(messages(), QStringList{u("下载成功！")});
     EXPECT_FALSE(downloadBar()->isVisible());
-    EXPECT_EQ(sim.log().toStdString(), fixture::WorkedExampleBytes.toStdString());
+    // The gateway is asked who it is (for the provisioning record), then receives the plan.
+    EXPECT_EQ(sim.log().toStdString(), "AT+MINFO\r\n" + fixture::WorkedExampleBytes.toStdString());
     // The bar repainted on its way: several positions were seen, never going back, ending at 88.
     ASSERT_FALSE(samples.isEmpty());
     EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end()));
@@ -131,7 +137,8 @@ TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)
     const QByteArray third = "AT+SET3X@2,4,100,1,1,AI1,1,1\r\n";
     const qsizetype upTo = fixture::WorkedExampleBytes.indexOf(third);
     ASSERT_GT(upTo, 0);
-    EXPECT_EQ(sim.log().toStdString(), (fixture::WorkedExampleBytes.left(upTo) + third + third + third).toStdString());
+    EXPECT_EQ(sim.log().toStdString(),
+              ("AT+MINFO\r\n" + fixture::WorkedExampleBytes.left(upTo) + third + third + third).toStdString());
     ASSERT_FALSE(samples.isEmpty());
     EXPECT_EQ(samples.last(), 77); // the step before the third entry, nothing after
 }
@@ -214,7 +221,7 @@ TEST_F(DownloadWindow, ATableWithProblemsIsSentOnlyWhenTheQuestionIsAnsweredSo)
     // The float's second register would be 65536: an error.
     state.Table.Entries[3].setRegisterAddress(65535);
     const QByteArray expected =
-        QByteArray(fixture::WorkedExampleBytes).replace("AT+SET4X@2,3,200,", "AT+SET4X@2,3,65535,");
+        QByteArray("AT+MINFO\r\n" + fixture::WorkedExampleBytes).replace("AT+SET4X@2,3,200,", "AT+SET4X@2,3,65535,");
 
     ModalUi::clearShown();
     download(); // the question gets no answer: cancelled
@@ -232,6 +239,48 @@ TEST_F(DownloadWindow, ATableWithProblemsIsSentOnlyWhenTheQuestionIsAnsweredSo)
     EXPECT_EQ(messages().last(), u("下载成功！"));
     EXPECT_EQ(sim.log().toStdString(), expected.toStdString());
     EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
+}
+
+TEST_F(DownloadWindow, TheDownloadIsRecordedWithTheDevicesIdentity)
+{
+    SimProcess sim({QStringLiteral("--config-mode")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim));
+    state.ProjectPath = QStringLiteral("/site/cabinet.cloudv2");
+
+    download();
+
+    EXPECT_EQ(messages(), QStringList{u("下载成功！")});
+    RecordStore store(configuredRecordLocation());
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    const QList<DownloadRecord> records = store.list({}, &error).value_or(QList<DownloadRecord>{});
+    ASSERT_EQ(records.size(), 1) << error.toStdString();
+    EXPECT_EQ(records.at(0).port, sim.devicePath());
+    EXPECT_EQ(records.at(0).project, state.ProjectPath);
+    EXPECT_EQ(records.at(0).result, RecordResult::Succeeded);
+    EXPECT_TRUE(records.at(0).device.value_or(QString()).startsWith(u("+MINFO: cloudcfg-sim")));
+    EXPECT_EQ(
+        records.at(0).sha256,
+        QString::fromLatin1(QCryptographicHash::hash(fixture::WorkedExampleBytes, QCryptographicHash::Sha256).toHex()));
+}
+
+TEST_F(DownloadWindow, ARecordThatCannotBeWrittenIsSaidAfterTheOutcome)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setConfiguredRecordLocation(blocker.fileName() + QStringLiteral("/records.sqlite"));
+    SimProcess sim({QStringLiteral("--config-mode")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim));
+
+    download();
+
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(u("下载成功！\n\n下载记录未能写入"))) << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains(u("本地队列"))) << messages().first().toStdString();
 }
 
 } // namespace

@@ -113,11 +113,14 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     ASSERT_TRUE(sim.log().contains(",secret,"));
 
     const QStringList lines = logView()->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2 * 7); // seven commands, each answered
-    EXPECT_TRUE(lines[0].endsWith(u("发送  AT+CLRVAR?\\r\\n  （第1次发送）"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(u("接收  OK\\r\\n  （应答用时"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].contains(QLatin1String("AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,******,300,")))
-        << lines[2].toStdString();
+    // The identity query (for the provisioning record), then seven commands, each answered.
+    ASSERT_EQ(lines.size(), 2 + 2 * 7);
+    EXPECT_TRUE(lines[0].endsWith(u("发送  AT+MINFO\\r\\n  （第1次发送）"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(u("接收  +MINFO: cloudcfg-sim"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(u("发送  AT+CLRVAR?\\r\\n  （第1次发送）"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(u("接收  OK\\r\\n  （应答用时"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains(QLatin1String("AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,******,300,")))
+        << lines[4].toStdString();
     EXPECT_FALSE(logView()->toPlainText().contains(QLatin1String("secret")));
     // Sent and received lines differ in colour.
     const QTextBlock sent = logView()->document()->findBlockByNumber(0);
@@ -188,7 +191,8 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
                 line->setText(QStringLiteral("AT+CSQ?"));
                 QTest::keyClick(line, Qt::Key_Return);
             }
-            if (stopped || sentRecords() < 5)
+            // The identity query and five commands of the plan.
+            if (stopped || sentRecords() < 6)
                 return;
             stopped = true;
             EXPECT_TRUE(stop->isVisible());
@@ -210,7 +214,7 @@ TEST_F(TrafficWindow, TheStopButtonAndEscStopTheDownloadAfterTheFifthCommand)
         EXPECT_TRUE(messages().last().contains(u("请重新下载配置！")));
         const QByteArray fifth = "AT+SET0X@1,1,0,1,0,M0\r\n";
         const qsizetype end = fixture::WorkedExampleBytes.indexOf(fifth) + fifth.size();
-        EXPECT_EQ(sim.log(), fixture::WorkedExampleBytes.left(end)) << byEsc;
+        EXPECT_EQ(sim.log(), "AT+MINFO\r\n" + fixture::WorkedExampleBytes.left(end)) << byEsc;
         EXPECT_FALSE(stop->isVisible());
         click("ButtonOpen"); // closed for the next round
         ASSERT_TRUE(waitUntil([this] { return !panel()->isPortOpen(); }));

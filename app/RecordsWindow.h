@@ -1,0 +1,34 @@
+#pragma once
+// The window "下载记录": the provisioning record, newest first, a search that keeps the rows holding the
+// typed text, and the rows shown exported as a .csv file.
+#include "DownloadRecord.h"
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+class RecordsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit RecordsWindow(QWidget *parent = nullptr);
+
+    // Reads the record again (records kept in the local queue are written first).
+    void reload();
+    // The rows shown, as texts of the columns, header first (what the export writes).
+    QList<QStringList> shownRows() const;
+    // Writes shownRows() to path as CSV; false with *error.
+    bool exportTo(const QString &path, QString *error) const;
+
+private:
+    void build();
+    void applySearch();
+    void onExport();
+
+    QList<DownloadRecord> m_records;
+    QLineEdit *m_search = nullptr;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_status = nullptr;
+};

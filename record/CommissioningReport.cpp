@@ -1,0 +1,194 @@
+#include "CommissioningReport.h"
+
+#include "DownloadPlan.h"
+#include "OpenedSettings.h"
+#include "RecordQueue.h"
+#include "RecordStore.h"
+#include "RowTexts.h"
+#include "SettingsFields.h"
+#include "VariableRules.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace {
+
+// The texts of this file are translated under the context "CommissioningReport".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(CommissioningReport)
+};
+
+QString cell(const QString &text, const char *tag = "td")
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), text.toHtmlEscaped());
+}
+
+QString row(const QStringList &cells, const char *tag = "td")
+{
+    QString html = QStringLiteral("<tr>");
+    for (const QString &c : cells)
+        html += cell(c, tag);
+    return html + QStringLiteral("</tr>");
+}
+
+QString table(const QStringList &header, const QList<QStringList> &rows)
+{
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
+    html += row(header, "th");
+    for (const QStringList &r : rows)
+        html += row(r);
+    return html + QStringLiteral("</table>");
+}
+
+QString settingsSection(const ReportContents &c)
+{
+    const TProjectSettings masked = withSecretsMasked(c.settings);
+    const int parity = c.controls.parityIndex;
+    QList<QStringList> rows{{Tr::tr("PLC 串口"), QStringLiteral("%1, %2, %3, %4")
+                                                     .arg(c.controls.baudText, c.controls.dataBitsText,
+                                                          parity >= 0 && parity < int(std::size(ParityItems))
+                                                              ? QString::fromLatin1(ParityItems[parity])
+                                                              : QString(),
+                                                          c.controls.stopBitsText)}};
+    for (const SettingsField &field : settingsFields()) {
+        // The head's numbers and the selected protocol's block: what a download sends.
+        if (field.protocol >= 0 && field.protocol != c.settings.CloudProtocol)
+            continue;
+        if (QLatin1String(field.name) == QLatin1String("SerialWord"))
+            continue;
+        // A field without a label of its own (the TCP registration packet beside its check box) goes by name.
+        const QString label = field.shownLabel();
+        rows.append({label.isEmpty() ? field.qualifiedName() : label, settingText(masked, field)});
+    }
+    return QStringLiteral("<h2>%1</h2>").arg(Tr::tr("项目设置").toHtmlEscaped()) +
+           table({Tr::tr("设置"), Tr::tr("值")}, rows);
+}
+
+QString variablesSection(const ReportContents &c)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < c.table.Count; ++i)
+        rows.append(shownVariableRowTexts(c.table.Entries[i]));
+    const QStringList problems = tableCheckProblems(c.settings, c.table, c.controls);
+    QString html = QStringLiteral("<h2>%1</h2>").arg(Tr::tr("变量表（%1 个变量）").arg(c.table.Count).toHtmlEscaped());
+    html += table(shownVariableColumnCaptions(), rows);
+    html += QStringLiteral("<h2>%1</h2>").arg(Tr::tr("表格检查").toHtmlEscaped());
+    if (problems.isEmpty())
+        return html +
+               QStringLiteral("<p>%1</p>").arg(Tr::tr("通过：每个变量都符合规则，配置可以下载。").toHtmlEscaped());
+    html += QStringLiteral("<p>%1</p><ul>").arg(Tr::tr("未通过：").toHtmlEscaped());
+    for (const QString &problem : problems)
+        html += QStringLiteral("<li>%1</li>").arg(problem.toHtmlEscaped());
+    return html + QStringLiteral("</ul>");
+}
+
+QString recordsSection(const ReportContents &c)
+{
+    QString html = QStringLiteral("<h2>%1</h2>").arg(Tr::tr("下载记录").toHtmlEscaped());
+    if (!c.recordProblem.isEmpty())
+        return html + QStringLiteral("<p>%1</p>").arg(c.recordProblem.toHtmlEscaped());
+    if (c.records.isEmpty())
+        return html + QStringLiteral("<p>%1</p>").arg(Tr::tr("没有这个项目的下载记录。").toHtmlEscaped());
+    QList<QStringList> rows;
+    for (const DownloadRecord &r : c.records)
+        rows.append({r.localTime.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')), r.port, shownDevice(r),
+                     recordResultText(r.result), r.failedCommand.value_or(QString()), r.operatorName,
+                     r.sha256.left(16)});
+    return html + table({Tr::tr("时间"), Tr::tr("串口"), Tr::tr("设备"), Tr::tr("结果"), Tr::tr("失败的命令"),
+                         Tr::tr("操作员"), Tr::tr("SHA-256（前 16 位）")},
+                        rows);
+}
+
+} // namespace
+
+void loadReportRecords(ReportContents &contents, const QString &locationText)
+{
+    contents.records.clear();
+    contents.recordProblem.clear();
+    if (contents.projectPath.isEmpty())
+        return;
+    RecordStore store(locationText.trimmed().isEmpty() ? configuredRecordLocation() : locationText);
+    QString error;
+    std::optional<QList<DownloadRecord>> records;
+    if (store.open(&error)) {
+        QString queueError;
+        recordqueue::flush(store, &queueError); // what it could not write stays kept; the rest is still listed
+        RecordFilter filter;
+        filter.project = contents.projectPath;
+        records = store.list(filter, &error);
+    }
+    if (records)
+        contents.records = *records;
+    else
+        contents.recordProblem = error;
+}
+
+QStringList tableCheckProblems(const TProjectSettings &settings, const VariableTable &table,
+                               const SettingsControls &controls)
+{
+    QStringList problems;
+    for (int i = 0; i < table.Count; ++i) {
+        const TVariableRecord &entry = table.Entries[i];
+        const VariableCheck check = checkVariableDraft(draftOf(entry), table, i, entry);
+        if (check.problem)
+            problems << Tr::tr("第 %1 个变量：%2").arg(i + 1).arg(check.problem->text);
+    }
+    const DownloadPlan plan = buildDownloadPlan(settings, table, controls);
+    if (!plan.ok())
+        problems << plan.refusal;
+    return problems;
+}
+
+QString reportHtml(const ReportContents &c)
+{
+    QString html = QStringLiteral("<html><body>");
+    html += QStringLiteral("<h1>%1</h1>").arg(Tr::tr("调试报告").toHtmlEscaped());
+    html +=
+        QStringLiteral("<p>%1<br/>%2</p>")
+            .arg(
+                Tr::tr("项目：%1").arg(c.projectPath.isEmpty() ? Tr::tr("（未保存）") : c.projectPath).toHtmlEscaped(),
+                Tr::tr("生成时间：%1").arg(c.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"))).toHtmlEscaped());
+    html += settingsSection(c) + variablesSection(c) + recordsSection(c);
+    return html + QStringLiteral("</body></html>");
+}
+
+bool writeReportPdf(const ReportContents &contents, const QString &path, QString *error)
+{
+    // Written in full to a temporary file first, so a failed report never leaves half a file behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = Tr::tr("无法写入报告“%1”：%2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(Tr::tr("调试报告"));
+        writer.setCreator(QStringLiteral("cloudcfg"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        QTextDocument document;
+        QFont font;
+        // A CJK font the platform provides (Debian: fonts-wqy-microhei, then fonts-noto-cjk). WenQuanYi
+        // comes first: Noto CJK draws a Kangxi radical (U+2F6C) and its ideograph (U+76EE, 目) with one glyph,
+        // and the PDF writer's text map gives a glyph its lowest code point, so text copied from the report
+        // would carry radicals instead of the ideographs.
+        font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC")});
+        font.setPointSize(9);
+        document.setDefaultFont(font);
+        document.setHtml(reportHtml(contents));
+        document.print(&writer);
+    }
+    if (!file.commit()) {
+        *error = Tr::tr("无法写入报告“%1”：%2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
