@@ -47,6 +47,41 @@
     </message>
 </context>
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>文件夹“%1”不存在。</source>
+        <translation>The folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>“%1”不是文件夹。</source>
+        <translation>&quot;%1&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建文件“%1”：%2</source>
+        <translation>Cannot create the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>数据未能写入磁盘。</source>
+        <translation>The data could not be written to the disk.</translation>
+    </message>
+    <message>
+        <source>无法创建文件“%1”：这是一个文件夹。</source>
+        <translation>Cannot create the file &quot;%1&quot;: it is a folder.</translation>
+    </message>
+    <message>
+        <source>文件“%1”是只读的，没有改动。</source>
+        <translation>The file &quot;%1&quot; is read-only and was left unchanged.</translation>
+    </message>
+    <message>
+        <source>无法写入文件“%1”：%2</source>
+        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法保存文件“%1”：%2</source>
+        <translation>Cannot save the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>BatchCommand</name>
     <message>
         <source>（无回答）</source>
@@ -87,10 +122,6 @@
 </translation>
     </message>
     <message>
-        <source>无法写入报告“%1”：%2</source>
-        <translation>Cannot write the report &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
         <source>无法打开串口列表“%1”：%2</source>
         <translation>Cannot open the port list &quot;%1&quot;: %2</translation>
     </message>
@@ -105,6 +136,10 @@
     <message>
         <source>没有发送任何命令。</source>
         <translation>No command was sent.</translation>
+    </message>
+    <message>
+        <source>已停止：每个串口在正在执行的命令结束后停止。</source>
+        <translation>Stopped: every port stopped after its command in flight.</translation>
     </message>
 </context>
 <context>
@@ -280,6 +315,18 @@
         <source>（无回答）</source>
         <translation>(no answer)</translation>
     </message>
+    <message>
+        <source>串口“%1”正由本程序的主窗口打开着。要在主窗口中关闭它，再开始批量下载吗？</source>
+        <translation>The port &quot;%1&quot; is open in this program's main window. Close it there and start the batch download?</translation>
+    </message>
+    <message>
+        <source>关闭并开始</source>
+        <translation>Close and start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>CloudExport</name>
@@ -315,16 +362,8 @@
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>无法创建文件“%1”：%2</source>
-        <translation>Cannot create the file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>无法写入文件“%1”：%2</source>
-        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>无法保存文件“%1”：%2</source>
-        <translation>Cannot save the file &quot;%1&quot;: %2</translation>
+        <source>表格超过 %1 行，不作为表格读取。</source>
+        <translation>The sheet has more than %1 rows and is not read.</translation>
     </message>
 </context>
 <context>
@@ -413,10 +452,6 @@
         <translation>Row %1: there is no &quot;port&quot; column</translation>
     </message>
     <message>
-        <source>第 %1 行：第 %2 列有值“%3”，但这一列没有标题</source>
-        <translation>Row %1: column %2 holds &quot;%3&quot; but has no caption</translation>
-    </message>
-    <message>
         <source>设备表“%1”是空的</source>
         <translation>The device sheet &quot;%1&quot; is empty</translation>
     </message>
@@ -443,6 +478,10 @@
     <message>
         <source>设备表“%1”没有设备行</source>
         <translation>The device sheet &quot;%1&quot; has no device rows</translation>
+    </message>
+    <message>
+        <source>第 %1 行：第 %2 列有值，但这一列没有标题</source>
+        <translation>Row %1: column %2 holds a value but has no caption</translation>
     </message>
 </context>
 <context>
@@ -887,14 +926,6 @@
     <message>
         <source>写入文件 %1 时出错：%2</source>
         <translation>Error writing the file %1: %2</translation>
-    </message>
-    <message>
-        <source>无法创建文件 %1：%2</source>
-        <translation>Cannot create the file %1: %2</translation>
-    </message>
-    <message>
-        <source>无法保存文件 %1：%2</source>
-        <translation>Cannot save the file %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1369,6 +1400,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <source>  （应答用时 %1 ms）</source>
         <translation>  (answered in %1 ms)</translation>
     </message>
+    <message>
+        <source>%1  接收  （没有期待的应答：第%2次发送后等了 %3 ms）</source>
+        <translation>%1  received  (not the expected answer: waited %3 ms after send %2)</translation>
+    </message>
 </context>
 <context>
     <name>TrafficLogWindow</name>
@@ -1416,6 +1451,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>已导入 %1 个变量，变量表共 %2 个。</source>
         <translation>%1 variables imported; the table now has %2.</translation>
+    </message>
+    <message>
+        <source>“%1”中没有变量，项目文件没有改动。</source>
+        <translation>&quot;%1&quot; holds no variables; the project file was not changed.</translation>
     </message>
 </context>
 <context>
@@ -1807,6 +1846,14 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>表中没有内容：第 1 行应是列标题（%1）。</source>
         <translation>The sheet is empty: row 1 should hold the column captions (%1).</translation>
+    </message>
+    <message>
+        <source>…还有 %1 个问题</source>
+        <translation>… and %1 more problems</translation>
+    </message>
+    <message>
+        <source>剪贴板中没有变量行：请从变量列表或表格中复制整行（各列以制表符分隔）。</source>
+        <translation>The clipboard holds no variable rows: copy whole rows from the variable list or a spreadsheet (columns separated by tabs).</translation>
     </message>
 </context>
 <context>
