@@ -62,7 +62,10 @@ TEST(SecretMask, ControlBytesInsideASecretDoNotHideIt)
         QByteArray shown;
     } cases[] = {
         {"zero_byte", bytes("u,sec\0ret,3"), false, "u,******,3"},
-        {"several_controls", bytes("u,s\x1b\x07" "ec\r\n\0ret,3"), false, "u,******,3"},
+        {"several_controls",
+         bytes("u,s\x1b\x07"
+               "ec\r\n\0ret,3"),
+         false, "u,******,3"},
         {"controls_around_stay", bytes("\0secret\0"), false, bytes("\0******\0")},
         {"cut_after_a_zero_byte", bytes("u,secr\0"), true, "u,******"},
         // A control byte where the secret has another character ends the match; so does other text.
