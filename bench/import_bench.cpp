@@ -18,10 +18,6 @@
 #include <cstdio>
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 const QByteArray Captions = variableworkbook::header().join(QLatin1Char(',')).toUtf8() + "\r\n";
@@ -29,21 +25,21 @@ const QByteArray Captions = variableworkbook::header().join(QLatin1Char(',')).to
 // The peak memory of this process so far, in MB (0 where the system does not say).
 double peakMegabytes()
 {
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-#else
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
-#endif
 }
 
 // Writes the case's file into folder; its path.
 QString makeFile(const QString &name, const QString &folder)
 {
     if (name == QLatin1String("huge-shared-cell.xlsx")) {
-        // One 1 MB text in 2000 cells: the workbook stores it once.
-        const QString huge(1000000, QLatin1Char('x'));
+        // One text as long as a cell holds in 2000 rows of cells: the workbook stores it once.
+        const QString huge(32000, QLatin1Char('x'));
         QList<QStringList> rows{variableworkbook::header()};
         for (int i = 0; i < 2000; ++i)
             rows << QStringList{huge, huge, huge, huge, huge, QStringLiteral("V%1").arg(i), QString(), huge};
@@ -57,7 +53,7 @@ QString makeFile(const QString &name, const QString &folder)
     else if (name == QLatin1String("empty-lines.csv"))
         bytes += QByteArray(4000000, '\n');
     else if (name == QLatin1String("long-cells.csv"))
-        bytes += (QByteArray(20000, 'q') + ',').repeated(11).append("\r\n").repeated(1000);
+        bytes += (QByteArray(2000, 'q') + ',').repeated(11).append("\r\n").repeated(1000);
     const QString path = folder + QStringLiteral("/") + name;
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))

@@ -281,7 +281,7 @@ bool waitStoppingOnCtrlC(BatchDownload &batch)
 int runBatchDownload(const Arguments &a, const OpenedProject &project)
 {
     // The traffic of many ports at once has no single log: refuse rather than accept and drop the option.
-    if (a.has(QStringLiteral("log")) || a.has(QStringLiteral("verbose")))
+    if (a.hasValue(QStringLiteral("log")) || a.has(QStringLiteral("verbose")))
         return usageError(QStringLiteral("download"),
                           QStringLiteral("--log and -v need a single --port (a batch reports with --report)"));
     QStringList problems;
@@ -315,7 +315,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
         return usageError(QStringLiteral("download"), QStringLiteral("--port, --ports-from or --devices is required"));
     // A sheet with problems names no ports to go on with; its own problems are the ones to fix first.
     QList<BatchTarget> targets;
-    if (!sheet || sheet->ok())
+    if ((!sheet || sheet->ok()) && (sheet || !ports.isEmpty()))
         targets = prepareBatch(project.shown, project.table, ports, sheet ? &*sheet : nullptr, &problems);
     if (!problems.isEmpty()) {
         problems.removeDuplicates();

@@ -108,10 +108,16 @@ SheetRead parse(const QString &text, QChar separator)
     int emptyRows = 0; // empty rows not stored yet: only one with text after it makes them rows
     bool tooLong = false;
     const auto endRow = [&] {
-        endField();
-        if (row.isEmpty()) {
+        if (row.isEmpty() && field.trimmed().isEmpty()) {
+            // Counted, not stored: a file of a million empty lines costs no memory.
             ++emptyRows;
-        } else if (read.rows.size() + emptyRows >= MaxRows) {
+            field.clear();
+            fieldStarted = false;
+            row = SheetRow{row.number + 1, {}};
+            return;
+        }
+        endField();
+        if (read.rows.size() + emptyRows >= MaxRows) {
             tooLong = true;
         } else {
             for (; emptyRows > 0; --emptyRows)

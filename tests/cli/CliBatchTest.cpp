@@ -214,9 +214,7 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
           u("找不到串口“/dev/cloudcfg-none”")}},
         // Named twice in a list of ports.
         {{"--port", port, "--ports-from", portsTwice}, {u("串口“%1”被指定了不止一次").arg(port)}},
-        // A list of ports that cannot be read is named, with the reason.
-        {{"--ports-from", dir.filePath(QStringLiteral("missing.txt"))},
-         {u("无法打开串口列表“%1”：No such file or directory").arg(dir.filePath(QStringLiteral("missing.txt")))}},
+
     };
     for (const auto &c : cases) {
         const CliRun run = runCli(QStringList{QStringLiteral("download"), project} + c.args);
@@ -226,6 +224,15 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
         EXPECT_EQ(run.errText(), (c.messages + QStringList{u("没有发送任何命令。")}).join(QLatin1Char('\n')) + u("\n"))
             << run;
     }
+    // A list of ports that cannot be read is named, with the system's reason.
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    const CliRun unreadable = runCli({QStringLiteral("download"), project, QStringLiteral("--ports-from"), missing});
+    EXPECT_EQ(unreadable.exitCode, 2) << unreadable;
+    const QStringList lines = unreadable.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << unreadable;
+    EXPECT_TRUE(lines.at(0).startsWith(u("无法打开串口列表“%1”：").arg(missing))) << unreadable;
+    EXPECT_GT(lines.at(0).size(), u("无法打开串口列表“%1”：").arg(missing).size()) << unreadable;
+    EXPECT_EQ(lines.at(1), u("没有发送任何命令。"));
     // Once the header is right, every row's problems are listed.
     ASSERT_TRUE(writeFile(
         devices, ("port,MqttBlock.ClientID\n" + port + ",gw-1\n/dev/cloudcfg-none,\n" + port + ",gw-3\n").toUtf8()));

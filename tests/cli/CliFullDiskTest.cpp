@@ -1,15 +1,20 @@
 // Every file cloudcfg-cli writes, on a full disk: the command fails, says so, and the previous file stays
 // as it was with no temporary file beside it. The disk is made "full" for the tool alone: its files may
 // not grow (RLIMIT_FSIZE 0) and the signal that limit sends is ignored, so every write fails with EFBIG.
+// A command that opens a serial port gets the limit once the port is open (opening writes a lock file).
 #include "RunCli.h"
 
 #include "SimProcess.h"
+#include "VariableWorkbook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -18,23 +23,64 @@ namespace {
 using testfiles::fileBytes;
 using testfiles::putFile;
 
-CliRun runCliOnAFullDisk(const QStringList &args)
+void ignoreFileSizeSignal(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// Files of the running process may no longer grow.
+bool fillTheDiskOf(const QProcess &process)
+{
+    const rlimit none{0, 0};
+    return ::prlimit(pid_t(process.processId()), RLIMIT_FSIZE, &none, nullptr) == 0;
+}
+
+CliRun finish(QProcess &process)
 {
     CliRun run;
+    run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QStringList cliArguments(const QStringList &args)
+{
+    return QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} + args;
+}
+
+CliRun runCliOnAFullDisk(const QStringList &args)
+{
     QProcess process;
     process.setChildProcessModifier([] {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &none);
         ::signal(SIGXFSZ, SIG_IGN);
     });
-    process.start(cliProgram(), QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} + args);
+    process.start(cliProgram(), cliArguments(args));
     if (!process.waitForStarted(10000))
-        return run;
-    run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+        return {};
+    return finish(process);
+}
+
+// Runs a command that talks to the gateways; the disk fills up once every one has received a first byte.
+CliRun runCliFillingTheDisk(const QStringList &args, const QList<const SimProcess *> &sims)
+{
+    QProcess process;
+    ignoreFileSizeSignal(process);
+    process.start(cliProgram(), cliArguments(args));
+    if (!process.waitForStarted(10000))
+        return {};
+    QElapsedTimer waited;
+    waited.start();
+    const auto allStarted = [&sims] {
+        return std::all_of(sims.begin(), sims.end(), [](const SimProcess *sim) { return !sim->log().isEmpty(); });
+    };
+    while (!allStarted() && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    EXPECT_TRUE(fillTheDiskOf(process));
+    return finish(process);
 }
 
 QStringList folderEntries(const QTemporaryDir &dir)
@@ -52,7 +98,8 @@ TEST(CliFullDisk, EveryWrittenFileKeepsItsPreviousContent)
     const QString sheet = dir.filePath(QStringLiteral("vars.csv"));
     const QString target = dir.filePath(QStringLiteral("target.out"));
     putFile(project, fileBytes(dataFile("tcp_three.cloudv2")));
-    ASSERT_EQ(runCli({QStringLiteral("export-variables"), project, sheet}).exitCode, 0);
+    putFile(sheet, variableworkbook::header().join(QLatin1Char(',')).toUtf8() +
+                       "\r\n1,有符号16位,4X(D)1,0,NULL,V1,,只读,不启用,不存储,\r\n");
     const QByteArray previous = "the previous content";
     const struct {
         const char *name;
@@ -88,23 +135,28 @@ TEST(CliFullDisk, TheTrafficLogAndTheBatchReportKeepTheirPreviousContent)
     const QString report = dir.filePath(QStringLiteral("report.json"));
     putFile(log, "old log");
     putFile(report, "old report");
-    SimProcess one({QStringLiteral("--config-mode")});
-    SimProcess two({QStringLiteral("--config-mode")});
+    // Slow gateways: the download is still running when the disk fills up.
+    const QStringList slow{QStringLiteral("--config-mode"), QStringLiteral("--latency"), QStringLiteral("300")};
+    SimProcess one(slow);
+    SimProcess two(slow);
     QString error;
     ASSERT_TRUE(one.start(&error)) << error.toStdString();
     ASSERT_TRUE(two.start(&error)) << error.toStdString();
     const QStringList entriesBefore = folderEntries(dir);
 
-    const CliRun single = runCliOnAFullDisk({QStringLiteral("download"), dataFile("mqtt_empty.cloudv2"),
-                                             QStringLiteral("--port"), one.devicePath(), QStringLiteral("--log"), log});
+    const CliRun single =
+        runCliFillingTheDisk({QStringLiteral("download"), dataFile("mqtt_empty.cloudv2"), QStringLiteral("--port"),
+                              one.devicePath(), QStringLiteral("--log"), log},
+                             {&one});
     ASSERT_TRUE(single.finished) << single;
     EXPECT_NE(single.exitCode, 0) << single;
     EXPECT_TRUE(single.errText().contains(QStringLiteral("traffic.log"))) << single;
     EXPECT_EQ(fileBytes(log), "old log");
 
-    const CliRun batch = runCliOnAFullDisk({QStringLiteral("download"), dataFile("mqtt_empty.cloudv2"),
-                                            QStringLiteral("--port"), one.devicePath(), QStringLiteral("--port"),
-                                            two.devicePath(), QStringLiteral("--report"), report});
+    const CliRun batch = runCliFillingTheDisk({QStringLiteral("download"), dataFile("mqtt_empty.cloudv2"),
+                                               QStringLiteral("--port"), one.devicePath(), QStringLiteral("--port"),
+                                               two.devicePath(), QStringLiteral("--report"), report},
+                                              {&one, &two});
     ASSERT_TRUE(batch.finished) << batch;
     EXPECT_NE(batch.exitCode, 0) << batch;
     EXPECT_TRUE(batch.errText().contains(QStringLiteral("report.json"))) << batch;

@@ -117,7 +117,8 @@ TEST(DeviceSerial, SlowSplitAnswersWithLeadingZerosStillCount)
     AtExchangeResult result;
     EXPECT_TRUE(SendAtCommand(dev, wait, "AT+CLRVAR?\r\n", at::OkMarker, at::ErrorMarker, &result));
     EXPECT_EQ(result.writes, 1);
-    EXPECT_EQ(result.lastReply, QByteArray("OK\r\n"));
+    // The reply shown keeps the zero bytes (a secret may go on after one); they do not hide the answer.
+    EXPECT_EQ(result.lastReply, QByteArray("\0\0\0OK\r\n", 7));
 }
 
 TEST(DeviceSerial, ErrorAnswerIsAskedThreeTimes)

@@ -233,6 +233,36 @@ TEST_F(Remembered, DialogsStartWhereTheyWereLastUsedWhenThatFolderStillExists)
     EXPECT_EQ(ModalUi::fileDialogRuns()[2].folder, dir.path());
 }
 
+TEST_F(Remembered, TheSheetDialogsRememberTheirFolderAndTheOpenDialogStartsBesideTheProject)
+{
+    // A project opened without the open dialog (from the command line): the first Open starts beside it.
+    const QString inA = project(QStringLiteral("A/p.cloudv2"));
+    ASSERT_TRUE(w->openProjectFile(inA));
+    ModalUi::clearShown();
+    open(QString());
+    ASSERT_EQ(ModalUi::fileDialogRuns().size(), 1);
+    EXPECT_EQ(ModalUi::fileDialogRuns().last().folder, path(QStringLiteral("A")));
+
+    // The sheet dialogs start beside the project, then where one of them was last used.
+    ModalUi::setNextFileName(QString());
+    control<QAction>(w, "NImportVariables")->trigger();
+    EXPECT_EQ(ModalUi::fileDialogRuns().last().folder, path(QStringLiteral("A")));
+    QDir().mkpath(path(QStringLiteral("sheets")));
+    ModalUi::setNextFileName(path(QStringLiteral("sheets/vars.csv")));
+    control<QAction>(w, "NExportVariables")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("sheets/vars.csv"))));
+    for (const char *action : {"NImportVariables", "NExportVariables"}) {
+        ModalUi::setNextFileName(QString());
+        control<QAction>(w, action)->trigger();
+        EXPECT_EQ(ModalUi::fileDialogRuns().last().folder, path(QStringLiteral("sheets"))) << action;
+    }
+    // And in the next run too.
+    w = std::make_unique<MainWindow>(*state);
+    ModalUi::setNextFileName(QString());
+    control<QAction>(w, "NImportVariables")->trigger();
+    EXPECT_EQ(ModalUi::fileDialogRuns().last().folder, path(QStringLiteral("sheets")));
+}
+
 TEST_F(Remembered, TheLastPortIsOfferedAtTheNextStart)
 {
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxDownCom")->currentText(), QString());
