@@ -3,6 +3,7 @@
 // core's LineScan on a thread of its own (the window stays responsive). Each line and station that answers becomes a
 // row; "停止" ends the scan after the try in flight; "应用到设置" hands the chosen row's line to the settings page.
 #include "LineScan.h"
+#include "SettingsControls.h"
 
 #include <QDialog>
 
@@ -57,3 +58,6 @@ private:
     LineScan *m_scan = nullptr;
     bool m_running = false;
 };
+
+// Puts line into the PLC serial boxes of controls (indexes and texts), as choosing its items would.
+void applyScanLine(const ScanLine &line, SettingsControls &controls);

@@ -492,7 +492,6 @@ void MainWindow::onMakeReport()
     ReportContents contents;
     contents.projectPath = m_state.ProjectPath;
     contents.settings = m_state.Settings;
-    contents.controls = m_settingsPage->values();
     contents.table = m_state.Table;
     contents.madeAt = QDateTime::currentDateTime();
     loadReportRecords(contents);

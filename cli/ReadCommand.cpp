@@ -145,7 +145,7 @@ int readSettings(const Arguments &a, const OpenedProject &project, const TableRe
             return usageError(command, QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
         line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
     } else {
-        line = plcSerialLine(port, project.controls, project.collected.SerialWord, &error);
+        line = plcSerialLine(port, project.shown.SerialWord, &error);
     }
     if (!line) {
         printErr(error);

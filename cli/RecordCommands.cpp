@@ -189,8 +189,7 @@ int runReport(const QStringList &args)
 
     ReportContents contents;
     contents.projectPath = QFileInfo(projectPath).absoluteFilePath();
-    contents.settings = project->collected;
-    contents.controls = project->controls;
+    contents.settings = project->shown;
     contents.table = project->table;
     contents.madeAt = QDateTime::currentDateTime();
     loadReportRecords(contents, parser.value(db));

@@ -95,7 +95,7 @@ std::optional<SerialLine> lineOf(const Arguments &a, const OpenedProject &projec
         }
         line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
     } else {
-        line = plcSerialLine(port, project.controls, project.collected.SerialWord, &error);
+        line = plcSerialLine(port, project.shown.SerialWord, &error);
     }
     if (!line)
         printErr(error);

@@ -2,7 +2,6 @@
 
 #include "OpenedSettings.h"
 #include "ReadPlan.h"
-#include "SettingsControls.h"
 #include "TrafficLog.h"
 
 #include <QCoreApplication>
@@ -89,23 +88,6 @@ int tryWaitMs(const ScanLine &line, double answerMs)
     const double characterMs = 1000.0 * bits / std::max(1, line.baud);
     const double chars = RequestChars + AnswerChars + 2 * SilenceChars;
     return int(std::ceil(chars * characterMs + answerMs));
-}
-
-void applyScanLine(const ScanLine &line, SettingsControls &c)
-{
-    const auto indexOf = [](const auto &items, const QString &text) {
-        for (int i = 0; i < int(std::size(items)); ++i)
-            if (text == QLatin1String(items[i]))
-                return i;
-        return 0;
-    };
-    c.baudText = QString::number(line.baud);
-    c.baudIndex = indexOf(BaudItems, c.baudText);
-    c.dataBitsText = QString::number(ScanLine::DataBits);
-    c.dataBitsIndex = indexOf(DataBitsItems, c.dataBitsText);
-    c.parityIndex = indexOf(ParityItems, parityName(line.parity));
-    c.stopBitsText = line.stopBits == QSerialPort::OneStop ? QStringLiteral("1") : QStringLiteral("2");
-    c.stopBitsIndex = indexOf(StopBitsItems, c.stopBitsText);
 }
 
 LineScan::LineScan(QObject *parent) : QObject(parent), m_link(new ModbusLink(this))

@@ -62,10 +62,6 @@ struct ScanFound {
     bool operator==(const ScanFound &) const = default;
 };
 
-struct SettingsControls;
-// Puts line into the PLC serial boxes of controls (indexes and texts), as choosing its items would.
-void applyScanLine(const ScanLine &line, SettingsControls &controls);
-
 struct ScanResult {
     QList<ScanFound> found;
     int tries = 0;

@@ -1,5 +1,7 @@
 #include "CommissioningReport.h"
 
+#include "TableCheck.h"
+
 #include "DownloadPlan.h"
 #include "OpenedSettings.h"
 #include "RecordQueue.h"
@@ -50,13 +52,14 @@ QString table(const QStringList &header, const QList<QStringList> &rows)
 QString settingsSection(const ReportContents &c)
 {
     const TProjectSettings masked = withSecretsMasked(c.settings);
-    const int parity = c.controls.parityIndex;
+    const quint16 w = c.settings.SerialWord;
+    const int parity = serialword::parityItem(w);
     QList<QStringList> rows{{Tr::tr("PLC 串口"), QStringLiteral("%1, %2, %3, %4")
-                                                     .arg(c.controls.baudText, c.controls.dataBitsText,
+                                                     .arg(serialword::baudText(w), serialword::dataBitsText(w),
                                                           parity >= 0 && parity < int(std::size(ParityItems))
                                                               ? QString::fromLatin1(ParityItems[parity])
                                                               : QString(),
-                                                          c.controls.stopBitsText)}};
+                                                          serialword::stopBitsText(w))}};
     for (const SettingsField &field : settingsFields()) {
         // The head's numbers and the selected protocol's block: what a download sends.
         if (field.protocol >= 0 && field.protocol != c.settings.CloudProtocol)
@@ -76,7 +79,7 @@ QString variablesSection(const ReportContents &c)
     QList<QStringList> rows;
     for (int i = 0; i < c.table.Count; ++i)
         rows.append(shownVariableRowTexts(c.table.Entries[i]));
-    const QStringList problems = tableCheckProblems(c.settings, c.table, c.controls);
+    const QStringList problems = tableCheckProblems(c.settings, c.table);
     QString html = QStringLiteral("<h2>%1</h2>").arg(Tr::tr("变量表（%1 个变量）").arg(c.table.Count).toHtmlEscaped());
     html += table(shownVariableColumnCaptions(), rows);
     html += QStringLiteral("<h2>%1</h2>").arg(Tr::tr("表格检查").toHtmlEscaped());
@@ -130,17 +133,11 @@ void loadReportRecords(ReportContents &contents, const QString &locationText)
         contents.recordProblem = error;
 }
 
-QStringList tableCheckProblems(const TProjectSettings &settings, const VariableTable &table,
-                               const SettingsControls &controls)
+QStringList tableCheckProblems(const TProjectSettings &settings, const VariableTable &table)
 {
-    QStringList problems;
-    for (int i = 0; i < table.Count; ++i) {
-        const TVariableRecord &entry = table.Entries[i];
-        const VariableCheck check = checkVariableDraft(draftOf(entry), table, i, entry);
-        if (check.problem)
-            problems << Tr::tr("第 %1 个变量：%2").arg(i + 1).arg(check.problem->text);
-    }
-    const DownloadPlan plan = buildDownloadPlan(settings, table, controls);
+    // The table as a whole, as the variable list and a download check it, then whether it can be sent.
+    QStringList problems = problemTexts(checkTable(table));
+    const DownloadPlan plan = buildDownloadPlan(settings, table);
     if (!plan.ok())
         problems << plan.refusal;
     return problems;

@@ -4,7 +4,6 @@
 // PDF writer. Needs a QGuiApplication (fonts); no widgets.
 #include "DownloadRecord.h"
 #include "Model.h"
-#include "SettingsControls.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,7 +13,6 @@
 struct ReportContents {
     QString projectPath;
     TProjectSettings settings; // as a download collects them
-    SettingsControls controls; // for the PLC serial line as the boxes show it
     VariableTable table;
     QList<DownloadRecord> records; // this project's, newest first
     QString recordProblem;         // why the records could not be read; empty when they could
@@ -26,10 +24,9 @@ struct ReportContents {
 // project never saved has no records.
 void loadReportRecords(ReportContents &contents, const QString &locationText = {});
 
-// What is wrong with the table as the variable dialogs and the download check it, one line each; empty
-// when it passes.
-QStringList tableCheckProblems(const TProjectSettings &settings, const VariableTable &table,
-                               const SettingsControls &controls);
+// What is wrong with the table as a whole (the table check) and why it could not be downloaded, one line
+// each; empty when it passes.
+QStringList tableCheckProblems(const TProjectSettings &settings, const VariableTable &table);
 
 // The report as rich text (HTML that QTextDocument lays out).
 QString reportHtml(const ReportContents &contents);

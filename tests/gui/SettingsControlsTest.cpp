@@ -1,6 +1,7 @@
 // The window's settings controls: the control of each row of the settings table, and the copy of the
 // controls' values into the project settings.
 #include "SettingsControls.h"
+#include "LineScanWindow.h"
 #include "Utf8.h"
 
 #include <QSet>
@@ -102,4 +103,23 @@ TEST(CollectSettings, ChineseTextsAreStoredAsGbk)
     CollectSettings(c, s);
     EXPECT_EQ(s.CloudBlock.DeviceID.text(), QByteArray("\xC9\xE8\xB1\xB8"
                                                        "1"));
+}
+
+TEST(ApplyScanLine, SetsTheSerialBoxesIndexesAndTexts)
+{
+    SettingsControls c;
+    c.dataBitsIndex = 0; // "7" before
+    c.dataBitsText = QStringLiteral("7");
+    applyScanLine({57600, QSerialPort::EvenParity, QSerialPort::OneStop}, c);
+    EXPECT_EQ(c.baudIndex, 3);
+    EXPECT_EQ(c.baudText, QStringLiteral("57600"));
+    EXPECT_EQ(c.dataBitsIndex, 1);
+    EXPECT_EQ(c.dataBitsText, QStringLiteral("8"));
+    EXPECT_EQ(c.parityIndex, 2); // the box lists NONE, ODD, EVEN
+    EXPECT_EQ(c.stopBitsIndex, 0);
+    applyScanLine({115200, QSerialPort::OddParity, QSerialPort::TwoStop}, c);
+    EXPECT_EQ(c.baudIndex, 4);
+    EXPECT_EQ(c.parityIndex, 1);
+    EXPECT_EQ(c.stopBitsIndex, 1);
+    EXPECT_EQ(c.stopBitsText, QStringLiteral("2"));
 }

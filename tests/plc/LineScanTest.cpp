@@ -1,6 +1,5 @@
 // The scan's lines, the probe of each station and how long a try waits.
 #include "LineScan.h"
-#include "SettingsControls.h"
 #include "TestEntries.h"
 
 #include <gtest/gtest.h>
@@ -77,25 +76,6 @@ TEST(ScanProbes, AllStationsAreOneTo247)
     EXPECT_EQ(all.first(), 1u);
     EXPECT_EQ(all.last(), 247u);
     EXPECT_TRUE(tableStations(VariableTable{}).isEmpty());
-}
-
-TEST(ApplyScanLine, SetsTheSerialBoxesIndexesAndTexts)
-{
-    SettingsControls c;
-    c.dataBitsIndex = 0; // "7" before
-    c.dataBitsText = QStringLiteral("7");
-    applyScanLine({57600, QSerialPort::EvenParity, QSerialPort::OneStop}, c);
-    EXPECT_EQ(c.baudIndex, 3);
-    EXPECT_EQ(c.baudText, QStringLiteral("57600"));
-    EXPECT_EQ(c.dataBitsIndex, 1);
-    EXPECT_EQ(c.dataBitsText, QStringLiteral("8"));
-    EXPECT_EQ(c.parityIndex, 2); // the box lists NONE, ODD, EVEN
-    EXPECT_EQ(c.stopBitsIndex, 0);
-    applyScanLine({115200, QSerialPort::OddParity, QSerialPort::TwoStop}, c);
-    EXPECT_EQ(c.baudIndex, 4);
-    EXPECT_EQ(c.parityIndex, 1);
-    EXPECT_EQ(c.stopBitsIndex, 1);
-    EXPECT_EQ(c.stopBitsText, QStringLiteral("2"));
 }
 
 } // namespace
