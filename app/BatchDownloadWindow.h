@@ -44,6 +44,7 @@ private:
     void showRows(const QList<BatchTarget> &targets);
     void updateRow(int row, const BatchRowStatus &status);
     void showResults();
+    void showEndOfRow(int row, const BatchResult &result);
 
     SettingsControls m_controls;
     std::unique_ptr<VariableTable> m_table;
@@ -57,5 +58,6 @@ private:
     QPushButton *m_stop = nullptr;
     std::unique_ptr<BatchDownload> m_batch;
     int m_rowsEnded = 0;
+    int m_extraSteps = 0; // steps of a row beyond the download's commands: entering configuration, restart
     bool m_closeWhenDone = false;
 };

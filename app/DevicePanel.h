@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
@@ -30,12 +31,10 @@ public:
     DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent);
     ~DevicePanel() override;
 
-    // Puts the port strip on host, its label starting at x = left, beside the tab row.
-    void placePortStrip(QWidget *host, int left);
+    // The port strip (label, port box, open/close button); the window shows it beside the tab row.
+    QWidget *portStrip() const;
     // True while a device command or the download talks to the device.
     bool isBusy() const { return m_busy; }
-    // Takes extra room beyond the design size: the reply box grows by it, every other control keeps its place.
-    void growBy(const QSize &extra);
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
     // Starts the download, as its button does.
@@ -53,6 +52,7 @@ signals:
 private:
     void buildPortStrip();
     void buildCommands();
+    QLayout *buildReplyColumn();
     void connectCommands();
     void storeSettings();
     // True when the port is open; else tells the user to open it first.
@@ -74,7 +74,7 @@ private:
     void onConsoleCommand(const QString &typed);
     // The secrets of the project as it stands, for the log to mask.
     void updateLogSecrets();
-    // Shows a one-line note under the reply box, the whole text in its tool tip.
+    // Shows a note under the reply box (wrapped to its width); an empty text clears it.
     void showReplyNote(const QString &text);
 
     ProjectState &m_state;

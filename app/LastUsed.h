@@ -6,7 +6,7 @@
 
 class LastUsed {
 public:
-    enum class Dialog { Open, Save, Export };
+    enum class Dialog { Open, Save, Export, TrafficLog };
 
     // The folder the dialog was last used in; empty when none is remembered.
     static QString folder(Dialog dialog);

@@ -10,7 +10,6 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMimeData;
-class QResizeEvent;
 class QTabWidget;
 class DevicePanel;
 class RecentFilesMenu;
@@ -51,12 +50,11 @@ protected:
     // A dropped .cloudv2 file is opened as by Open, after the question about unsaved changes.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // The variable list and the reply box take the room beyond the design size.
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildMenu();
     void addShortcuts();
+    void placeOnScreen();
     void rememberPorts();
     void onPageChanged(int index);
     void onNewProject();

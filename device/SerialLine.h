@@ -23,6 +23,10 @@ struct SerialLine {
 std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baud, const QString &parity,
                                               const QString &dataBits, const QString &stopBits, QString *error);
 
+// The line's settings in the usual short form: "9600 8N1" (baud, data bits, parity N/O/E/M/S or "?" when
+// the port keeps its own, stop bits).
+QString serialLineText(const SerialLine &line);
+
 struct SettingsControls;
 
 // The line the PLC-side serial boxes show on `port`: baud, data bits and stop bits as the boxes' texts, the

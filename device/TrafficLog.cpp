@@ -211,19 +211,28 @@ QString escapedTrafficText(const QByteArray &bytes)
     return out;
 }
 
+TrafficLineParts trafficLineParts(const TrafficRecord &r)
+{
+    TrafficLineParts parts;
+    parts.time = QStringLiteral("%1.%2").arg(r.ms / 1000).arg(r.ms % 1000, 3, 10, QLatin1Char('0'));
+    const bool sent = r.direction == TrafficDirection::Sent && !r.noAnswer;
+    parts.direction = sent ? Tr::tr("发送") : Tr::tr("接收");
+    if (r.noAnswer) {
+        parts.text = Tr::tr("（无应答：第%1次发送后等了 %2 ms）").arg(r.attempt).arg(r.answerMs);
+        return parts;
+    }
+    parts.text = escapedTrafficText(r.bytes);
+    if (sent && r.attempt > 0)
+        parts.text += Tr::tr("  （第%1次发送）").arg(r.attempt);
+    if (!sent && r.answerMs >= 0)
+        parts.text += Tr::tr("  （应答用时 %1 ms）").arg(r.answerMs);
+    return parts;
+}
+
 QString trafficLine(const TrafficRecord &r)
 {
-    const QString time = QStringLiteral("%1.%2").arg(r.ms / 1000).arg(r.ms % 1000, 3, 10, QLatin1Char('0'));
-    if (r.noAnswer)
-        return Tr::tr("%1  接收  （无应答：第%2次发送后等了 %3 ms）").arg(time).arg(r.attempt).arg(r.answerMs);
-    const bool sent = r.direction == TrafficDirection::Sent;
-    QString line =
-        QStringLiteral("%1  %2  %3").arg(time, sent ? Tr::tr("发送") : Tr::tr("接收"), escapedTrafficText(r.bytes));
-    if (sent && r.attempt > 0)
-        line += Tr::tr("  （第%1次发送）").arg(r.attempt);
-    if (!sent && r.answerMs >= 0)
-        line += Tr::tr("  （应答用时 %1 ms）").arg(r.answerMs);
-    return line;
+    const TrafficLineParts parts = trafficLineParts(r);
+    return QStringLiteral("%1  %2  %3").arg(parts.time, parts.direction, parts.text);
 }
 
 QString trafficLineForScripts(const TrafficRecord &r)

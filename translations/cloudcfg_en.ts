@@ -280,6 +280,14 @@
         <source>（无回答）</source>
         <translation>(no answer)</translation>
     </message>
+    <message>
+        <source>其他串口</source>
+        <translation>Other port</translation>
+    </message>
+    <message>
+        <source>下载结果</source>
+        <translation>Download results</translation>
+    </message>
 </context>
 <context>
     <name>CloudExport</name>
@@ -396,6 +404,10 @@
     <message>
         <source>另一个命令正在执行，请等它结束后再发送。</source>
         <translation>Another command is running; please send when it has finished.</translation>
+    </message>
+    <message>
+        <source>下载进度</source>
+        <translation>Download progress</translation>
     </message>
 </context>
 <context>
@@ -1276,6 +1288,10 @@
         <source>允许</source>
         <translation>On</translation>
     </message>
+    <message>
+        <source>注册包内容</source>
+        <translation>Registration packet</translation>
+    </message>
 </context>
 <context>
     <name>SignalReading</name>
@@ -1350,10 +1366,6 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
 <context>
     <name>TrafficLog</name>
     <message>
-        <source>%1  接收  （无应答：第%2次发送后等了 %3 ms）</source>
-        <translation>%1  received  (no answer: waited %3 ms after send %2)</translation>
-    </message>
-    <message>
         <source>发送</source>
         <translation>sent</translation>
     </message>
@@ -1368,6 +1380,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>  （应答用时 %1 ms）</source>
         <translation>  (answered in %1 ms)</translation>
+    </message>
+    <message>
+        <source>（无应答：第%1次发送后等了 %2 ms）</source>
+        <translation>(no answer: waited %2 ms after send %1)</translation>
     </message>
 </context>
 <context>
@@ -1405,6 +1421,30 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
 %2</source>
         <translation>The traffic log could not be saved: %1
 %2</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>通讯记录</source>
+        <translation>Traffic records</translation>
+    </message>
+    <message>
+        <source>串口 %1，%2，打开于 %3</source>
+        <translation>Port %1, %2, opened %3</translation>
+    </message>
+    <message>
+        <source>通讯日志-%1.txt</source>
+        <translation>traffic-log-%1.txt</translation>
     </message>
 </context>
 <context>
@@ -1618,6 +1658,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>“%1”中没有变量，变量表没有改动。</source>
         <translation>&quot;%1&quot; holds no variables; the table is unchanged.</translation>
+    </message>
+    <message>
+        <source>变量列表</source>
+        <translation>Variable list</translation>
     </message>
 </context>
 <context>
