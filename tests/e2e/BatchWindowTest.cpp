@@ -183,9 +183,9 @@ TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)
 TEST_F(BatchWindow, AFailedRowIsColouredAndShowsItsWholeResult)
 {
     startSims(1);
-    // The second gateway refuses the client ID.
+    // The second gateway refuses the long command with the server's settings.
     sims.push_back(std::make_unique<SimProcess>(
-        QStringList{QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("AT+DTUID")}));
+        QStringList{QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("DSCADDRV2")}));
     QString error;
     ASSERT_TRUE(sims.back()->start(&error)) << error.toStdString();
     makeWindow(3);
@@ -203,7 +203,7 @@ TEST_F(BatchWindow, AFailedRowIsColouredAndShowsItsWholeResult)
     const int succeeded = 1 - failed;
     ASSERT_TRUE(result(failed).startsWith(u("失败"))) << result(failed).toStdString();
     ASSERT_TRUE(result(succeeded).startsWith(u("成功"))) << result(succeeded).toStdString();
-    EXPECT_TRUE(result(failed).contains(QStringLiteral("AT+DTUID@"))) << result(failed).toStdString();
+    EXPECT_TRUE(result(failed).contains(QStringLiteral("AT+DSCADDRV2@"))) << result(failed).toStdString();
     // The failed row stands out from the others, in every column.
     for (int column : {0, 1, 3})
         EXPECT_NE(rows->item(failed, column)->background(), rows->item(succeeded, column)->background()) << column;

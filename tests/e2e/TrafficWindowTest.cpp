@@ -301,7 +301,9 @@ TEST_F(TrafficWindow, TheReplyNoteShowsTheWholeDiagnosisUntilACommandSucceeds)
     EXPECT_TRUE(replyNote().contains(u("没有进入配置模式"))) << replyNote().toStdString();
     EXPECT_TRUE(note->wordWrap());
     EXPECT_TRUE(note->isVisible());
-    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    // The layout gives the note the height of all its lines.
+    EXPECT_TRUE(QTest::qWaitFor([note] { return note->height() >= note->heightForWidth(note->width()); }, 2000))
+        << note->height() << " " << note->heightForWidth(note->width());
 
     control<QPushButton>(&window, "Button1")->click();
     EXPECT_EQ(messages(), QStringList{u("成功进入配置模式！")});

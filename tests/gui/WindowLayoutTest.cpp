@@ -2,11 +2,16 @@
 // control lies inside the window, nothing covers another, no caption is cut, the variable list and the
 // reply box take the extra room; every input control has a name a screen reader can say, and Tab walks the
 // controls in the order they are seen.
+#include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
+#include "EditVariableDialog.h"
 #include "Language.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "NewVariableDialog.h"
+#include "SeriesDialog.h"
 #include "TestEntries.h"
+#include "TrafficLogWindow.h"
 #include "Utf8.h"
 #include "VariablePage.h"
 
@@ -66,7 +71,7 @@ QList<QWidget *> ownControls(QWidget *root)
 
 // Controls lying outside the window's client area, or over one another (a container and what it holds
 // aside), and captions, buttons and boxes smaller than their text.
-QStringList arrangementFaults(QMainWindow *window)
+QStringList arrangementFaults(QWidget *window)
 {
     QStringList faults;
     const QRect client = window->rect();
@@ -337,6 +342,41 @@ TEST_P(WindowLayoutTest, TabFollowsTheOrderTheControlsAreSeenIn)
     const QList<QWidget *> strip = tabOrder(control<QWidget>(window, "PortStrip"));
     ASSERT_EQ(strip.size(), 2);
     EXPECT_EQ(lines(backwardSteps(strip)), "");
+}
+
+TEST_P(WindowLayoutTest, TheDialogsAndWindowsLayThemselvesOutAndNameTheirInputs)
+{
+    control<QPushButton>(window, "ButtonBatchDownload")->click();
+    control<QPushButton>(window, "ButtonTrafficLog")->click();
+    auto *newDialog = window->findChild<NewVariableDialog *>();
+    auto *seriesDialog = window->findChild<SeriesDialog *>();
+    ASSERT_NE(newDialog, nullptr);
+    ASSERT_NE(seriesDialog, nullptr);
+    const QList<QWidget *> windows = {newDialog, seriesDialog, window->findChild<EditVariableDialog *>(),
+                                      window->findChild<BatchDownloadWindow *>(),
+                                      control<TrafficLogWindow>(window, "TrafficLogWindow")};
+    for (QWidget *w : windows) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(nameOf(w).toStdString());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        // A 32-bit type shows every control of the variable dialogs.
+        if (auto *dataType = w->findChild<QComboBox *>(QStringLiteral("ComboBoxDataType"))) {
+            w->findChild<QComboBox *>(QStringLiteral("ComboBoxRegType"))->setCurrentIndex(3);
+            dataType->setCurrentIndex(4);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(lines(arrangementFaults(w)), "");
+        QStringList unnamed;
+        int inputs = 0;
+        walkInputs(QAccessible::queryAccessibleInterface(w), unnamed, inputs);
+        EXPECT_EQ(lines(unnamed), "");
+        EXPECT_GE(inputs, 1);
+        saveScreenshot(w,
+                       QStringLiteral("%1-%2").arg(
+                           GetParam() == Language::English ? QStringLiteral("en") : QStringLiteral("zh"), nameOf(w)));
+        w->hide();
+    }
 }
 
 // The walk above must see a fault where there is one: a control without a name, and Tab going back up.
