@@ -110,8 +110,10 @@ void TrafficLogWindow::appendRecord(const TrafficRecord &record)
     const TrafficLineParts parts = trafficLineParts(record);
     auto *row = new QTreeWidgetItem({parts.time, parts.direction, parts.text});
     const QColor colour = record.direction == TrafficDirection::Sent ? SentColour : ReceivedColour;
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < ColumnCount; ++column) {
         row->setForeground(column, colour);
+        row->setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop); // beside the first line of a long run
+    }
     row->setData(0, LineRole, trafficLine(record));
     appendRow(row);
 }

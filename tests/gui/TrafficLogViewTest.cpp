@@ -3,6 +3,7 @@
 #include "ControlLookup.h"
 #include "LastUsed.h"
 #include "ModalUi.h"
+#include "Screenshot.h"
 #include "TrafficLogWindow.h"
 #include "Utf8.h"
 
@@ -87,6 +88,7 @@ TEST_F(TrafficLogViewTest, ALongRunOfBytesWrapsAndTimeAndDirectionStayInSight)
     EXPECT_EQ(header->sectionViewportPosition(0), 0);
     EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), view()->viewport()->width());
     EXPECT_GE(header->sectionSize(0), header->sectionSizeHint(0));
+    saveScreenshot(window.get(), QStringLiteral("traffic-log-wrapped"));
 }
 
 TEST_F(TrafficLogViewTest, SaveProposesADatedNameInTheFolderUsedLast)

@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "Screenshot.h"
 #include "NewVariableDialog.h"
 #include "SeriesDialog.h"
 #include "TestEntries.h"
@@ -173,14 +174,6 @@ QStringList backwardSteps(const QList<QWidget *> &order)
             faults << nameOf(order[i - 1]) + QStringLiteral(" -> ") + nameOf(order[i]);
     }
     return faults;
-}
-
-// With CLOUDCFG_SCREENSHOTS naming a folder, the window as the test sees it is saved there to be looked at.
-void saveScreenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("CLOUDCFG_SCREENSHOTS");
-    if (!folder.isEmpty())
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 class WindowLayoutTest : public ::testing::TestWithParam<Language> {
