@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { PortColumn, IdentityColumn, ProgressColumn, ResultColumn, ColumnCount };
@@ -214,6 +216,8 @@ void BatchDownloadWindow::start()
         ModalUi::showBox(this, tr("无法开始批量下载"), problems.join(QLatin1Char('\n')), ModalUi::Icon::Warning);
         return;
     }
+    if (!releaseHeldPort(targets))
+        return;
 
     showRows(targets);
     BatchOptions options;
@@ -229,6 +233,34 @@ void BatchDownloadWindow::start()
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
     m_batch->start();
+}
+
+void BatchDownloadWindow::setPortHeldHere(std::function<QString()> heldPort, std::function<void()> releasePort)
+{
+    m_heldPort = std::move(heldPort);
+    m_releasePort = std::move(releasePort);
+}
+
+// A port the main window holds would fail as "in use by another program": offer to close it there. False
+// when the user keeps it open (nothing starts).
+bool BatchDownloadWindow::releaseHeldPort(const QList<BatchTarget> &targets)
+{
+    const QString held = m_heldPort ? m_heldPort() : QString();
+    if (held.isEmpty())
+        return true;
+    const auto uses = std::find_if(targets.begin(), targets.end(), [&held](const BatchTarget &t) {
+        return portIdentity(t.port) == portIdentity(held);
+    });
+    if (uses == targets.end())
+        return true;
+    const int choice = ModalUi::choose(
+        this, tr("串口“%1”正由本程序的主窗口打开着。要在主窗口中关闭它，再开始批量下载吗？").arg(uses->port),
+        {tr("关闭并开始"), tr("取消")});
+    if (choice != 0)
+        return false;
+    if (m_releasePort)
+        m_releasePort();
+    return true;
 }
 
 void BatchDownloadWindow::stop()

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -22,6 +23,10 @@ public:
     // is opened; a run downloads exactly that.
     BatchDownloadWindow(const SettingsControls &controls, const VariableTable &table, QWidget *parent = nullptr);
     ~BatchDownloadWindow() override;
+
+    // The port this program's main window holds open (empty when none), and how to close it there: a run
+    // that needs that port offers to close it instead of failing on a port "in use".
+    void setPortHeldHere(std::function<QString()> heldPort, std::function<void()> releasePort);
 
     // Lists the ports present again (checked ports stay checked).
     void refreshPorts();
@@ -39,6 +44,7 @@ private:
     void addTypedPort();
     void chooseDevicesSheet();
     void start();
+    bool releaseHeldPort(const QList<BatchTarget> &targets);
     void stop();
     QStringList checkedPorts() const;
     void showRows(const QList<BatchTarget> &targets);
@@ -57,6 +63,8 @@ private:
     QPushButton *m_start = nullptr;
     QPushButton *m_stop = nullptr;
     std::unique_ptr<BatchDownload> m_batch;
+    std::function<QString()> m_heldPort;
+    std::function<void()> m_releasePort;
     int m_rowsEnded = 0;
     int m_extraSteps = 0; // steps of a row beyond the download's commands: entering configuration, restart
     bool m_closeWhenDone = false;

@@ -249,7 +249,19 @@ void DevicePanel::onOpenClicked()
         ModalUi::showMessage(this, error);
         return;
     }
+    m_openedPort = port;
     emit portOpened(port);
+}
+
+QString DevicePanel::openPortName() const
+{
+    return m_device->isOpen() ? m_openedPort : QString();
+}
+
+void DevicePanel::closePort()
+{
+    if (!m_busy && m_device->isOpen())
+        m_device->close();
 }
 
 void DevicePanel::setPortName(const QString &port)

@@ -37,6 +37,10 @@ public:
     bool isBusy() const { return m_busy; }
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
+    // The port this panel holds open, as it was opened; empty while it is closed.
+    QString openPortName() const;
+    // Closes the port, unless a command is running on it.
+    void closePort();
     // Starts the download, as its button does.
     void startDownload();
 
@@ -81,6 +85,7 @@ private:
     SettingsPage &m_settings;
     SerialPortDevice *m_device = nullptr;
     bool m_busy = false;
+    QString m_openedPort; // the port as it was opened
 
     QWidget *m_portStrip = nullptr;
     DropDownComboBox *m_portBox = nullptr;

@@ -15,6 +15,8 @@ QString folderKey(LastUsed::Dialog dialog)
         return QStringLiteral("folders/open");
     case LastUsed::Dialog::Save:
         return QStringLiteral("folders/save");
+    case LastUsed::Dialog::Sheet:
+        return QStringLiteral("folders/sheet");
     case LastUsed::Dialog::TrafficLog:
         return QStringLiteral("folders/trafficLog");
     case LastUsed::Dialog::Export:

@@ -52,11 +52,11 @@ const QString ProjectSuffix = QStringLiteral("cloudv2");
 // The product's project folder, where the open dialog starts when it exists and nothing else is remembered.
 const QString ProductProjectFolder = QStringLiteral("C:\\tramelv2\\project");
 
-// The folder the open dialog starts in: where it was last used, else the product's project folder, else
-// the user's documents (each only when it exists).
-QString openDialogFolder()
+// The folder the open dialog starts in: where it was last used, else the current project's folder, else the
+// product's project folder, else the user's documents (each only when it exists).
+QString openDialogFolder(const QString &projectFolder)
 {
-    return LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::Open), ProductProjectFolder});
+    return LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::Open), projectFolder, ProductProjectFolder});
 }
 
 // A caption for setWindowTitle that shows text exactly and "*" after it while the window is modified.
@@ -235,6 +235,7 @@ void MainWindow::openBatchDownload()
 {
     // The batch window downloads the project as the controls show it now, like the download button.
     auto *batch = new BatchDownloadWindow(m_settingsPage->values(), m_state.Table, this);
+    batch->setPortHeldHere([this] { return m_devicePanel->openPortName(); }, [this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
 }
@@ -270,7 +271,7 @@ QString MainWindow::askSaveName(const QString &title) const
     // The save dialog starts beside the current project, else where it was last used, else where the open
     // dialog starts.
     const QString folder =
-        LastUsed::existingFolder({projectFolder(), LastUsed::folder(LastUsed::Dialog::Save), openDialogFolder()});
+        LastUsed::existingFolder({projectFolder(), LastUsed::folder(LastUsed::Dialog::Save), openDialogFolder({})});
     return ModalUi::saveFileName(const_cast<MainWindow *>(this), title, folder, ProjectFilter, ProjectSuffix, true);
 }
 
@@ -309,7 +310,7 @@ void MainWindow::onOpenProject()
 {
     if (!settleUnsavedChanges())
         return;
-    const QString name = ModalUi::openFileName(this, tr("打开文件"), openDialogFolder(), ProjectFilter);
+    const QString name = ModalUi::openFileName(this, tr("打开文件"), openDialogFolder(projectFolder()), ProjectFilter);
     if (name.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Open, name);
@@ -404,16 +405,21 @@ void MainWindow::onExport()
 
 // --- the variable table as a spreadsheet ---
 
+// Where the import and export dialogs of the variable table start: where one of them was last used, else
+// beside the project, else where the open dialog starts.
 QString MainWindow::sheetFolder() const
 {
-    return m_state.ProjectPath.isEmpty() ? openDialogFolder() : QFileInfo(m_state.ProjectPath).absolutePath();
+    return LastUsed::existingFolder(
+        {LastUsed::folder(LastUsed::Dialog::Sheet), projectFolder(), openDialogFolder(projectFolder())});
 }
 
 void MainWindow::onImportVariables()
 {
     const QString path = ModalUi::openFileName(this, tr("导入变量表"), sheetFolder(), tr("变量表 (*.xlsx *.csv)"));
-    if (!path.isEmpty())
-        m_variablePage->importFile(path);
+    if (path.isEmpty())
+        return;
+    LastUsed::setFolderOf(LastUsed::Dialog::Sheet, path);
+    m_variablePage->importFile(path);
 }
 
 void MainWindow::onExportVariables()
@@ -422,6 +428,7 @@ void MainWindow::onExportVariables()
                                                QStringLiteral("xlsx"), true);
     if (path.isEmpty())
         return;
+    LastUsed::setFolderOf(LastUsed::Dialog::Sheet, path);
     const WorkbookResult result = variableworkbookfile::write(path, m_state.Table);
     if (!result.ok)
         ModalUi::showMessage(this, result.message);

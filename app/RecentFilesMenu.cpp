@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -34,7 +35,23 @@ RecentFilesMenu::RecentFilesMenu(QMenu *menu, QAction *before) : QObject(menu), 
     }
     m_separator = m_menu->insertSeparator(before);
     connect(m_menu, &QMenu::aboutToShow, this, &RecentFilesMenu::refresh);
+    m_menu->installEventFilter(this);
     refresh();
+}
+
+bool RecentFilesMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_menu || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Alt)
+        return true; // the Alt of Alt+digit: the menu stays open for the digit
+    const int index = key->key() - Qt::Key_1;
+    if (key->modifiers() != Qt::AltModifier || index < 0 || index >= m_items.size() || !m_items.at(index)->isVisible())
+        return false;
+    m_menu->hide();
+    m_items.at(index)->trigger();
+    return true;
 }
 
 void RecentFilesMenu::refresh()

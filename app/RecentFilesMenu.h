@@ -16,6 +16,10 @@ public:
     // Shows the list as it is stored now.
     void refresh();
 
+protected:
+    // With the menu open, Alt does not close it (as some styles make it do) and Alt+digit picks an item.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void chosen(const QString &path);
 

@@ -1,7 +1,7 @@
 #include "TrafficLogWindow.h"
 
+#include "AtomicFile.h"
 #include "ControlNames.h"
-#include "FileName.h"
 #include "LastUsed.h"
 #include "ModalUi.h"
 #include "WrappingTextDelegate.h"
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -160,19 +159,12 @@ QString TrafficLogWindow::proposedFileName(const QDateTime &at)
 
 bool TrafficLogWindow::saveTo(const QString &path, QString *error) const
 {
-    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty()) {
-        *error = reason;
-        return false;
-    }
-    QSaveFile file(path);
     QByteArray bytes = text().toUtf8();
     if (!bytes.isEmpty())
         bytes += '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const atomicfile::Outcome written = atomicfile::write(path, bytes);
+    *error = written.message;
+    return written.ok();
 }
 
 void TrafficLogWindow::onClear()

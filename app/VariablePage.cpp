@@ -349,6 +349,18 @@ void VariablePage::importFile(const QString &path)
         ModalUi::showMessage(this, sheet.message);
         return;
     }
+    // The sheet is checked on its own before the user is asked anything: a sheet that cannot be imported
+    // says so at once.
+    const QString fileName = QFileInfo(path).fileName();
+    const QString intro = tr("“%1”有以下问题，一个变量也没有导入：").arg(fileName);
+    const variableworkbook::Import alone = variableworkbook::read(sheet.rows, m_table, variableworkbook::Mode::Replace);
+    if (!acceptable(alone, intro))
+        return;
+    if (alone.entries.isEmpty()) {
+        // A sheet of captions only would empty the table without a word: nothing is imported.
+        ModalUi::showMessage(this, tr("“%1”中没有变量，变量表没有改动。").arg(fileName));
+        return;
+    }
     variableworkbook::Mode mode = variableworkbook::Mode::Replace;
     if (m_table.Count > 0) {
         const int choice = ModalUi::choose(
@@ -358,15 +370,11 @@ void VariablePage::importFile(const QString &path)
             return;
         mode = choice == 0 ? variableworkbook::Mode::Replace : variableworkbook::Mode::Append;
     }
-    const variableworkbook::Import import = variableworkbook::read(sheet.rows, m_table, mode);
-    const QString fileName = QFileInfo(path).fileName();
-    if (!acceptable(import, tr("“%1”有以下问题，一个变量也没有导入：").arg(fileName)))
+    // Appending checks the names and the count against the table's entries as well.
+    const variableworkbook::Import import =
+        mode == variableworkbook::Mode::Replace ? alone : variableworkbook::read(sheet.rows, m_table, mode);
+    if (!acceptable(import, intro))
         return;
-    if (import.entries.isEmpty()) {
-        // A sheet of captions only would empty the table without a word: nothing is imported.
-        ModalUi::showMessage(this, tr("“%1”中没有变量，变量表没有改动。").arg(fileName));
-        return;
-    }
     if (mode == variableworkbook::Mode::Replace) {
         variableworkbook::apply(import, m_table, mode);
         showTable();

@@ -2,6 +2,7 @@
 // a summary table on standard output and an optional report file.
 #include "Cli.h"
 
+#include "AtomicFile.h"
 #include "BatchDownload.h"
 #include "Csv.h"
 #include "Gbk.h"
@@ -17,8 +18,10 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include <QThread>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -219,11 +222,7 @@ QString writeReport(const QString &path, const QList<BatchResult> &results)
     }
     QJsonObject root;
     root.insert(QStringLiteral("ports"), ports);
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Tr::tr("无法写入报告“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+    return atomicfile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented)).message;
 }
 
 // The ports of --ports-from: one a line, blank lines and lines starting with # skipped.
@@ -248,10 +247,42 @@ bool readPortsFile(const QString &path, QStringList *ports, QStringList *problem
     return true;
 }
 
+// Ctrl+C during a batch: every port stops after its command in flight, and the summary and the report
+// are still written. A second Ctrl+C ends the program at once (the handler gives the signal back).
+std::atomic<bool> ctrlCPressed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onCtrlC(int)
+{
+    ctrlCPressed.store(true);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
+
+// Waits for the batch to end; true when Ctrl+C stopped it.
+bool waitStoppingOnCtrlC(BatchDownload &batch)
+{
+    ctrlCPressed.store(false);
+    const auto previous = std::signal(SIGINT, onCtrlC);
+    while (!batch.finished()) {
+        if (ctrlCPressed.load() && !batch.stopRequested())
+            batch.stop();
+        QThread::msleep(20);
+    }
+    batch.wait();
+    std::signal(SIGINT, previous);
+    return ctrlCPressed.load();
+}
+
 } // namespace
 
 int runBatchDownload(const Arguments &a, const OpenedProject &project)
 {
+    // The traffic of many ports at once has no single log: refuse rather than accept and drop the option.
+    if (a.has(QStringLiteral("log")) || a.has(QStringLiteral("verbose")))
+        return usageError(QStringLiteral("download"),
+                          QStringLiteral("--log and -v need a single --port (a batch reports with --report)"));
     QStringList problems;
     QStringList ports = a.allValues(QStringLiteral("port"));
     // The same port given twice on the command line is wrong usage, told as such.
@@ -271,13 +302,15 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
         return usageError(QStringLiteral("download"), QStringLiteral("--report takes a .csv or a .json file"));
     if (!reportPath.isEmpty() && !QFileInfo(QFileInfo(reportPath).absolutePath()).isDir())
         problems << Tr::tr("报告“%1”所在的文件夹不存在").arg(QDir::toNativeSeparators(reportPath));
+    else if (!reportPath.isEmpty() && !atomicfile::checkWritable(reportPath).ok())
+        problems << atomicfile::checkWritable(reportPath).message;
 
     std::optional<DevicesSheet> sheet;
     if (a.hasValue(QStringLiteral("devices"))) {
         sheet = readDevicesSheet(a.value(QStringLiteral("devices")), project.controls);
         problems += sheet->problems;
     }
-    if (ports.isEmpty() && !sheet)
+    if (ports.isEmpty() && !sheet && problems.isEmpty())
         return usageError(QStringLiteral("download"), QStringLiteral("--port, --ports-from or --devices is required"));
     // A sheet with problems names no ports to go on with; its own problems are the ones to fix first.
     QList<BatchTarget> targets;
@@ -298,8 +331,10 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     ProgressView view(targets, CLOUDCFG_ISATTY(CLOUDCFG_FILENO(stderr)) != 0);
     BatchDownload batch(targets, options, [&view](int row, const BatchRowStatus &s) { view.update(row, s); });
     batch.start();
-    batch.wait();
+    const bool interrupted = waitStoppingOnCtrlC(batch);
     view.finish();
+    if (interrupted)
+        printErr(Tr::tr("已停止：每个串口在正在执行的命令结束后停止。"));
 
     const QList<BatchResult> results = batch.results();
     const bool printed = printOut(summaryTable(results));
@@ -311,6 +346,8 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     }
     if (!printed)
         return Unusable;
+    if (interrupted)
+        return StoppedBySignal;
     return batch.allSucceeded() ? Done : DeviceFailed;
 }
 

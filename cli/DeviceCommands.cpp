@@ -3,6 +3,7 @@
 
 #include "AtConsole.h"
 #include "AtExchange.h"
+#include "AtomicFile.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
 #include "Gbk.h"
@@ -14,7 +15,6 @@
 #include "Waiters.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <atomic>
 #include <csignal>
@@ -91,19 +91,19 @@ public:
     {
         const bool verbose = a.has(QStringLiteral("verbose"));
         if (a.hasValue(QStringLiteral("log"))) {
-            m_file = std::make_unique<QSaveFile>(a.value(QStringLiteral("log")));
-            if (!m_file->open(QIODevice::WriteOnly)) {
-                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_file->fileName(), m_file->errorString()));
+            m_path = a.value(QStringLiteral("log"));
+            if (const atomicfile::Outcome checked = atomicfile::checkWritable(m_path); !checked.ok()) {
+                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, checked.message));
                 return false;
             }
         }
-        if (!m_file && !verbose)
+        if (m_path.isEmpty() && !verbose)
             return true;
         m_log.setSink([this, verbose](const TrafficRecord &r) {
             const QString line = trafficLineForScripts(r);
             if (verbose)
                 printErr(line);
-            if (m_file)
+            if (!m_path.isEmpty())
                 m_lines += line.toUtf8() + '\n';
         });
         port.setTrafficLog(&m_log);
@@ -113,11 +113,10 @@ public:
     bool finish()
     {
         m_log.flush();
-        if (!m_file)
+        if (m_path.isEmpty())
             return true;
-        m_file->write(m_lines);
-        if (!m_file->commit()) {
-            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_file->fileName(), m_file->errorString()));
+        if (const atomicfile::Outcome written = atomicfile::write(m_path, m_lines); !written.ok()) {
+            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, written.message));
             return false;
         }
         return true;
@@ -125,7 +124,7 @@ public:
 
 private:
     TrafficLog m_log; // the file takes every record through the sink; the log itself keeps the last ones
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_path;   // of --log; empty without it
     QByteArray m_lines;
 };
 

@@ -6,6 +6,7 @@
 #include "VariableWorkbookFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace cli {
 
@@ -79,6 +80,12 @@ int runImportVariables(const QStringList &args)
         printErr(problem);
     if (!import.ok())
         return Unusable;
+    if (import.entries.isEmpty()) {
+        // Captions followed by empty rows only would empty the table without a word.
+        printErr(QCoreApplication::translate("VariableCommands", "“%1”中没有变量，项目文件没有改动。")
+                     .arg(QDir::toNativeSeparators(a.positional.at(1))));
+        return Unusable;
+    }
 
     variableworkbook::apply(import, project->table, mode);
     // The settings go back exactly as they were read; only the table changes.

@@ -89,6 +89,25 @@ void drainOwedAnswers(SerialIo &io, int *owed, const Markers &m)
     }
 }
 
+// How much of the beginning of reply is the device echoing command back: its own bytes are no answer, even
+// where they hold a marker (a name "BOOK1" in an entry's command). The whole reply while it may still grow
+// into the echo; the echoed bytes once they cover the command's text (the line end may differ); else 0.
+qsizetype echoLength(const QByteArray &reply, const QByteArray &command)
+{
+    qsizetype same = 0;
+    const qsizetype limit = std::min(reply.size(), command.size());
+    while (same < limit && reply.at(same) == command.at(same))
+        ++same;
+    if (same == 0)
+        return 0;
+    if (same == reply.size())
+        return same;
+    qsizetype text = command.size();
+    while (text > 0 && (command.at(text - 1) == '\r' || command.at(text - 1) == '\n'))
+        --text;
+    return same >= text ? same : 0;
+}
+
 } // namespace
 
 bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const QByteArray &successMarker,
@@ -105,8 +124,11 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
     if (!io.isOpen())
         return false;
 
-    QByteArray reply;
+    QByteArray reply; // what the markers are looked for in
     reply.reserve(at::ReplyBytes);
+    // Every byte of the attempt, zero bytes and what follows them included: the reply shown and masked.
+    // A secret echoed with a zero byte inside must be seen whole to be masked.
+    QByteArray heard;
     char chunk[at::ChunkBytes + 1];
 
     for (int attempt = 0; attempt < at::Attempts; ++attempt) {
@@ -118,6 +140,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
         // Nothing received before this send (a late answer, an earlier attempt's answer) may count.
         discardLogged(io);
         reply.clear();
+        heard.clear();
         qsizetype consumed = 0; // the reply up to here holds answers to earlier sends
         bool answered = false;
         const qint64 sentAt = writeLogged(io, command, shownCommand, attempt + 1);
@@ -128,7 +151,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
             wait.sleep(at::PollIntervalMs);
             // A port that went away (cable pulled) cannot answer: give up at once instead of retrying.
             if (!io.isOpen()) {
-                r.lastReply = reply;
+                r.lastReply = heard;
                 r.portLost = true;
                 if (log)
                     log->recordNoAnswer(attempt + 1, log->now() - sentAt);
@@ -143,9 +166,11 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
             const qsizetype length = qsizetype(std::strlen(text));
             // Whatever would not fit into the reply is dropped.
             reply.append(text, std::min<qsizetype>(length, at::ReplyBytes - reply.size()));
+            heard.append(chunk, std::min<qsizetype>(n, at::ReplyBytes - heard.size()));
 
             if (n == 0)
                 continue;
+            consumed = std::max(consumed, echoLength(reply, command));
             const qsizetype before = consumed;
             const bool owedSkipped = skipOwedAnswers(reply, &consumed, &owed, markers);
             r.lateAnswerSeen = r.lateAnswerSeen || consumed > before;
@@ -154,7 +179,7 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
             if (log)
                 log->recordReceived(QByteArray(chunk, qsizetype(n)), answered ? log->now() - sentAt : -1);
             if (r.ok) {
-                r.lastReply = reply;
+                r.lastReply = heard;
                 return true;
             }
             if (answered)
@@ -163,10 +188,10 @@ bool SendAtCommand(SerialIo &io, Waiter &wait, const QByteArray &command, const 
         if (!answered) {
             ++owed; // its answer may still come, during a later send
             if (log)
-                log->recordNoAnswer(attempt + 1, log->now() - sentAt);
+                log->recordNoAnswer(attempt + 1, log->now() - sentAt, !heard.isEmpty());
         }
         r.refused = answered;
-        r.lastReply = reply;
+        r.lastReply = heard;
     }
     return false;
 }

@@ -33,7 +33,8 @@ inline const char *const EnterConfigFailedText =
 struct AtExchangeResult {
     bool ok = false;
     int writes = 0;
-    QByteArray lastReply;  // the reply of the last attempt, at most at::ReplyBytes bytes
+    // Every byte the last attempt received (zero bytes too), at most at::ReplyBytes bytes.
+    QByteArray lastReply;
     bool refused = false;  // the last attempt ended with the error marker
     bool portLost = false; // the port closed while the command waited for its answer
     // An answer that arrived during this call was passed over as owed to an earlier send: the device

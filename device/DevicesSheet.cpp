@@ -1,5 +1,6 @@
 #include "DevicesSheet.h"
 
+#include "CellText.h"
 #include "Csv.h"
 #include "PortList.h"
 
@@ -33,7 +34,7 @@ Header readHeader(const SheetRow &row, QStringList &problems)
         if (seen.contains(key)) {
             problems << Tr::tr("第 %1 行：列“%2”出现了不止一次（第 %3 列和第 %4 列）")
                             .arg(row.number)
-                            .arg(name)
+                            .arg(celltext::quoted(name))
                             .arg(seen.value(key) + 1)
                             .arg(column + 1);
             continue;
@@ -44,7 +45,7 @@ Header readHeader(const SheetRow &row, QStringList &problems)
         else if (!isSettingKey(key))
             problems << Tr::tr("第 %1 行：未知的列“%2”（可用：port, %3）")
                             .arg(row.number)
-                            .arg(name, settingKeys().join(QLatin1String(", ")));
+                            .arg(celltext::quoted(name), settingKeys().join(QLatin1String(", ")));
         else
             header.keys.append({column, key});
     }
@@ -58,10 +59,8 @@ void checkUntitled(const SheetRow &row, const SheetRow &headerRow, QStringList &
 {
     for (int column = 0; column < row.cells.size(); ++column)
         if (headerRow.cell(column).trimmed().isEmpty() && !row.cells.at(column).trimmed().isEmpty())
-            problems << Tr::tr("第 %1 行：第 %2 列有值“%3”，但这一列没有标题")
-                            .arg(row.number)
-                            .arg(column + 1)
-                            .arg(row.cells.at(column));
+            // The value is not quoted: a column meant for a password may have lost its title.
+            problems << Tr::tr("第 %1 行：第 %2 列有值，但这一列没有标题").arg(row.number).arg(column + 1);
 }
 
 } // namespace
@@ -107,12 +106,14 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
         if (device.port.isEmpty()) {
             sheet.problems << Tr::tr("第 %1 行：没有串口").arg(row.number);
         } else if (const QString identity = portIdentity(device.port); portRows.contains(identity)) {
-            sheet.problems
-                << Tr::tr("第 %1 行：串口“%2”已在第 %3 行").arg(row.number).arg(device.port).arg(portRows[identity]);
+            sheet.problems << Tr::tr("第 %1 行：串口“%2”已在第 %3 行")
+                                  .arg(row.number)
+                                  .arg(celltext::quoted(device.port))
+                                  .arg(portRows[identity]);
         } else {
             portRows.insert(identity, row.number);
             if (!(isPresent ? isPresent(device.port) : portPresent(device.port)))
-                sheet.problems << Tr::tr("第 %1 行：找不到串口“%2”").arg(row.number).arg(device.port);
+                sheet.problems << Tr::tr("第 %1 行：找不到串口“%2”").arg(row.number).arg(celltext::quoted(device.port));
         }
         QStringList rowProblems;
         for (const auto &[column, key] : header.keys) {

@@ -4,22 +4,77 @@
 
 #include <algorithm>
 
-QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, const QByteArray &mask, bool cut)
+namespace {
+
+// Bytes a display drops (a zero byte ends a C string) or shows as an escape: they may stand between a
+// secret's characters without hiding it.
+bool isSeeThrough(char c)
 {
-    for (const QByteArray &secret : secrets)
-        if (!secret.isEmpty())
-            text.replace(secret, mask);
-    if (!cut)
-        return text;
-    for (const QByteArray &secret : secrets) {
-        for (qsizetype length = std::min(secret.size() - 1, text.size()); length > 0; --length) {
-            if (text.endsWith(secret.left(length))) {
-                text.replace(text.size() - length, length, mask);
-                return text;
-            }
+    const auto b = quint8(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+// Reads secret from text at from on, passing over see-through bytes between its characters: where it ends
+// in text, or -1 when text differs from it. *partial tells that text ended inside it.
+qsizetype matchEnd(const QByteArray &text, qsizetype from, const QByteArray &secret, bool *partial)
+{
+    *partial = false;
+    qsizetype i = from;
+    qsizetype k = 0;
+    while (k < secret.size()) {
+        if (i == text.size()) {
+            *partial = true;
+            return -1;
+        }
+        if (text.at(i) == secret.at(k)) {
+            ++i;
+            ++k;
+        } else if (k > 0 && isSeeThrough(text.at(i))) {
+            ++i;
+        } else {
+            return -1;
         }
     }
-    return text;
+    return i;
+}
+
+} // namespace
+
+qsizetype secretBeginningAtEnd(const QByteArray &text, const QList<QByteArray> &secrets)
+{
+    for (qsizetype from = 0; from < text.size(); ++from)
+        for (const QByteArray &secret : secrets) {
+            bool partial = false;
+            if (!secret.isEmpty() && matchEnd(text, from, secret, &partial) < 0 && partial)
+                return text.size() - from;
+        }
+    return 0;
+}
+
+QByteArray maskSecretTexts(QByteArray text, const QList<QByteArray> &secrets, const QByteArray &mask, bool cut)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = -1;
+        for (const QByteArray &secret : secrets) {
+            bool partial = false;
+            if (!secret.isEmpty() && (end = matchEnd(text, i, secret, &partial)) >= 0)
+                break;
+        }
+        if (end >= 0) {
+            out += mask;
+            i = end;
+        } else {
+            out += text.at(i++);
+        }
+    }
+    if (!cut)
+        return out;
+    if (const qsizetype held = secretBeginningAtEnd(out, secrets); held > 0)
+        out.replace(out.size() - held, held, mask);
+    return out;
 }
 
 QList<QByteArray> settingsSecrets(const TProjectSettings &settings)

@@ -103,13 +103,7 @@ void TrafficLog::recordReceived(const QByteArray &bytes, qint64 answerMs)
     if (!m_secrets.isEmpty()) {
         text = maskSecretTexts(text, m_secrets, SecretMaskText, false);
         // A secret may go on in the next read: hold back the longest end that begins one.
-        qsizetype hold = 0;
-        for (const QByteArray &secret : std::as_const(m_secrets))
-            for (qsizetype length = std::min(secret.size() - 1, text.size()); length > hold; --length)
-                if (text.endsWith(secret.left(length))) {
-                    hold = length;
-                    break;
-                }
+        const qsizetype hold = secretBeginningAtEnd(text, m_secrets);
         m_held = text.right(hold);
         m_heldAt = firstAt;
         text.chop(hold);
@@ -124,7 +118,7 @@ void TrafficLog::recordReceived(const QByteArray &bytes, qint64 answerMs)
     add(r);
 }
 
-void TrafficLog::recordNoAnswer(int attempt, qint64 waitedMs)
+void TrafficLog::recordNoAnswer(int attempt, qint64 waitedMs, bool otherBytesCame)
 {
     flushHeld();
     TrafficRecord r;
@@ -133,6 +127,7 @@ void TrafficLog::recordNoAnswer(int attempt, qint64 waitedMs)
     r.attempt = attempt;
     r.answerMs = waitedMs;
     r.noAnswer = true;
+    r.otherBytesCame = otherBytesCame;
     add(r);
 }
 
@@ -218,7 +213,11 @@ TrafficLineParts trafficLineParts(const TrafficRecord &r)
     const bool sent = r.direction == TrafficDirection::Sent && !r.noAnswer;
     parts.direction = sent ? Tr::tr("发送") : Tr::tr("接收");
     if (r.noAnswer) {
-        parts.text = Tr::tr("（无应答：第%1次发送后等了 %2 ms）").arg(r.attempt).arg(r.answerMs);
+        // Other bytes came, but not the answer looked for: no silence.
+        parts.text = (r.otherBytesCame ? Tr::tr("（没有期待的应答：第%1次发送后等了 %2 ms）")
+                                       : Tr::tr("（无应答：第%1次发送后等了 %2 ms）"))
+                         .arg(r.attempt)
+                         .arg(r.answerMs);
         return parts;
     }
     parts.text = escapedTrafficText(r.bytes);
@@ -242,7 +241,10 @@ QString trafficLineForScripts(const TrafficRecord &r)
                        .arg(r.ms)
                        .arg(QLatin1String(sent ? "sent" : "received"), escapedTrafficText(r.bytes));
     if (r.noAnswer)
-        line += QStringLiteral("\tno answer (attempt %1, %2 ms)").arg(r.attempt).arg(r.answerMs);
+        line += QStringLiteral("\t%1 (attempt %2, %3 ms)")
+                    .arg(QLatin1String(r.otherBytesCame ? "no expected answer" : "no answer"))
+                    .arg(r.attempt)
+                    .arg(r.answerMs);
     else if (sent && r.attempt > 0)
         line += QStringLiteral("\tattempt %1").arg(r.attempt);
     else if (!sent && r.answerMs >= 0)

@@ -25,6 +25,9 @@ struct TrafficRecord {
     qint64 answerMs = -1;
     // Received, ending an attempt that got no answer: bytes is empty and attempt names the send.
     bool noAnswer = false;
+    // With noAnswer: bytes did come, but none was the answer looked for (an "OK" where the command waits for
+    // its own words).
+    bool otherBytesCame = false;
 
     bool operator==(const TrafficRecord &) const = default;
 };
@@ -53,7 +56,8 @@ public:
     // shown: the bytes as they may be shown (the caller masks what it knows to be a secret).
     void recordSent(const QByteArray &shown, int attempt = 0);
     void recordReceived(const QByteArray &bytes, qint64 answerMs = -1);
-    void recordNoAnswer(int attempt, qint64 waitedMs);
+    // otherBytesCame: something arrived during the attempt, but not its answer.
+    void recordNoAnswer(int attempt, qint64 waitedMs, bool otherBytesCame = false);
     // Writes out a held-back beginning of a secret (masked): nothing more of it can follow now.
     void flush();
 
@@ -91,5 +95,6 @@ TrafficLineParts trafficLineParts(const TrafficRecord &record);
 // spaces apart. No line end.
 QString trafficLine(const TrafficRecord &record);
 // One record as a line of cloudcfg-cli's log: "<ms> ms<TAB>sent|received<TAB><escaped bytes>[<TAB>note]",
-// the note being "attempt N", "answer after N ms" or "no answer (attempt N, N ms)".
+// the note being "attempt N", "answer after N ms", "no answer (attempt N, N ms)" or, where bytes came but
+// not the answer looked for, "no expected answer (attempt N, N ms)".
 QString trafficLineForScripts(const TrafficRecord &record);

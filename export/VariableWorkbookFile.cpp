@@ -49,8 +49,12 @@ SheetRead read(const QString &path)
 WorkbookResult write(const QString &path, const VariableTable &table)
 {
     const QString failureTitle = Tr::tr("变量表导出失败");
-    if (isXlsx(path))
-        return workbookwriter::write(path, variableworkbook::sheet(table), failureTitle);
+    if (isXlsx(path)) {
+        // The station and the decimals are numbers in a spreadsheet, as the import also reads them.
+        const workbookwriter::SheetLayout layout{{variableworkbook::StationColumn, variableworkbook::DecimalsColumn},
+                                                 true};
+        return workbookwriter::write(path, variableworkbook::sheet(table), failureTitle, layout);
+    }
     if (isCsv(path)) {
         const QString problem = csv::writeFile(path, variableworkbook::sheet(table));
         return {problem.isEmpty(), problem.isEmpty() ? problem : failureTitle + Tr::tr("：") + problem};

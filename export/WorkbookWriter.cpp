@@ -6,14 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace workbookwriter {
@@ -72,17 +75,40 @@ struct WorkbookGuard {
     }
 };
 
+// The number a text of a number column stands for, when it is a plain whole number.
+std::optional<double> wholeNumber(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A-?[0-9]{1,9}\\z"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// Widens every column to its caption in row 1.
+void fitCaptions(lxw_worksheet *sheet, const QStringList &captions)
+{
+    for (qsizetype c = 0; c < captions.size(); ++c) {
+        int width = 0;
+        for (const QChar ch : captions.at(c))
+            width += ch.unicode() >= 0x2E80 ? 2 : 1;
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(width, 8) + 2, nullptr);
+    }
+}
+
 // Writes the non-empty texts into their cells; the first refused cell's reason, or empty.
-QString writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows)
+QString writeRows(lxw_worksheet *sheet, const QList<QStringList> &rows, const SheetLayout &layout)
 {
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QStringList &texts = rows.at(r);
         for (qsizetype c = 0; c < texts.size(); ++c) {
             if (texts.at(c).isEmpty())
                 continue;
+            const std::optional<double> number =
+                r > 0 && layout.numberColumns.contains(int(c)) ? wholeNumber(texts.at(c)) : std::nullopt;
             const QByteArray utf8 = texts.at(c).toUtf8();
             const lxw_error error =
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
+                number ? worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), *number, nullptr)
+                       : worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
             if (error != LXW_NO_ERROR) {
                 char cell[LXW_MAX_CELL_NAME_LENGTH] = {};
                 lxw_rowcol_to_cell(cell, lxw_row_t(r), lxw_col_t(c));
@@ -102,7 +128,8 @@ QString closeFailureReason(int lxwError, int savedErrno)
     return lxwReason(lxw_error(lxwError));
 }
 
-WorkbookResult write(const QString &path, const QList<QStringList> &rows, const QString &failureTitle)
+WorkbookResult write(const QString &path, const QList<QStringList> &rows, const QString &failureTitle,
+                     const SheetLayout &layout)
 {
     const QString title = titleOr(failureTitle);
     const auto failure = [&title](const QString &target, const QString &reason) {
@@ -145,7 +172,9 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
     if (!sheet)
         return failure(targetPath, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
-    if (const QString problem = writeRows(sheet, rows); !problem.isEmpty())
+    if (layout.fitCaptions && !rows.isEmpty())
+        fitCaptions(sheet, rows.first());
+    if (const QString problem = writeRows(sheet, rows, layout); !problem.isEmpty())
         return failure(targetPath, problem);
 
     // workbook_close writes the file and frees the workbook whatever it returns.

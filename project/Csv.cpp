@@ -1,11 +1,12 @@
 #include "Csv.h"
 
+#include "AtomicFile.h"
+
 #include "FileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace csv {
@@ -81,6 +82,14 @@ QChar detectSeparator(const QString &text)
     return candidates[best];
 }
 
+bool startsLikeAFormula(const QString &cell)
+{
+    qsizetype i = 0;
+    while (i < cell.size() && cell.at(i) == QLatin1Char('\''))
+        ++i;
+    return i < cell.size() && QStringLiteral("=+-@").contains(cell.at(i));
+}
+
 SheetRead parse(const QString &text, QChar separator)
 {
     if (separator.isNull())
@@ -96,13 +105,23 @@ SheetRead parse(const QString &text, QChar separator)
         field.clear();
         fieldStarted = false;
     };
+    int emptyRows = 0; // empty rows not stored yet: only one with text after it makes them rows
+    bool tooLong = false;
     const auto endRow = [&] {
         endField();
-        read.rows << row;
+        if (row.isEmpty()) {
+            ++emptyRows;
+        } else if (read.rows.size() + emptyRows >= MaxRows) {
+            tooLong = true;
+        } else {
+            for (; emptyRows > 0; --emptyRows)
+                read.rows << SheetRow{row.number - emptyRows, {}};
+            read.rows << row;
+        }
         row = SheetRow{row.number + 1, {}};
     };
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n && !tooLong; ++i) {
         const QChar c = text.at(i);
         if (quoted) {
             if (c != QLatin1Char('"'))
@@ -131,8 +150,12 @@ SheetRead parse(const QString &text, QChar separator)
         read.rows.clear();
         return read;
     }
-    if (!row.cells.isEmpty() || !field.isEmpty() || fieldStarted)
+    if (!tooLong && (!row.cells.isEmpty() || !field.isEmpty() || fieldStarted))
         endRow(); // the last record without a line break after it
+    if (tooLong) {
+        read.message = Tr::tr("表格超过 %1 行，不作为表格读取。").arg(MaxRows);
+        read.rows.clear();
+    }
     return read;
 }
 
@@ -145,6 +168,11 @@ SheetRead parseBytes(const QByteArray &bytes, const QString &fileName)
     SheetRead read = parse(text);
     if (!read.ok())
         read.message = Tr::tr("文件“%1”无法读取：%2").arg(shown(fileName), read.message);
+    // The apostrophe a written file put before a formula-like cell is not part of the cell.
+    for (SheetRow &row : read.rows)
+        for (QString &cell : row.cells)
+            if (cell.startsWith(QLatin1Char('\'')) && startsLikeAFormula(cell))
+                cell.remove(0, 1);
     return read;
 }
 
@@ -190,25 +218,17 @@ QString format(const QList<QStringList> &rows, QChar separator, const QString &l
 
 QByteArray toFileBytes(const QList<QStringList> &rows)
 {
-    return QByteArray("\xEF\xBB\xBF") + format(rows).toUtf8();
+    QList<QStringList> safe = rows;
+    for (QStringList &row : safe)
+        for (QString &cell : row)
+            if (startsLikeAFormula(cell))
+                cell.prepend(QLatin1Char('\''));
+    return QByteArray("\xEF\xBB\xBF") + format(safe).toUtf8();
 }
 
 QString writeFile(const QString &path, const QList<QStringList> &rows)
 {
-    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
-        return reason;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Tr::tr("无法创建文件“%1”：%2").arg(shown(path), file.errorString());
-    const QByteArray bytes = toFileBytes(rows);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting(); // the previous file stays as it was
-        return Tr::tr("无法写入文件“%1”：%2").arg(shown(path), reason);
-    }
-    if (!file.commit())
-        return Tr::tr("无法保存文件“%1”：%2").arg(shown(path), file.errorString());
-    return {};
+    return atomicfile::write(path, toFileBytes(rows)).message;
 }
 
 } // namespace csv

@@ -5,8 +5,8 @@
 // Reading: UTF-8 with or without a byte-order mark, UTF-16 with a byte-order mark, otherwise GBK (what
 // spreadsheet programs on Chinese systems write), told apart by whether the bytes are valid UTF-8. The
 // separator (comma, semicolon or tab) is found on the header line. Quoted fields may hold separators,
-// doubled quotes and line breaks. Every record becomes a row, empty ones too, so row numbers stay those a
-// spreadsheet shows; callers skip empty rows.
+// doubled quotes and line breaks. Every record becomes a row, empty ones too (but not those after the last
+// row with text), and rows keep the numbers a spreadsheet shows; callers skip empty rows.
 //
 // Writing: UTF-8 with a byte-order mark (so spreadsheet programs do not take it for the local code page),
 // fields quoted when they hold a separator, a quote or a line break, CRLF after every record.
@@ -30,11 +30,21 @@ QString decode(const QByteArray &bytes, bool *ok);
 // when there is none.
 QChar detectSeparator(const QString &text);
 
+// A sheet of more rows (empty rows at its end not counted) is not read: the variable table holds 128 entries
+// and a batch names far fewer ports. It would cost memory for nothing.
+inline constexpr int MaxRows = 10000;
+
 // Splits text into rows. separator 0 means: detect it on the first line. The message (empty on success)
 // names the row where a quoted field is left open.
 SheetRead parse(const QString &text, QChar separator = QChar());
 
-// Decodes and parses the bytes of a file; fileName is used in messages only.
+// Whether a spreadsheet program would run cell as a formula: it begins with =, +, - or @, after any
+// apostrophes. A written file puts an apostrophe before such a cell (spreadsheets then show it as text), and
+// reading a file takes exactly that apostrophe away again, so every cell reads back as it was written.
+bool startsLikeAFormula(const QString &cell);
+
+// Decodes and parses the bytes of a file (an apostrophe before a formula-like cell removed); fileName is
+// used in messages only.
 SheetRead parseBytes(const QByteArray &bytes, const QString &fileName);
 
 // Reads and parses the file at path.
@@ -44,7 +54,8 @@ SheetRead readFile(const QString &path);
 QString format(const QList<QStringList> &rows, QChar separator = QLatin1Char(','),
                const QString &lineEnd = QStringLiteral("\r\n"));
 
-// The bytes of a CSV file: byte-order mark, UTF-8, commas, CRLF.
+// The bytes of a CSV file: byte-order mark, UTF-8, commas, CRLF, an apostrophe before every cell that
+// starts like a formula.
 QByteArray toFileBytes(const QList<QStringList> &rows);
 
 // Creates or replaces the file at path through a temporary file; on failure returns a message naming the

@@ -1,12 +1,12 @@
 #include "ProjectFile.h"
 
+#include "AtomicFile.h"
 #include "FileName.h"
 #include "ProjectFileFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -242,19 +242,25 @@ Result write(QIODevice *device, const QString &fileName, const TProjectSettings 
 
 Result writeFile(const QString &path, const TProjectSettings &settings, const VariableTable &table)
 {
-    if (const QString reason = unusableFileNameReason(path); !reason.isEmpty())
-        return fail(Error::UnusableName, reason);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(Error::CreateFailed, Tr::tr("无法创建文件 %1：%2").arg(shown(path), file.errorString()));
-    Result r = write(&file, path, settings, table);
-    if (!r.ok()) {
-        file.cancelWriting(); // the previous file stays as it was
-        return r;
+    if (table.Count > MaxRecords)
+        return fail(
+            Error::TableTooLarge,
+            Tr::tr("无法保存文件 %1：变量个数 %2 超过了上限 %3。").arg(shown(path)).arg(table.Count).arg(MaxRecords));
+    const atomicfile::Outcome written = atomicfile::write(path, toBytes(settings, table));
+    switch (written.failure) {
+    case atomicfile::Failure::None:
+        return {};
+    case atomicfile::Failure::UnusableName:
+        return fail(Error::UnusableName, written.message);
+    case atomicfile::Failure::ReadOnly:
+    case atomicfile::Failure::Create:
+        return fail(Error::CreateFailed, written.message);
+    case atomicfile::Failure::Write:
+        return fail(Error::WriteFailed, written.message);
+    case atomicfile::Failure::Replace:
+        break;
     }
-    if (!file.commit())
-        return fail(Error::CommitFailed, Tr::tr("无法保存文件 %1：%2").arg(shown(path), file.errorString()));
-    return {};
+    return fail(Error::CommitFailed, written.message);
 }
 
 } // namespace projectfile

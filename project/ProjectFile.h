@@ -8,8 +8,9 @@
 // a project file is fixed by its protocol and count; a file with more bytes than that is refused as well,
 // and no more than one byte past that size is read (a huge or endless file costs nothing).
 //
-// The file-name writer goes through QSaveFile: the file is written to a temporary name beside the target
-// and renamed over it only when everything was written, so a failed save never destroys the previous file.
+// The file-name writer goes through atomicfile::write: the file is written to a temporary name beside the
+// target and renamed over it only when everything was written, so a failed save never destroys the previous
+// file, and a project marked read-only is kept.
 #include "Model.h"
 
 #include <QByteArray>

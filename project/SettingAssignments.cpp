@@ -1,5 +1,6 @@
 #include "SettingAssignments.h"
 
+#include "CellText.h"
 #include "OpenedSettings.h"
 #include "SettingsFields.h"
 
@@ -112,11 +113,25 @@ bool isSettingKey(const QString &key)
     return settingKeys().contains(key);
 }
 
+namespace {
+
+// A text that is no assignment, as its message may quote it: a secret field's name stands alone (what
+// follows it may be the password), anything else is quoted with its control characters escaped.
+QString shownMalformed(const QString &text)
+{
+    for (const SettingsField &f : settingsFields())
+        if (f.secret && text.startsWith(f.qualifiedName(), Qt::CaseInsensitive))
+            return text.left(f.qualifiedName().size()) + QChar(0x2026);
+    return celltext::quoted(text);
+}
+
+} // namespace
+
 bool parseAssignment(const QString &text, SettingAssignment *assignment, QString *problem)
 {
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     if (eq <= 0) {
-        *problem = Tr::tr("“%1”不是 KEY=VALUE 的形式").arg(text);
+        *problem = Tr::tr("“%1”不是 KEY=VALUE 的形式").arg(shownMalformed(text));
         return false;
     }
     *assignment = {text.left(eq), text.mid(eq + 1)};
@@ -133,9 +148,10 @@ QString assignmentProblem(const SettingAssignment &a)
     }
     const std::span<const char *const> items = serialItems(a.key);
     if (items.empty())
-        return Tr::tr("未知的设置项“%1”（可用：%2）").arg(a.key, settingKeys().join(QLatin1String(", ")));
+        return Tr::tr("未知的设置项“%1”（可用：%2）")
+            .arg(shownMalformed(a.key), settingKeys().join(QLatin1String(", ")));
     if (itemIndex(items, a.value) < 0)
-        return Tr::tr("%1：“%2”不是可选值（%3）").arg(a.key, a.value, itemList(items));
+        return Tr::tr("%1：“%2”不是可选值（%3）").arg(a.key, celltext::quoted(a.value), itemList(items));
     return {};
 }
 

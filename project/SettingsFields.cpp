@@ -1,5 +1,6 @@
 #include "SettingsFields.h"
 
+#include "CellText.h"
 #include "Defaults.h"
 #include "Gbk.h"
 #include "OpenedSettings.h"
@@ -199,13 +200,13 @@ QString settingValueProblem(const SettingsField &f, const QString &text)
         const bool digitsOnly =
             !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
         if (!ok || !digitsOnly)
-            return Tr::tr("%1：“%2”不是整数").arg(name, text);
+            return Tr::tr("%1：“%2”不是整数").arg(name, celltext::quoted(text));
         if (value < f.minimum || value > f.maximum)
             return Tr::tr("%1：%2 超出范围 %3 到 %4").arg(name).arg(value).arg(f.minimum).arg(f.maximum);
         return {};
     }
     // A secret is not repeated in a message: messages end up in scripts' logs.
-    const QString shown = f.secret ? QString::fromLatin1(MaskedSecretText) : text;
+    const QString shown = f.secret ? QString::fromLatin1(MaskedSecretText) : celltext::quoted(text);
     for (const QChar c : text) {
         // A control character would end the command and start another; a comma would shift the fields after it.
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

@@ -120,7 +120,16 @@ int registerWidth(int dataType)
 
 QString numberedName(const QString &pattern, int number)
 {
-    return pattern + QString::number(number);
+    // A name that ends in a number goes on from it, as a spreadsheet's fill does, keeping leading zeros.
+    qsizetype digits = 0;
+    while (digits < pattern.size() && pattern.at(pattern.size() - 1 - digits).isDigit())
+        ++digits;
+    bool ok = false;
+    const qint64 first = digits > 0 && digits <= 15 ? pattern.right(digits).toLongLong(&ok) : 0;
+    if (!ok)
+        return pattern + QString::number(number);
+    return pattern.left(pattern.size() - digits) +
+           QString::number(first + number - 1).rightJustified(int(digits), QLatin1Char('0'));
 }
 
 variableworkbook::Import make(const VariableDraft &pattern, int count, int step, const VariableTable &table)

@@ -1,6 +1,7 @@
 #pragma once
 // A series of variables made from one template: the same settings, the register address stepped from one
-// entry to the next and the name numbered ("Temp" gives "Temp1", "Temp2", ...). The series is checked the
+// entry to the next and the name numbered ("Temp" gives "Temp1", "Temp2", ...; "Temp5" goes on from its
+// number: "Temp5", "Temp6", ...). The series is checked the
 // way an imported sheet is: every problem at once, and no entry unless there is no problem at all.
 #include "Model.h"
 #include "VariableRules.h"

@@ -1,5 +1,6 @@
 #include "VariableWorkbook.h"
 
+#include "CellText.h"
 #include "Gbk.h"
 #include "RowTexts.h"
 #include "Utf8.h"
@@ -141,7 +142,7 @@ std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice
         for (const char *t : c.texts)
             if (value == u(t) || (n && *n == u(t)))
                 return c.item;
-    problem(column, Tr::tr("“%1”不是可选的%2（%3）。").arg(value, what, choiceList(choices)));
+    problem(column, Tr::tr("“%1”不是可选的%2（%3）。").arg(celltext::quoted(value), what, choiceList(choices)));
     return std::nullopt;
 }
 
@@ -154,7 +155,7 @@ QString RowReader::number(Column column, const QString &text, const QString &sta
     }
     const std::optional<QString> n = wholeNumberText(text);
     if (!n) {
-        problem(column, Tr::tr("“%1”不是整数。").arg(text.trimmed()));
+        problem(column, Tr::tr("“%1”不是整数。").arg(celltext::quoted(text.trimmed())));
         return standIn;
     }
     return *n;
@@ -192,8 +193,8 @@ bool RowReader::readRegister(VariableDraft &d)
     const QString kind = m.captured(1) + m.captured(2).toUpper();
     const auto found = std::find_if(std::begin(kinds), std::end(kinds), [&](const char *k) { return kind == u(k); });
     if (!m.hasMatch() || found == std::end(kinds)) {
-        problem(Register,
-                Tr::tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。").arg(value));
+        problem(Register, Tr::tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。")
+                              .arg(celltext::quoted(value)));
         return false;
     }
     d.registerType = int(found - std::begin(kinds));
@@ -207,7 +208,7 @@ void RowReader::readName(VariableDraft &d)
     static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
     d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
     if (!lettersAndDigits.match(d.name).hasMatch()) {
-        problem(Name, Tr::tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(d.name));
+        problem(Name, Tr::tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(celltext::quoted(d.name)));
         passingStandIn(d, DraftField::Name);
     } else if (d.name.size() > variablelimits::Name) {
         problem(Name, Tr::tr("变量名称超过 %1 个字符，请修改！").arg(variablelimits::Name));
@@ -359,7 +360,9 @@ Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
     for (auto it = first + 1; it != rows.end(); ++it) {
         if (it->isEmpty())
             continue;
-        ++rowsRead;
+        // Rows past the limit are only counted: the table cannot hold them, and the sheet is refused.
+        if (++rowsRead > VariableTable::MaxVariables)
+            continue;
         RowReader reader(*it, columns);
         const VariableDraft draft = reader.draft();
         const std::optional<TVariableRecord> entry = checkDraft(draft, *names, reader, nameRows);
@@ -373,6 +376,11 @@ Import read(const SheetRows &rows, const VariableTable &table, Mode mode)
     }
     if (existing + rowsRead > VariableTable::MaxVariables)
         result.problems.prepend(tooManyText(mode, existing, rowsRead));
+    if (result.problems.size() > MaxProblems) {
+        const qsizetype more = result.problems.size() - MaxProblems;
+        result.problems.resize(MaxProblems);
+        result.problems << Tr::tr("…还有 %1 个问题").arg(more);
+    }
     if (!result.problems.isEmpty())
         result.entries.clear();
     return result;
@@ -387,6 +395,12 @@ Import readPasted(const SheetRows &rows, const VariableTable &table)
                                            [&](const QString &c) { return captions.contains(c.trimmed()); });
     if (hasHeader)
         return read(rows, table, Mode::Append);
+    // Text that is no rows of cells (a few lines of prose): one message, not one per empty cell.
+    if (std::none_of(rows.begin(), rows.end(), [](const SheetRow &r) { return r.cells.size() > 1; })) {
+        Import none;
+        none.problems << Tr::tr("剪贴板中没有变量行：请从变量列表或表格中复制整行（各列以制表符分隔）。");
+        return none;
+    }
     SheetRows withHeader{SheetRow{0, captions}};
     withHeader << rows;
     return read(withHeader, table, Mode::Append);

@@ -16,6 +16,10 @@
 
 namespace variableworkbook {
 
+// The columns of the sheet that hold numbers (0-based).
+inline constexpr int StationColumn = 0;
+inline constexpr int DecimalsColumn = 3;
+
 // The eleven column captions, in the list's order.
 QStringList header();
 
@@ -35,12 +39,16 @@ struct Import {
     bool ok() const { return problems.isEmpty(); }
 };
 
+// At most this many problems are listed; a line saying how many more follows them.
+inline constexpr int MaxProblems = 200;
+
 // Reads the entries of rows (the first non-empty row is the header) and checks them against each other,
 // against the table's entries when appending, and against the limit of MaxVariables entries in all.
 Import read(const SheetRows &rows, const VariableTable &table, Mode mode);
 
 // Reads rows pasted from a spreadsheet, to be appended: with the header row, or without it, when the cells are
-// then in the list's column order.
+// then in the list's column order. Rows of a single cell each (lines of text) are no variable rows: one
+// problem says so.
 Import readPasted(const SheetRows &rows, const VariableTable &table);
 
 // Puts the entries of a successful read into table: in place of its entries, or after them.

@@ -108,6 +108,8 @@ QList<QByteArray> Gateway::receive(const QByteArray &bytes)
             continue;
         QByteArray line = m_pending;
         m_pending.clear();
+        if (m_options.echo)
+            answers.push_back(line);
         if (line.endsWith("\r\n")) {
             line.chop(2);
         } else if (line == Escape) {

@@ -8,6 +8,7 @@ struct GatewayOptions {
     QRegularExpression errorOn;  // lines matching it are answered "ERROR" (when valid and not empty)
     QRegularExpression silentOn; // lines matching it get no answer
     bool configMode = false;     // start in configuration mode
+    bool echo = false;           // configuration mode: every line is sent back, as received, before its answer
 };
 
 class Gateway {

@@ -85,7 +85,9 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
     const QCommandLineOption nuls(QStringLiteral("leading-nul"), QStringLiteral("Put N zero bytes before each reply."),
                                   QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption configMode(QStringLiteral("config-mode"), QStringLiteral("Start in configuration mode."));
-    parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode});
+    const QCommandLineOption echo(QStringLiteral("echo"),
+                                  QStringLiteral("In configuration mode, send every line back before its answer."));
+    parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo});
     parser.process(app);
 
     if (!readCount(parser, latency, options.latencyMs) || !readCount(parser, gap, options.byteGapMs) ||
@@ -93,6 +95,7 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
         return false;
     options.byteByByte = parser.isSet(byteByByte);
     options.gateway.configMode = parser.isSet(configMode);
+    options.gateway.echo = parser.isSet(echo);
     if (!readPattern(parser, errorOn, options.gateway.errorOn) ||
         !readPattern(parser, silentOn, options.gateway.silentOn))
         return false;

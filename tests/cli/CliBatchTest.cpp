@@ -211,6 +211,9 @@ TEST(CliBatch, ProblemsFoundBeforehandStopTheRunBeforeAnyByte)
           u("找不到串口“/dev/cloudcfg-none”")}},
         // Named twice in a list of ports.
         {{"--port", port, "--ports-from", portsTwice}, {u("串口“%1”被指定了不止一次").arg(port)}},
+        // A list of ports that cannot be read is named, with the reason.
+        {{"--ports-from", dir.filePath(QStringLiteral("missing.txt"))},
+         {u("无法打开串口列表“%1”：No such file or directory").arg(dir.filePath(QStringLiteral("missing.txt")))}},
     };
     for (const auto &c : cases) {
         const CliRun run = runCli(QStringList{QStringLiteral("download"), project} + c.args);

@@ -15,6 +15,7 @@ struct ReadWorkbook {
     int maxRow = 0;
     int maxColumn = 0;
     QJsonArray rows;
+    QJsonObject widths; // column letter -> width, for the columns given one
 
     QJsonValue cell(int row, int column) const // 1-based, as a spreadsheet counts
     {
@@ -57,5 +58,6 @@ inline ReadWorkbook readWorkbook(const QString &path)
     book.maxRow = root.value(QStringLiteral("max_row")).toInt();
     book.maxColumn = root.value(QStringLiteral("max_column")).toInt();
     book.rows = root.value(QStringLiteral("rows")).toArray();
+    book.widths = root.value(QStringLiteral("widths")).toObject();
     return book;
 }

@@ -76,11 +76,32 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"OkInsideLongerWord", {{50, "BOOKED\r\n"}}, OK, ERR, true, 1, 200, "BOOKED\r\n"},
         ExchangeCase{"LowerCaseOkIsNoSuccess", {{50, "ok\r\n"}}, OK, ERR, false, 3, 6000, "ok\r\n"},
         ExchangeCase{"NoAnswerCostsThreeFullAttempts", {}, OK, ERR, false, 3, 6000, ""},
-        ExchangeCase{"LeadingZeroBytesSkipped", {{50, QByteArray("\0\0\0OK\r\n", 7)}}, OK, ERR, true, 1, 200, "OK\r\n"},
-        ExchangeCase{"ZeroInsideChunkDropsItsRest", {{50, QByteArray("ab\0OK\r\n", 7)}}, OK, ERR, false, 3, 6000, "ab"},
+        ExchangeCase{"LeadingZeroBytesSkipped",
+                     {{50, QByteArray("\0\0\0OK\r\n", 7)}},
+                     OK,
+                     ERR,
+                     true,
+                     1,
+                     200,
+                     QByteArray("\0\0\0OK\r\n", 7)},
+        // The rest is no answer, but the reply shown keeps it (a secret may go on after the zero byte).
+        ExchangeCase{"ZeroInsideChunkDropsItsRest",
+                     {{50, QByteArray("ab\0OK\r\n", 7)}},
+                     OK,
+                     ERR,
+                     false,
+                     3,
+                     6000,
+                     QByteArray("ab\0OK\r\n", 7)},
         // The zero byte ends only its own chunk: the next poll's bytes count again.
-        ExchangeCase{
-            "ZeroEndsOnlyItsChunk", {{50, QByteArray("ab\0xy", 5)}, {250, "OK"}}, OK, ERR, true, 1, 400, "abOK"},
+        ExchangeCase{"ZeroEndsOnlyItsChunk",
+                     {{50, QByteArray("ab\0xy", 5)}, {250, "OK"}},
+                     OK,
+                     ERR,
+                     true,
+                     1,
+                     400,
+                     QByteArray("ab\0xyOK", 7)},
         ExchangeCase{"EnterConfigMarkerNotSatisfiedByOk", {{50, "OK\r\n"}}, Enter, {}, false, 3, 6000, "OK\r\n"},
         ExchangeCase{"EnterConfigMarkerSplitOverPolls",
                      {{50, "4G DTU Enter "}, {250, "Config Mode OK\r\n"}},
@@ -214,3 +235,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QueryCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A device that echoes each command before it answers: the echo is no answer, even where the command's
+// own text holds a marker.
+TEST(AtExchange, AnEchoedCommandIsNoAnswer)
+{
+    const QByteArray book = QByteArrayLiteral("AT+SET4X@1,BOOK1,1,1\r\n");
+    const struct {
+        const char *name;
+        QByteArray command;
+        std::vector<std::pair<qint64, QByteArray>> answer; // to every send
+        bool ok;
+        int writes;
+    } cases[] = {
+        {"echo_then_error", book, {{20, book}, {60, "ERROR\r\n"}}, false, 3},
+        {"echo_cut_over_polls_then_error",
+         book,
+         {{20, book.left(12)}, {300, book.mid(12)}, {500, "ERROR\r\n"}},
+         false,
+         3},
+        {"echo_with_another_line_end", book, {{20, "AT+SET4X@1,BOOK1,1,1\r\r\n"}, {60, "ERROR\r\n"}}, false, 3},
+        {"echo_alone", book, {{20, book}}, false, 3},
+        {"echo_then_ok", book, {{20, book}, {250, "OK\r\n"}}, true, 1},
+        {"no_echo_ok", book, {{20, "OK\r\n"}}, true, 1},
+        {"no_echo_error", book, {{20, "ERROR\r\n"}}, false, 3},
+        // What the device says after the echo still counts, a marker inside a longer word included.
+        {"echo_then_booked", Cmd, {{20, Cmd + "BOOKED\r\n"}}, true, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDevice dev;
+        dev.onWrite = [&c](ScriptedDevice &d, int, const QByteArray &) {
+            for (const auto &[delay, bytes] : c.answer)
+                d.arrive(delay, bytes);
+        };
+        AtExchangeResult result;
+        EXPECT_EQ(SendAtCommand(dev, dev, c.command, OK, ERR, &result), c.ok);
+        EXPECT_EQ(result.writes, c.writes);
+    }
+}

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "CloudProtocol=2）")}},
         SheetCase{"ValueWithoutTitle",
                   "port,MqttBlock.ClientID\n/dev/ok1,a,stray\n",
-                  {u("第 2 行：第 3 列有值“stray”，但这一列没有标题")}},
+                  {u("第 2 行：第 3 列有值，但这一列没有标题")}},
         SheetCase{"NoRows", "port,MqttBlock.ClientID\n", {u("设备表“devices.csv”没有设备行")}}),
     [](const ::testing::TestParamInfo<SheetCase> &info) { return std::string(info.param.name); });
 

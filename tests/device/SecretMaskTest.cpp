@@ -47,4 +47,32 @@ TEST(SecretMask, EveryOccurrenceAndACutOffBeginningAreMasked)
     }
 }
 
+// The bytes of a literal, zero bytes included.
+template <size_t N> QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+TEST(SecretMask, ControlBytesInsideASecretDoNotHideIt)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+        bool cut;
+        QByteArray shown;
+    } cases[] = {
+        {"zero_byte", bytes("u,sec\0ret,3"), false, "u,******,3"},
+        {"several_controls", bytes("u,s\x1b\x07" "ec\r\n\0ret,3"), false, "u,******,3"},
+        {"controls_around_stay", bytes("\0secret\0"), false, bytes("\0******\0")},
+        {"cut_after_a_zero_byte", bytes("u,secr\0"), true, "u,******"},
+        // A control byte where the secret has another character ends the match; so does other text.
+        {"not_the_secret", bytes("sec\0x"), false, bytes("sec\0x")},
+        {"text_inside", bytes("sec[2J\0ret"), false, bytes("sec[2J\0ret")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(maskSecretTexts(c.reply, {"secret"}, Mask, c.cut).toStdString(), c.shown.toStdString());
+    }
+}
+
 } // namespace

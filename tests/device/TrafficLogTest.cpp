@@ -66,6 +66,28 @@ TEST(TrafficLog, SendsAnswersAndSilencesAreRecordedInOrderWithTheirTimes)
     EXPECT_EQ(trafficLine(records[6]), u("2.800  接收  （无应答：第1次发送后等了 2000 ms）"));
 }
 
+TEST(TrafficLog, AnAttemptThatGotBytesButNotItsAnswerIsNotCalledSilent)
+{
+    // A gateway already in configuration mode answers the escape "OK", not the words it waits for.
+    LoggedDevice x;
+    x.d.onWrite = [](ScriptedDevice &dev, int, const QByteArray &) { dev.arrive(5, "OK\r\n"); };
+    ASSERT_FALSE(SendAtCommand(x.d, x.d, at::EnterConfigCommand, at::EnterConfigMarker));
+    const QList<TrafficRecord> records = x.log.records();
+    ASSERT_EQ(records.size(), 9);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const TrafficRecord &end = records[attempt * 3 - 1];
+        ASSERT_TRUE(end.noAnswer);
+        EXPECT_TRUE(end.otherBytesCame);
+        EXPECT_EQ(trafficLine(end), u("%1  接收  （没有期待的应答：第%2次发送后等了 2000 ms）")
+                                        .arg(QStringLiteral("%1.%2").arg(attempt * 2).arg(QStringLiteral("000")))
+                                        .arg(attempt));
+        EXPECT_EQ(trafficLineForScripts(end),
+                  QStringLiteral("%1 ms\treceived\t\tno expected answer (attempt %2, 2000 ms)")
+                      .arg(attempt * 2000)
+                      .arg(attempt));
+    }
+}
+
 TEST(TrafficLog, ReceivedSecretsAreMaskedWhereverTheReadsCutThem)
 {
     const QByteArray echo = "AT+DSCADDRV2@mqtt,h,1,u,s3cret,3\r\nOK\r\n";
@@ -91,6 +113,21 @@ TEST(TrafficLog, ReceivedSecretsAreMaskedWhereverTheReadsCutThem)
     cutLog.recordReceived("###,u,s3c");
     cutLog.recordSent("AT\r\n");
     EXPECT_EQ(joined(cutLog.records(), Dir::Received), "###,u,******");
+}
+
+TEST(TrafficLog, AZeroByteInsideAnEchoedSecretDoesNotUnmaskIt)
+{
+    const char text[] = "AT+DSCADDRV2@mqtt,h,1,u,s3c\0ret,3\r\nOK\r\n";
+    const QByteArray echo(text, qsizetype(sizeof text - 1));
+    for (qsizetype cut = 0; cut <= echo.size(); ++cut) {
+        TrafficLog log;
+        log.setSecrets({"s3cret"});
+        log.recordReceived(echo.left(cut));
+        log.recordReceived(echo.mid(cut));
+        log.flush();
+        EXPECT_EQ(joined(log.records(), Dir::Received).toStdString(), "AT+DSCADDRV2@mqtt,h,1,u,******,3\r\nOK\r\n")
+            << "cut at " << cut;
+    }
 }
 
 TEST(TrafficLog, KeepsTheLastRecordsUpToItsCapacity)
@@ -198,6 +235,16 @@ TEST(DownloadDiagnosis, SilenceFromTheStartAndSilenceLaterHaveTheirOwnCauses)
     }));
     EXPECT_FALSE(text.contains(QLatin1String("secret"))) << text.toStdString();
     EXPECT_EQ(text.count(QLatin1String("user,******,300")), 2) << text.toStdString();
+
+    // An echo with a zero byte inside the password: the message shows none of it.
+    Download zero(0);
+    const QString zeroText = downloadOutcomeText(zero.plan, zero.run([](int, const QByteArray &bytes) {
+        QByteArray echo = bytes;
+        echo.replace("secre", QByteArray("secre\0", 6));
+        return bytes.startsWith("AT+DSCADDRV2") ? echo + "ERROR\r\n" : QByteArray("OK\r\n");
+    }));
+    EXPECT_FALSE(zeroText.contains(QLatin1String("secre"))) << zeroText.toStdString();
+    EXPECT_TRUE(zeroText.contains(QLatin1String("user,******,300"))) << zeroText.toStdString();
     EXPECT_TRUE(text.contains(u("MQTT参数"))) << text.toStdString();
 }
 

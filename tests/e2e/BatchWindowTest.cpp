@@ -218,6 +218,35 @@ TEST_F(BatchWindow, AFailedRowIsColouredAndShowsItsWholeResult)
     EXPECT_GT(rows->rowHeight(failed), rows->rowHeight(succeeded)); // wrapped over more lines at this width
 }
 
+TEST_F(BatchWindow, APortTheMainWindowHoldsIsOfferedToBeClosedThere)
+{
+    startSims(1);
+    makeWindow(1);
+    const QString port = sims.at(0)->devicePath();
+    int released = 0;
+    window->setPortHeldHere([port] { return port; }, [&released] { ++released; });
+    typePort(port);
+
+    // Kept open there: nothing starts, nothing is sent.
+    ModalUi::setNextChoice(1);
+    child<QPushButton>("ButtonBatchStart")->click();
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_EQ(ModalUi::shown().first().icon, ModalUi::Icon::Question);
+    EXPECT_EQ(ModalUi::shown().first().text,
+              u("串口“%1”正由本程序的主窗口打开着。要在主窗口中关闭它，再开始批量下载吗？").arg(port));
+    EXPECT_FALSE(window->running());
+    EXPECT_EQ(released, 0);
+
+    // Closed there: the run goes on.
+    QSignalSpy done(window.get(), &BatchDownloadWindow::finished);
+    ModalUi::setNextChoice(0);
+    child<QPushButton>("ButtonBatchStart")->click();
+    EXPECT_EQ(released, 1);
+    ASSERT_TRUE(window->running());
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_TRUE(result(0).startsWith(u("成功"))) << result(0).toStdString();
+}
+
 TEST_F(BatchWindow, ProblemsAreShownBeforeAnythingIsSent)
 {
     startSims(1);

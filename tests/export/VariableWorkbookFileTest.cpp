@@ -95,7 +95,7 @@ TEST_P(VariableWorkbookRoundTrip, GivesTheSameTable)
 
 INSTANTIATE_TEST_SUITE_P(Files, VariableWorkbookRoundTrip, ::testing::Values("xlsx", "csv", "XLSX"));
 
-TEST(VariableWorkbookFile, AnotherReaderSeesTheListTextsAsTextCells)
+TEST(VariableWorkbookFile, AnotherReaderSeesNumbersAsNumbersAndTheListTextsAsTextCells)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u("variables.xlsx"));
@@ -106,13 +106,24 @@ TEST(VariableWorkbookFile, AnotherReaderSeesTheListTextsAsTextCells)
     const QList<QStringList> sheet = variableworkbook::sheet(table);
     ASSERT_EQ(book.maxRow, sheet.size());
     for (int r = 0; r < sheet.size(); ++r) {
-        EXPECT_EQ(book.rowTexts(r + 1), sheet.at(r)) << "row " << r + 1;
         for (int c = 0; c < sheet.at(r).size(); ++c) {
-            if (!sheet.at(r).at(c).isEmpty()) {
-                EXPECT_EQ(book.type(r + 1, c + 1), u("s")) << "row " << r + 1 << " column " << c + 1;
-            }
+            const QString &text = sheet.at(r).at(c);
+            if (text.isEmpty())
+                continue;
+            // The station and the decimals below the captions are number cells, every other cell text.
+            const bool number = r > 0 && (c == 0 || c == 3);
+            EXPECT_EQ(book.type(r + 1, c + 1), number ? u("n") : u("s")) << "row " << r + 1 << " column " << c + 1;
+            if (number)
+                EXPECT_EQ(book.cell(r + 1, c + 1).toArray().at(0).toInt(-1), text.toInt()) << "row " << r + 1;
+            else
+                EXPECT_EQ(book.text(r + 1, c + 1), text) << "row " << r + 1 << " column " << c + 1;
         }
     }
+    // Every column is at least as wide as its caption ("32位寄存器顺序" is 14 characters wide).
+    ASSERT_EQ(book.widths.size(), 11);
+    for (const QString &letter : book.widths.keys())
+        EXPECT_GE(book.widths.value(letter).toDouble(), 10.0) << letter.toStdString();
+    EXPECT_GE(book.widths.value(u("E")).toDouble(), 14.0);
 }
 
 TEST(VariableWorkbookFile, AGbkFileWithSemicolonsReadsAsTheUtf8One)

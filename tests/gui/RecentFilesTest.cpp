@@ -11,11 +11,14 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +109,39 @@ TEST_F(Remembered, RecentFilesAreNewestFirstWithoutTwinsAndOutliveTheWindow)
     open(twin);
     EXPECT_EQ(recentItems(), (QStringList{QStringLiteral("&1 ") + QDir::toNativeSeparators(twin), u("&2 c.cloudv2"),
                                           QStringLiteral("&3 ") + QDir::toNativeSeparators(a), u("&4 b&&c.cloudv2")}));
+}
+
+TEST_F(Remembered, AltDigitPicksARecentFileWhereAltClosesMenus)
+{
+    const QString a = project(QStringLiteral("a.cloudv2"));
+    const QString b = project(QStringLiteral("b.cloudv2"));
+    open(a);
+    open(b);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto *clientId = control<QLineEdit>(w, "EditClientIDMQTT");
+    clientId->setFocus();
+    const QString idBefore = clientId->text();
+    // The Windows style closes an open menu on Alt alone.
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(windows);
+    QMenu *file = control<QMenu>(w, "N1");
+    file->setStyle(windows.get());
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    // Keys go where the application sends them: to the open menu, else to the focused edit.
+    const auto target = [] {
+        QWidget *popup = QApplication::activePopupWidget();
+        return popup ? popup : QApplication::focusWidget();
+    };
+    QTest::keyPress(target(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(target(), Qt::Key_2, Qt::AltModifier);
+    QTest::keyRelease(target(), Qt::Key_Alt);
+    EXPECT_EQ(state->ProjectPath, a);
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(clientId->text(), idBefore);
+    EXPECT_FALSE(w->isWindowModified());
+    file->setStyle(nullptr);
 }
 
 TEST_F(Remembered, TheListKeepsTheEightNewest)

@@ -186,21 +186,26 @@ TEST_F(VariableSheetTest, ARefusedImportListsEveryProblemAndLeavesTheTableAlone)
         QString path;
         int choice;
         QStringList lines; // the lines the one message must hold
+        bool asked;        // whether replace-or-append was asked first
     } cases[] = {
-        {"bad rows, appended",
-         bad,
+        // A sheet that cannot be imported whatever the answer says so before any question.
+        {"bad rows", bad, 1, {u("第 3 行，“站地址”：站地址超过范围，请修改！"), u("第 5 行，“本地数据类型”：")}, false},
+        {"not a workbook", file("junk.xlsx", "no zip archive"), 0, {u("junk.xlsx")}, false},
+        {"captions only", file("empty.csv", Header), 0, {u("没有变量")}, false},
+        // A name the table has already only matters when appending.
+        {"a name the table has, appended",
+         file("clash.csv", QByteArray(Header) + csvRow("C") + csvRow("A")),
          1,
-         {u("第 3 行，“站地址”：站地址超过范围，请修改！"), u("第 4 行，“变量名称”：变量名称已经存在，请修改！"),
-          u("第 5 行，“本地数据类型”：")}},
-        {"not a workbook", file("junk.xlsx", "no zip archive"), 0, {u("junk.xlsx")}},
-        {"captions only", file("empty.csv", Header), 0, {u("没有变量")}},
+         {u("第 3 行，“变量名称”：变量名称已经存在，请修改！")},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ModalUi::clearShown();
         ModalUi::setNextChoice(c.choice);
         importFromMenu(c.path);
-        ASSERT_FALSE(ModalUi::shown().isEmpty());
+        ASSERT_EQ(ModalUi::shown().size(), c.asked ? 2 : 1);
+        EXPECT_EQ(ModalUi::shown().first().icon == ModalUi::Icon::Question, c.asked);
         const QString message = ModalUi::shown().last().text;
         for (const QString &line : c.lines)
             EXPECT_TRUE(message.contains(line)) << message.toStdString();

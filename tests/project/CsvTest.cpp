@@ -179,4 +179,45 @@ TEST(Csv, AFailedWriteLeavesThePreviousFile)
     EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBFnew\r\n"));
 }
 
+TEST(Csv, CellsASpreadsheetWouldRunAsFormulasAreWrittenAsTextAndReadBackExactly)
+{
+    const struct {
+        const char *cell;
+        const char *written;
+    } cases[] = {
+        {"=1+2", "'=1+2"}, {"+1", "'+1"},     {"-5", "'-5"},        {"@SUM(A1)", "'@SUM(A1)"},
+        {"'=x", "''=x"},   {"''@x", "'''@x"}, {"'plain", "'plain"}, {"a=b", "a=b"},
+        {"", ""},          {"℃", "℃"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        const QList<QStringList> rows = {{u("h"), u(c.cell)}};
+        const QByteArray bytes = csv::toFileBytes(rows);
+        EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBFh,") + c.written + "\r\n");
+        const SheetRead read = csv::parseBytes(bytes, u("x.csv"));
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(cellsOf(read.rows), rows);
+    }
+}
+
+TEST(Csv, EmptyRowsAtTheEndCostNothingAndTooManyRowsAreRefused)
+{
+    // The captions and a great many empty lines: the captions alone.
+    const SheetRead trailing = csv::parse(u("h1,h2\n") + QString(4000000, QLatin1Char('\n')));
+    ASSERT_TRUE(trailing.ok());
+    EXPECT_EQ(cellsOf(trailing.rows), QList<QStringList>({{u("h1"), u("h2")}}));
+
+    QString many = u("h\n");
+    for (int i = 1; i < csv::MaxRows; ++i)
+        many += u("r\n");
+    const SheetRead atTheLimit = csv::parse(many);
+    ASSERT_TRUE(atTheLimit.ok()) << atTheLimit.message.toStdString();
+    EXPECT_EQ(atTheLimit.rows.size(), csv::MaxRows);
+    for (const QString &tooMany : {many + u("r\n"), many + QString(5, QLatin1Char('\n')) + u("r")}) {
+        const SheetRead read = csv::parse(tooMany);
+        EXPECT_EQ(read.message, u("表格超过 %1 行，不作为表格读取。").arg(csv::MaxRows));
+        EXPECT_TRUE(read.rows.isEmpty());
+    }
+}
+
 } // namespace

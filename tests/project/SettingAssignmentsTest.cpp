@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"UploadPeriod=3001"}, "UploadPeriod：3001 超出范围 8 到 3000"},
         Refusal{{"ReplyWait=99"}, "ReplyWait：99 超出范围 100 到 1000"},
         Refusal{{"ReplyWait=+200"}, "ReplyWait：“+200”不是整数"},
+        // Outside text is quoted on one line, and a long one cut short.
+        Refusal{{"ReplyWait=2\r\n\x1b[1m"}, "ReplyWait：“2\\r\\n\\x1B[1m”不是整数"},
+        Refusal{{"MqttBlock.ClientID="
+                 "ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"
+                 "ccccccccccccccccccc"},
+                "MqttBlock.ClientID：“cccccccccccccccccccccccccccccccccccccccc…”占 120 字节（GBK），最多 99 字节"},
         Refusal{{"ReplyWait= 200"}, "ReplyWait：“ 200”不是整数"},
         Refusal{{"CommandInterval=65536"}, "CommandInterval：65536 超出范围 0 到 65535"},
         Refusal{{"CloudProtocol=3"}, "CloudProtocol：3 超出范围 0 到 2"},
@@ -110,6 +116,33 @@ TEST(SettingAssignments, EveryProblemIsListed)
     EXPECT_FALSE(parseAssignment(QStringLiteral("=x"), &a, &problem));
     EXPECT_EQ(problem, u("“=x”不是 KEY=VALUE 的形式"));
     EXPECT_FALSE(parseAssignment(QStringLiteral("UploadPeriod"), &a, &problem));
+}
+
+TEST(SettingAssignments, AMalformedAssignmentNeverRepeatsASecret)
+{
+    const struct {
+        const char *text;
+        const char *problem;
+    } cases[] = {
+        {"MqttBlock.Psw:s3cret", "“MqttBlock.Psw…”不是 KEY=VALUE 的形式"},
+        {"MqttBlock.Psw s3cret", "“MqttBlock.Psw…”不是 KEY=VALUE 的形式"},
+        {"mqttblock.pswS3cret", "“mqttblock.psw…”不是 KEY=VALUE 的形式"},
+        {"CloudBlock.Psw\ts3cret", "“CloudBlock.Psw…”不是 KEY=VALUE 的形式"},
+        // Other text is quoted with its control characters escaped, on one line.
+        {"Upload\x1b[2J\r\nx", "“Upload\\x1B[2J\\r\\nx”不是 KEY=VALUE 的形式"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SettingAssignment a;
+        QString problem;
+        EXPECT_FALSE(parseAssignment(u(c.text), &a, &problem));
+        EXPECT_EQ(problem, u(c.problem));
+    }
+    // A key that runs into the value is no known key, and is not quoted whole either.
+    SettingsControls controls = mqttControls();
+    const QStringList problems = applyAssignments(controls, parsed({"MqttBlock.Psw s3cret=x"}));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_FALSE(problems.first().contains(QLatin1String("s3cret"))) << problems.first().toStdString();
 }
 
 TEST(SettingAssignments, FollowTheWindowsRules)

@@ -78,6 +78,27 @@ TEST(VariableSeries, StepsTheAddressAndNumbersTheNameKeepingEverythingElse)
     EXPECT_EQ(table->Count, 1) << "the table itself is left alone";
 }
 
+TEST(VariableSeries, ANameEndingInANumberGoesOnFromIt)
+{
+    const struct {
+        const char *pattern;
+        QStringList names; // entries 1, 2, 3
+    } cases[] = {
+        {"Temp", {"Temp1", "Temp2", "Temp3"}},
+        {"Temp5", {"Temp5", "Temp6", "Temp7"}},
+        {"T09", {"T09", "T10", "T11"}},
+        {"T0", {"T0", "T1", "T2"}},
+        {"99", {"99", "100", "101"}},
+        {"A1B", {"A1B1", "A1B2", "A1B3"}},
+        {"T9999999999999999", {"T99999999999999991", "T99999999999999992", "T99999999999999993"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(variableseries::numberedName(QString::fromLatin1(c.pattern), n), c.names.at(n - 1));
+    }
+}
+
 TEST(VariableSeries, EveryProblemIsListedAndNothingIsMade)
 {
     const struct {

@@ -205,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCell{6, "😀", "变量单位过长或含有无法保存的字符，请修改！"},
         BadCell{7, "可读可写", "“可读可写”不是可选的读写类型（只读、读写）。"},
         BadCell{8, "是", "“是”不是可选的安全配置（不启用、启用）。"}, BadCell{9, "", "没有填写。"},
-        BadCell{10, "123456789分钟", "采集周期超过 8 个字节（一个汉字占 2 个字节），请修改！"}),
+        BadCell{10, "123456789分钟", "采集周期超过 8 个字节（一个汉字占 2 个字节），请修改！"},
+        // Outside text is quoted on one line, its control characters escaped, and a long one cut short.
+        BadCell{0, "1\x1b[2J\rX", "“1\\x1B[2J\\rX”不是整数。"},
+        BadCell{5, "A\nB", "变量名称“A\\nB”含有字母和数字以外的字符，请修改！"},
+        BadCell{7, "0123456789012345678901234567890123456789ABC",
+                "“0123456789012345678901234567890123456789…”不是可选的读写类型（只读、读写）。"}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(VariableWorkbook, EveryProblemOfEveryRowAtOnce)
@@ -254,6 +259,30 @@ TEST(VariableWorkbook, MoreThan128EntriesAreRefusedWithTheCount)
     EXPECT_EQ(append.problems, QStringList({u("变量表已有 1 个变量，再加 128 个共 129 个，超过最多 128 个。")}));
 }
 
+TEST(VariableWorkbook, AHugeSheetOfWrongRowsGivesAShortListOfShortProblems)
+{
+    // One large text in many cells (a workbook's shared string), in many rows past the limit.
+    const QString huge(1000000, QLatin1Char('x'));
+    QList<QStringList> rows = {variableworkbook::header()};
+    for (int i = 0; i < 5000; ++i) {
+        QStringList row = goodRow();
+        for (int column : {0, 1, 2, 3, 4, 7, 8, 9})
+            row[column] = huge;
+        rows << row;
+    }
+    const variableworkbook::Import import = variableworkbook::read(sheetOf(rows), VariableTable{}, Mode::Replace);
+    ASSERT_EQ(import.problems.size(), variableworkbook::MaxProblems + 1);
+    EXPECT_EQ(import.problems.first(), u("表中有 5000 个变量，超过最多 128 个。"));
+    // The first 128 rows are checked, each with the problems it has alone; the rest is only counted.
+    const qsizetype perRow =
+        variableworkbook::read(sheetOf({rows.at(0), rows.at(1)}), VariableTable{}, Mode::Replace).problems.size();
+    ASSERT_GE(perRow, 8);
+    EXPECT_EQ(import.problems.last(), u("…还有 %1 个问题").arg(1 + 128 * perRow - variableworkbook::MaxProblems));
+    for (const QString &problem : import.problems)
+        EXPECT_LT(problem.size(), 200) << problem.left(300).toStdString();
+    EXPECT_TRUE(import.entries.isEmpty());
+}
+
 TEST(VariableWorkbook, PastedRowsWithOrWithoutTheHeader)
 {
     VariableTable table;
@@ -265,6 +294,11 @@ TEST(VariableWorkbook, PastedRowsWithOrWithoutTheHeader)
         variableworkbook::readPasted(sheetOf({variableworkbook::header(), goodRow("P1"), goodRow("P2")}), table);
     ASSERT_TRUE(headed.ok());
     EXPECT_EQ(headed.entries.size(), 2);
+    // Two lines of prose: one problem, not one for every empty cell.
+    const variableworkbook::Import prose = variableworkbook::readPasted(
+        sheetOf({{u("Dear colleagues, the new gateways")}, {}, {u("arrive Monday.")}}), table);
+    EXPECT_EQ(prose.problems,
+              QStringList({u("剪贴板中没有变量行：请从变量列表或表格中复制整行（各列以制表符分隔）。")}));
     const variableworkbook::Import one = variableworkbook::readPasted(sheetOf({goodRow("P1")}), table);
     ASSERT_TRUE(one.ok());
     ASSERT_EQ(one.entries.size(), 1);

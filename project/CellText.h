@@ -1,0 +1,17 @@
+#pragma once
+// Outside text (a cell of an imported sheet, a value typed on the command line) as a message quotes it:
+// control characters written as escapes, so a cell can neither move the terminal's cursor nor split a
+// message over several lines, and a long text cut to its beginning, so a huge cell quoted by many
+// messages costs nothing.
+#include <QString>
+
+namespace celltext {
+
+// At most this many characters of a text are quoted.
+inline constexpr int MaxQuoted = 40;
+
+// text with \r, \n and \t written as such, every other control character as \xHH (\uHHHH past 0xFF), and
+// everything past its first MaxQuoted characters replaced by "…".
+QString quoted(const QString &text);
+
+} // namespace celltext
