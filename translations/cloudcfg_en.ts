@@ -47,6 +47,41 @@
     </message>
 </context>
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>文件夹“%1”不存在。</source>
+        <translation>The folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>“%1”不是文件夹。</source>
+        <translation>&quot;%1&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建文件“%1”：%2</source>
+        <translation>Cannot create the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>数据未能写入磁盘。</source>
+        <translation>The data could not be written to the disk.</translation>
+    </message>
+    <message>
+        <source>无法创建文件“%1”：这是一个文件夹。</source>
+        <translation>Cannot create the file &quot;%1&quot;: it is a folder.</translation>
+    </message>
+    <message>
+        <source>文件“%1”是只读的，没有改动。</source>
+        <translation>The file &quot;%1&quot; is read-only and was not changed.</translation>
+    </message>
+    <message>
+        <source>无法写入文件“%1”：%2</source>
+        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>无法保存文件“%1”：%2</source>
+        <translation>Cannot save the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>BatchCommand</name>
     <message>
         <source>（无回答）</source>
@@ -87,10 +122,6 @@
 </translation>
     </message>
     <message>
-        <source>无法写入报告“%1”：%2</source>
-        <translation>Cannot write the report &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
         <source>无法打开串口列表“%1”：%2</source>
         <translation>Cannot open the port list &quot;%1&quot;: %2</translation>
     </message>
@@ -105,6 +136,10 @@
     <message>
         <source>没有发送任何命令。</source>
         <translation>No command was sent.</translation>
+    </message>
+    <message>
+        <source>已停止：每个串口在正在执行的命令结束后停止。</source>
+        <translation>Stopped: each port stops after the command in flight.</translation>
     </message>
 </context>
 <context>
@@ -288,6 +323,18 @@
         <source>下载结果</source>
         <translation>Download results</translation>
     </message>
+    <message>
+        <source>串口“%1”正由本程序的主窗口打开着。要在主窗口中关闭它，再开始批量下载吗？</source>
+        <translation>The port &quot;%1&quot; is open in the main window of this program. Close it there and start the batch download?</translation>
+    </message>
+    <message>
+        <source>关闭并开始</source>
+        <translation>Close and start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>CloudExport</name>
@@ -323,16 +370,8 @@
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>无法创建文件“%1”：%2</source>
-        <translation>Cannot create the file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>无法写入文件“%1”：%2</source>
-        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
-    </message>
-    <message>
-        <source>无法保存文件“%1”：%2</source>
-        <translation>Cannot save the file &quot;%1&quot;: %2</translation>
+        <source>表格超过 %1 行，不作为表格读取。</source>
+        <translation>The table has more than %1 rows and is not read as a table.</translation>
     </message>
 </context>
 <context>
@@ -425,10 +464,6 @@
         <translation>Row %1: there is no &quot;port&quot; column</translation>
     </message>
     <message>
-        <source>第 %1 行：第 %2 列有值“%3”，但这一列没有标题</source>
-        <translation>Row %1: column %2 holds &quot;%3&quot; but has no caption</translation>
-    </message>
-    <message>
         <source>设备表“%1”是空的</source>
         <translation>The device sheet &quot;%1&quot; is empty</translation>
     </message>
@@ -455,6 +490,10 @@
     <message>
         <source>设备表“%1”没有设备行</source>
         <translation>The device sheet &quot;%1&quot; has no device rows</translation>
+    </message>
+    <message>
+        <source>第 %1 行：第 %2 列有值，但这一列没有标题</source>
+        <translation>Row %1: column %2 has a value but no caption</translation>
     </message>
 </context>
 <context>
@@ -899,14 +938,6 @@
     <message>
         <source>写入文件 %1 时出错：%2</source>
         <translation>Error writing the file %1: %2</translation>
-    </message>
-    <message>
-        <source>无法创建文件 %1：%2</source>
-        <translation>Cannot create the file %1: %2</translation>
-    </message>
-    <message>
-        <source>无法保存文件 %1：%2</source>
-        <translation>Cannot save the file %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1385,6 +1416,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <source>（无应答：第%1次发送后等了 %2 ms）</source>
         <translation>(no answer: waited %2 ms after send %1)</translation>
     </message>
+    <message>
+        <source>（没有期待的应答：第%1次发送后等了 %2 ms）</source>
+        <translation>(not the expected answer: waited %2 ms after send %1)</translation>
+    </message>
 </context>
 <context>
     <name>TrafficLogWindow</name>
@@ -1456,6 +1491,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>已导入 %1 个变量，变量表共 %2 个。</source>
         <translation>%1 variables imported; the table now has %2.</translation>
+    </message>
+    <message>
+        <source>“%1”中没有变量，项目文件没有改动。</source>
+        <translation>&quot;%1&quot; holds no variables; the project file is unchanged.</translation>
     </message>
 </context>
 <context>
@@ -1851,6 +1890,14 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>表中没有内容：第 1 行应是列标题（%1）。</source>
         <translation>The sheet is empty: row 1 should hold the column captions (%1).</translation>
+    </message>
+    <message>
+        <source>…还有 %1 个问题</source>
+        <translation>…and %1 more problems</translation>
+    </message>
+    <message>
+        <source>剪贴板中没有变量行：请从变量列表或表格中复制整行（各列以制表符分隔）。</source>
+        <translation>The clipboard holds no variable rows: copy whole rows from the variable list or a spreadsheet (columns separated by tabs).</translation>
     </message>
 </context>
 <context>
