@@ -1,10 +1,12 @@
 #include "BatchDownloadWindow.h"
 
+#include "ControlNames.h"
 #include "DownloadQuestion.h"
 #include "DownloadRecorder.h"
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "PortList.h"
+#include "WrappingTextDelegate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +26,9 @@
 namespace {
 
 enum Column { PortColumn, IdentityColumn, ProgressColumn, ResultColumn, ColumnCount };
+
+// The background of a failed row: light enough for the text, plain enough to see at a glance.
+const QColor FailedRowColour(0xf8, 0xd7, 0xd7);
 
 QPushButton *button(const QString &text, const char *objectName, QWidget *parent)
 {
@@ -57,15 +62,18 @@ BatchDownloadWindow::~BatchDownloadWindow() = default;
 void BatchDownloadWindow::build()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("串口（勾选要下载的串口）："), this));
+    auto *portsLabel = new QLabel(tr("串口（勾选要下载的串口）："), this);
+    layout->addWidget(portsLabel);
     m_ports = new QListWidget(this);
     m_ports->setObjectName(QStringLiteral("ListBatchPorts"));
+    controlnames::labelControl(portsLabel, m_ports);
     layout->addWidget(m_ports);
 
     auto *typed = new QHBoxLayout;
     m_typedPort = new QLineEdit(this);
     m_typedPort->setObjectName(QStringLiteral("EditBatchPort"));
     m_typedPort->setPlaceholderText(tr("其他串口，例如 /dev/ttyUSB0 或 COM3"));
+    controlnames::nameControl(m_typedPort, tr("其他串口"));
     QPushButton *add = button(tr("添加"), "ButtonBatchAddPort", this);
     QPushButton *refresh = button(tr("刷新"), "ButtonBatchRefresh", this);
     typed->addWidget(m_typedPort, 1);
@@ -74,9 +82,11 @@ void BatchDownloadWindow::build()
     layout->addLayout(typed);
 
     auto *sheet = new QHBoxLayout;
-    sheet->addWidget(new QLabel(tr("设备表（可选）："), this));
+    auto *devicesLabel = new QLabel(tr("设备表（可选）："), this);
+    sheet->addWidget(devicesLabel);
     m_devices = new QLineEdit(this);
     m_devices->setObjectName(QStringLiteral("EditBatchDevices"));
+    controlnames::labelControl(devicesLabel, m_devices);
     m_devices->setPlaceholderText(tr("CSV：port 列和要替换的设置列，例如 MqttBlock.ClientID"));
     QPushButton *browse = button(tr("浏览…"), "ButtonBatchDevices", this);
     sheet->addWidget(m_devices, 1);
@@ -96,9 +106,17 @@ void BatchDownloadWindow::build()
     m_rows = new QTableWidget(0, ColumnCount, this);
     m_rows->setObjectName(QStringLiteral("TableBatchRows"));
     m_rows->setHorizontalHeaderLabels({tr("串口"), tr("设备标识"), tr("进度"), tr("结果")});
-    m_rows->horizontalHeader()->setStretchLastSection(true);
+    // Port and identity as wide as they need, the result takes the rest and shows its whole text.
+    QHeaderView *header = m_rows->horizontalHeader();
+    header->setSectionResizeMode(PortColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(IdentityColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ProgressColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(ResultColumn, QHeaderView::Stretch);
+    m_rows->setColumnWidth(ProgressColumn, fontMetrics().horizontalAdvance(QStringLiteral("000/000")) * 2);
+    WrappingTextDelegate::wrapTextOf(m_rows, ResultColumn);
     m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rows->verticalHeader()->hide();
+    controlnames::nameControl(m_rows, tr("下载结果"));
     layout->addWidget(m_rows, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -218,6 +236,7 @@ void BatchDownloadWindow::start()
             m_recordProblems[row] = recorded.message;
         }
     };
+    m_extraSteps = (options.enterConfig ? 1 : 0) + (options.reboot ? 1 : 0);
     m_rowsEnded = 0;
     // The rows report from their own threads; the table is changed on this one.
     m_batch = std::make_unique<BatchDownload>(targets, options, [this](int row, const BatchRowStatus &status) {
@@ -278,7 +297,6 @@ void BatchDownloadWindow::showRows(const QList<BatchTarget> &targets)
         m_rows->setCellWidget(row, ProgressColumn, bar);
         m_rows->setItem(row, ResultColumn, new QTableWidgetItem(batchStateText(BatchState::Waiting)));
     }
-    m_rows->resizeColumnsToContents();
 }
 
 void BatchDownloadWindow::updateRow(int row, const BatchRowStatus &status)
@@ -315,13 +333,32 @@ void BatchDownloadWindow::showResults()
         }
         m_rows->item(row, ResultColumn)->setText(text);
         m_rows->item(row, ResultColumn)->setToolTip(text);
+        showEndOfRow(row, r);
     }
+    m_rows->resizeRowsToContents();
     m_batch.reset();
     m_start->setEnabled(true);
     m_stop->setEnabled(false);
     emit finished();
     if (m_closeWhenDone)
         close();
+}
+
+void BatchDownloadWindow::showEndOfRow(int row, const BatchResult &result)
+{
+    // A failed row stands out; a row that did not succeed shows on its bar the configuration commands the
+    // device confirmed, of all the download's, as its text says.
+    if (result.state == BatchState::Failed) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (QTableWidgetItem *item = m_rows->item(row, column))
+                item->setBackground(FailedRowColour);
+        }
+    }
+    auto *bar = qobject_cast<QProgressBar *>(m_rows->cellWidget(row, ProgressColumn));
+    if (!bar || result.state == BatchState::Succeeded)
+        return;
+    bar->setRange(0, std::max(1, bar->maximum() - m_extraSteps));
+    bar->setValue(std::min(result.commandsSent, bar->maximum()));
 }
 
 void BatchDownloadWindow::closeEvent(QCloseEvent *event)

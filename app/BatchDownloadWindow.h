@@ -55,6 +55,7 @@ private:
     void showRows(const QList<BatchTarget> &targets);
     void updateRow(int row, const BatchRowStatus &status);
     void showResults();
+    void showEndOfRow(int row, const BatchResult &result);
 
     TProjectSettings m_settings;
     QString m_projectPath;
@@ -73,5 +74,6 @@ private:
     std::function<QString()> m_heldPort;
     std::function<void()> m_releasePort;
     int m_rowsEnded = 0;
+    int m_extraSteps = 0; // steps of a row beyond the download's commands: entering configuration, restart
     bool m_closeWhenDone = false;
 };

@@ -3,7 +3,8 @@
 #include "AtConsole.h"
 #include "AtExchange.h"
 #include "ComboIndex.h"
-#include "DesignPlace.h"
+#include "ControlNames.h"
+#include "Diagnosis.h"
 #include "DownloadPlan.h"
 #include "DownloadQuestion.h"
 #include "DownloadRecorder.h"
@@ -17,6 +18,9 @@
 #include "TrafficLogWindow.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,28 +28,19 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
-using design::label;
-using design::named;
-using design::place;
+using controlnames::named;
 
 namespace {
 
-// The panel's top edge on the settings page; the controls below keep the page's design places.
-constexpr int PanelTop = 410;
-// The panel's size at the window's design size.
-constexpr QSize DesignSize(720, 130);
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption, int x, int pageY)
+QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
-    auto *b = named(new QPushButton(DevicePanel::tr(caption), parent), name);
-    place(b, x, pageY - PanelTop, 105, 25);
-    return b;
+    return named(new QPushButton(DevicePanel::tr(caption), parent), name);
 }
 
-// Where the download strip (the stop button and the bar) lies on the settings page.
-constexpr int StripLeft = 40;
-constexpr int StripTop = 498;
+// The download bar's width.
+constexpr int DownloadBarWidth = 561;
 
 // The item data role that carries the port name behind an item of the port box.
 constexpr int PortNameRole = Qt::UserRole;
@@ -56,7 +51,6 @@ DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *p
     : QWidget(parent), m_state(state), m_settings(settings)
 {
     setObjectName(QStringLiteral("DevicePanel"));
-    move(0, PanelTop);
     m_sessionThread = std::make_unique<DeviceSessionThread>();
     m_session = m_sessionThread->session();
     m_trafficLogWindow = new TrafficLogWindow(m_session->trafficLog(), this);
@@ -75,89 +69,124 @@ DevicePanel::~DevicePanel()
 
 void DevicePanel::buildPortStrip()
 {
-    m_portStrip = new QWidget;
-    m_portStrip->setObjectName(QStringLiteral("PortStrip"));
-    label(m_portStrip, "Label9", tr("下载端口"), 0, 8, 65);
+    // Label, box and button side by side, the label right beside the box it names.
+    m_portStrip = named(new QWidget(this), "PortStrip");
+    auto *strip = new QHBoxLayout(m_portStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    auto *portLabel = named(new QLabel(tr("下载端口"), m_portStrip), "Label9");
     m_portBox = named(new DropDownComboBox(m_portStrip), "ComboBoxDownCom");
     m_portBox->setEditable(true); // a port the system does not list can be typed in
     m_portBox->setInsertPolicy(QComboBox::NoInsert);
+    m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_portBox->setMinimumContentsLength(16);
+    controlnames::labelControl(portLabel, m_portBox);
     m_openButton = named(new QPushButton(tr("打开串口"), m_portStrip), "ButtonOpen");
+    strip->addWidget(portLabel);
+    strip->addWidget(m_portBox);
+    strip->addWidget(m_openButton);
 }
 
-void DevicePanel::placePortStrip(QWidget *host, int left)
+QWidget *DevicePanel::portStrip() const
 {
-    // The port box and the button keep their places on the host whatever the label's place is.
-    m_portStrip->setParent(host);
-    m_portStrip->setGeometry(left, 0, 681 - left, 25);
-    place(m_portBox, 440 - left, 2, 161, 21);
-    place(m_openButton, 608 - left, 0, 73, 25);
-    m_portStrip->show();
-    m_portStrip->raise();
+    return m_portStrip;
 }
 
 void DevicePanel::buildCommands()
 {
-    m_readInfoButton = button(this, "ButtonReadVer", QT_TR_NOOP("查询设备信息"), 128, 424);
-    m_readSignalButton = button(this, "ButtonReadStrong", QT_TR_NOOP("查询信号强度"), 240, 424);
-    m_enterConfigButton = button(this, "Button1", QT_TR_NOOP("进入配置"), 128, 454);
-    m_downloadButton = button(this, "ButtonDownload", QT_TR_NOOP("下载配置"), 240, 454);
-    m_downloadButton->setToolTip(tr("下载配置"));
-    m_restartButton = button(this, "Button2", QT_TR_NOOP("重启设备"), 352, 454);
+    // Left: the device commands in two rows with the steps under the second; right: the reply box under its
+    // caption and the log button, the note under the box; below both: the stop button and the bar.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_readInfoButton = button(this, "ButtonReadVer", QT_TR_NOOP("查询设备信息"));
+    m_readSignalButton = button(this, "ButtonReadStrong", QT_TR_NOOP("查询信号强度"));
     // Many gateways at once: the batch window runs the same download on every port it is given.
-    m_batchDownloadButton = button(this, "ButtonBatchDownload", QT_TR_NOOP("批量下载…"), 352, 424);
-    const struct {
-        const char *name, *text;
-        int x;
-    } steps[] = {{"Label11", QT_TR_NOOP("第一步"), 160},
-                 {"Label12", QT_TR_NOOP("第二步"), 264},
-                 {"Label13", QT_TR_NOOP("第三步"), 384}};
-    for (const auto &step : steps) {
-        QLabel *l = label(this, step.name, tr(step.text), step.x, 486 - PanelTop, 57);
-        l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-        l->adjustSize();
+    m_batchDownloadButton = button(this, "ButtonBatchDownload", QT_TR_NOOP("批量下载…"));
+    m_enterConfigButton = button(this, "Button1", QT_TR_NOOP("进入配置"));
+    m_downloadButton = button(this, "ButtonDownload", QT_TR_NOOP("下载配置"));
+    m_downloadButton->setToolTip(tr("下载配置"));
+    m_restartButton = button(this, "Button2", QT_TR_NOOP("重启设备"));
+    QPushButton *const rows[2][3] = {{m_readInfoButton, m_readSignalButton, m_batchDownloadButton},
+                                     {m_enterConfigButton, m_downloadButton, m_restartButton}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            grid->addWidget(rows[row][column], row, column + 1);
     }
-    label(this, "Label10", tr("设备返回信息"), 472, 416 - PanelTop, 113);
-    m_replyBox = named(new QTextEdit(this), "RichEdit1");
-    m_replyBox->setReadOnly(true);
-    m_replyBox->setAcceptRichText(false);
-    place(m_replyBox, 472, 432 - PanelTop, 233, 57);
-    // The bar and the stop button lie on a strip of their own, which the window keeps in sight while a
-    // download runs, whichever page is shown.
-    m_downloadStrip = new QWidget(this);
-    m_downloadStrip->setObjectName(QStringLiteral("DownloadStrip"));
-    m_downloadStrip->move(StripLeft, StripTop - PanelTop);
-    m_downloadStrip->hide();
+    const char *const steps[][2] = {
+        {"Label11", QT_TR_NOOP("第一步")}, {"Label12", QT_TR_NOOP("第二步")}, {"Label13", QT_TR_NOOP("第三步")}};
+    for (int column = 0; column < 3; ++column) {
+        auto *step = named(new QLabel(tr(steps[column][1]), this), steps[column][0]);
+        step->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        grid->addWidget(step, 2, column + 1, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    grid->addLayout(buildReplyColumn(), 0, 4, 4, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnMinimumWidth(4, 200);
+    buildDownloadStrip();
+}
+
+void DevicePanel::buildDownloadStrip()
+{
+    // The bar and the stop button lie on a strip of their own, which the window lays out below its pages,
+    // so they stay in sight while a download runs whichever page is shown.
+    m_downloadStrip = named(new QWidget(this), "DownloadStrip");
+    auto *strip = new QHBoxLayout(m_downloadStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    m_stopButton = named(new QPushButton(tr("停止"), m_downloadStrip), "ButtonStop");
+    m_stopButton->setToolTip(tr("在当前命令完成后停止下载（Esc）"));
     m_downloadBar = named(new QProgressBar(m_downloadStrip), "ProgressBar1");
     m_downloadBar->setRange(0, 100);
     m_downloadBar->setValue(0);
     // A successful download ends short of the maximum: a percentage would read "83%" at success.
     m_downloadBar->setTextVisible(false);
-    place(m_downloadBar, 136 - StripLeft, 504 - StripTop, 561, 17);
-    m_stopButton = named(new QPushButton(tr("停止"), m_downloadStrip), "ButtonStop");
-    m_stopButton->setToolTip(tr("在当前命令完成后停止下载（Esc）"));
-    place(m_stopButton, 40 - StripLeft, 498 - StripTop, 80, 25);
-    m_downloadStrip->resize(136 - StripLeft + 561, 25);
+    controlnames::nameControl(m_downloadBar, tr("下载进度"));
+    // The bar keeps its width when the window grows, as wide as the rows of commands on the form.
+    m_downloadBar->setMinimumWidth(DownloadBarWidth);
+    m_downloadBar->setSizePolicy(QSizePolicy::Fixed, m_downloadBar->sizePolicy().verticalPolicy());
+    strip->addWidget(m_stopButton);
+    strip->addWidget(m_downloadBar);
+    strip->addStretch(1);
+    // The strip keeps its room while hidden, so nothing moves when a download starts.
+    QSizePolicy policy = m_downloadStrip->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_downloadStrip->setSizePolicy(policy);
     showDownloadStrip(false);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_downloadStrip);
     connect(escape, &QShortcut::activated, this, &DevicePanel::stopDownload);
-    m_trafficLogButton = named(new QPushButton(tr("通讯日志"), this), "ButtonTrafficLog");
-    place(m_trafficLogButton, 620, 411 - PanelTop, 85, 20);
-    m_replyNote = named(new QLabel(this), "LabelReplyNote");
-    growBy(QSize(0, 0));
 }
 
-void DevicePanel::growBy(const QSize &extra)
+QLayout *DevicePanel::buildReplyColumn()
 {
-    resize(DesignSize + extra);
-    place(m_replyBox, 472, 432 - PanelTop, 233 + extra.width(), 57 + extra.height());
-    place(m_replyNote, 472, 489 - PanelTop + extra.height(), 233 + extra.width(), 15);
-    place(m_trafficLogButton, 620 + extra.width(), 411 - PanelTop, 85, 20);
-    if (m_downloadStrip && m_downloadStrip->parentWidget() != this)
-        showDownloadStrip(true); // placed anew over the page as it now lies
+    auto *caption = named(new QLabel(tr("设备返回信息"), this), "Label10");
+    m_trafficLogButton = named(new QPushButton(tr("通讯日志"), this), "ButtonTrafficLog");
+    m_replyBox = named(new QTextEdit(this), "RichEdit1");
+    m_replyBox->setReadOnly(true);
+    m_replyBox->setAcceptRichText(false);
+    m_replyBox->setTabChangesFocus(true); // the box only shows: Tab goes on to the next control
+    controlnames::labelControl(caption, m_replyBox);
+    // The whole diagnosis, wrapped to the box's width.
+    m_replyNote = named(new QLabel(this), "LabelReplyNote");
+    m_replyNote->setWordWrap(true);
+    m_replyNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *header = new QHBoxLayout;
+    header->addWidget(caption);
+    header->addStretch(1);
+    header->addWidget(m_trafficLogButton);
+    auto *column = new QVBoxLayout;
+    column->addLayout(header);
+    column->addWidget(m_replyBox, 1);
+    column->addWidget(m_replyNote);
+    return column;
 }
 
 void DevicePanel::connectCommands()
 {
+    // A note speaks of the last command: the next one starts without it. Connected first, so a note the
+    // command itself writes stays.
+    for (QPushButton *command :
+         {m_readInfoButton, m_readSignalButton, m_enterConfigButton, m_downloadButton, m_restartButton})
+        connect(command, &QPushButton::clicked, m_replyNote, &QLabel::clear);
+    connect(m_trafficLogWindow, &TrafficLogWindow::commandEntered, m_replyNote, &QLabel::clear);
     connect(m_portBox, &DropDownComboBox::dropDown, this, &DevicePanel::onPortListDropDown);
     connect(m_portBox, &QComboBox::activated, this, &DevicePanel::onPortChanged);
     connect(m_portBox, &QComboBox::editTextChanged, this, &DevicePanel::onPortChanged);
@@ -171,6 +200,10 @@ void DevicePanel::connectCommands()
     connect(m_batchDownloadButton, &QPushButton::clicked, this, &DevicePanel::batchDownloadRequested);
     connect(m_trafficLogButton, &QPushButton::clicked, this, &DevicePanel::onTrafficLogClicked);
     connect(m_trafficLogWindow, &TrafficLogWindow::commandEntered, this, &DevicePanel::onConsoleCommand);
+    // Each opening starts the log's times anew: a header says which port, on which line, and when.
+    connect(this, &DevicePanel::portOpened, m_trafficLogWindow, [this](const QString &port) {
+        m_trafficLogWindow->addPortHeader(port, serialLineText(m_openedLine), QDateTime::currentDateTime());
+    });
 }
 
 void DevicePanel::connectSession()
@@ -365,10 +398,8 @@ void DevicePanel::onAnswered(const DeviceAnswer &answer)
 
 void DevicePanel::showReplyNote(const QString &text)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    // One line: the headline and the likely cause; the whole description in the tool tip.
-    m_replyNote->setText(lines.size() > 1 ? lines.first() + QLatin1Char(' ') + lines.last() : text);
-    m_replyNote->setToolTip(text);
+    // Every line of the description: the headline, what was sent and answered, the likely cause.
+    m_replyNote->setText(text);
 }
 
 void DevicePanel::onTrafficLogClicked()
@@ -451,21 +482,7 @@ void DevicePanel::onProvisioned(const ProvisioningReport &report)
 
 void DevicePanel::showDownloadStrip(bool shown)
 {
-    // While it is shown the strip lies on the host, over its place on the settings page wherever that page
-    // lies in the host now; hidden it lies on the panel again.
-    QWidget *host = shown && m_downloadHost ? m_downloadHost.data() : this;
-    const QPoint place(StripLeft, StripTop - PanelTop);
-    if (m_downloadStrip->parentWidget() != host)
-        m_downloadStrip->setParent(host);
-    m_downloadStrip->move(host == this ? place : mapTo(host, place));
     m_downloadBar->setVisible(shown);
     m_stopButton->setVisible(shown);
     m_downloadStrip->setVisible(shown);
-    if (shown)
-        m_downloadStrip->raise();
-}
-
-void DevicePanel::placeDownloadStrip(QWidget *host)
-{
-    m_downloadHost = host;
 }

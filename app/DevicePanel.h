@@ -8,13 +8,13 @@
 #include "Model.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
@@ -30,11 +30,11 @@ public:
     DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent);
     ~DevicePanel() override;
 
-    // Puts the port strip on host, its label starting at x = left, beside the tab row.
-    void placePortStrip(QWidget *host, int left);
-    // While a download runs its bar and stop button lie on host, over the place they have on the settings
-    // page, so they stay in sight whichever page is shown.
-    void placeDownloadStrip(QWidget *host);
+    // The port strip (label, port box, open/close button); the window shows it beside the tab row.
+    QWidget *portStrip() const;
+    // The download strip (stop button and bar, shown while a download runs); the window lays it out below
+    // its pages, so it stays in sight whichever page is shown.
+    QWidget *downloadStrip() const { return m_downloadStrip; }
     // True while a device command or the download talks to the device.
     bool isBusy() const { return m_running != Running::Nothing; }
     // True while the download runs.
@@ -45,8 +45,6 @@ public:
     const SerialLine &openedLine() const { return m_openedLine; }
     // The download stops after the command in flight (the stop button and Esc do this).
     void stopDownload();
-    // Takes extra room beyond the design size: the reply box grows by it, every other control keeps its place.
-    void growBy(const QSize &extra);
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
     // The port this panel holds open, as it was opened; empty while it is closed.
@@ -83,6 +81,8 @@ private:
 
     void buildPortStrip();
     void buildCommands();
+    QLayout *buildReplyColumn();
+    void buildDownloadStrip();
     void connectCommands();
     void connectSession();
     void storeSettings();
@@ -108,7 +108,7 @@ private:
     void onProvisioned(const ProvisioningReport &report);
     void onTrafficLogClicked();
     void onConsoleCommand(const QString &typed);
-    // Shows a one-line note under the reply box, the whole text in its tool tip.
+    // Shows a note under the reply box (wrapped to its width); an empty text clears it.
     void showReplyNote(const QString &text);
 
     ProjectState &m_state;
@@ -132,7 +132,6 @@ private:
     QPushButton *m_batchDownloadButton = nullptr;
     QTextEdit *m_replyBox = nullptr;
     QWidget *m_downloadStrip = nullptr;
-    QPointer<QWidget> m_downloadHost; // where the strip lies while a download runs
     QProgressBar *m_downloadBar = nullptr;
     QPushButton *m_stopButton = nullptr;
     QPushButton *m_trafficLogButton = nullptr;

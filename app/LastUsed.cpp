@@ -17,6 +17,8 @@ QString folderKey(LastUsed::Dialog dialog)
         return QStringLiteral("folders/save");
     case LastUsed::Dialog::Sheet:
         return QStringLiteral("folders/sheet");
+    case LastUsed::Dialog::TrafficLog:
+        return QStringLiteral("folders/trafficLog");
     case LastUsed::Dialog::Export:
         break;
     }

@@ -6,7 +6,8 @@
 
 class LastUsed {
 public:
-    enum class Dialog { Open, Save, Export, Sheet }; // Sheet: the variable table's import and export
+    // Sheet: the variable table's import and export; TrafficLog: "保存…" of the traffic log.
+    enum class Dialog { Open, Save, Export, Sheet, TrafficLog };
 
     // The folder the dialog was last used in; empty when none is remembered.
     static QString folder(Dialog dialog);

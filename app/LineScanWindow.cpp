@@ -2,7 +2,7 @@
 
 #include "OpenedSettings.h"
 
-#include "DesignPlace.h"
+#include "ControlNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,15 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
+using controlnames::named;
 
 LineScanWindow::LineScanWindow(const QString &port, const VariableTable &table, QWidget *parent)
     : QDialog(parent), m_port(port), m_tableStations(tableStations(table)),
@@ -61,8 +53,10 @@ void LineScanWindow::build()
 {
     auto *layout = new QVBoxLayout(this);
     auto *portRow = new QHBoxLayout;
-    portRow->addWidget(new QLabel(tr("串口："), this));
+    auto *portLabel = new QLabel(tr("串口："), this);
+    portRow->addWidget(portLabel);
     m_portEdit = named(new QLineEdit(m_port, this), "EditScanPort");
+    controlnames::labelControl(portLabel, m_portEdit);
     portRow->addWidget(m_portEdit);
     layout->addLayout(portRow);
     m_allStations = named(new QCheckBox(tr("搜索全部站号（1-247）"), this), "CheckBoxAllStations");
@@ -75,6 +69,7 @@ void LineScanWindow::build()
     m_found->setRootIsDecorated(false);
     m_found->setHeaderLabels({tr("波特率"), tr("数据位"), tr("校验位"), tr("停止位"), tr("站号")});
     m_found->header()->setStretchLastSection(true);
+    controlnames::nameControl(m_found, tr("搜索PLC"));
     layout->addWidget(m_found);
     m_status = named(new QLabel(this), "LabelScanStatus");
     layout->addWidget(m_status);

@@ -4,7 +4,7 @@
 #include "BatchDownloadWindow.h"
 #include "CloudExport.h"
 #include "CommissioningReport.h"
-#include "DesignPlace.h"
+#include "ControlNames.h"
 #include "DevicePanel.h"
 #include "LanguageMenu.h"
 #include "LastUsed.h"
@@ -38,20 +38,19 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 const char *const MainWindowCaption =
     QT_TRANSLATE_NOOP("MainWindow", "KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置");
 
-using design::named;
-using design::place;
+using controlnames::named;
 
 namespace {
 
-// The client area and the page control at the window's design size.
+// The client area at the window's design size; the window opens larger where its texts need more room.
 constexpr QSize DesignClientSize(859, 587);
-constexpr QRect DesignPagesRect(6, 9, 843, 577);
 
 const QString ProjectFilter = QStringLiteral("Project File (*.cloudv2)");
 // Names typed without an extension get the one the open dialog lists, so they can be opened again.
@@ -86,17 +85,20 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     setCentralWidget(central);
     buildMenu();
 
-    // The page control comes first so that the port strip lies over its tab row.
     m_pages = named(new QTabWidget(central), "PageControl1");
-    place(m_pages, DesignPagesRect.x(), DesignPagesRect.y(), DesignPagesRect.width(), DesignPagesRect.height());
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->addWidget(m_pages);
     m_variablePage = new VariablePage(m_state.Table);
     m_settingsPage = new SettingsPage;
     m_pages->addTab(m_variablePage, tr("变量管理"));
     m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
     m_devicePanel = new DevicePanel(m_state, *m_settingsPage, m_settingsPage);
-    // The strip sits on the right of the page control's tab row.
-    m_devicePanel->placePortStrip(central, m_pages->tabBar()->sizeHint().width() + 24);
-    m_devicePanel->placeDownloadStrip(central);
+    m_settingsPage->addDevicePanel(m_devicePanel);
+    // The port strip sits on the right of the tab row, visible over both pages.
+    m_pages->setCornerWidget(m_devicePanel->portStrip(), Qt::TopRightCorner);
+    // The download's bar and stop button lie below the pages, in sight whichever page is shown.
+    layout->addWidget(m_devicePanel->downloadStrip());
     m_pages->setCurrentIndex(1);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
@@ -108,11 +110,21 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     addShortcuts();
     rememberPorts();
 
-    const int menuHeight = menuBar()->sizeHint().height();
-    setMinimumSize(DesignClientSize.width(), DesignClientSize.height() + menuHeight);
-    resize(DesignClientSize.width(), DesignClientSize.height() + menuHeight);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen();
+}
+
+void MainWindow::placeOnScreen()
+{
+    // The design's size, or what the texts of the language and the font need, within the screen; centred.
+    QSize size = DesignClientSize.expandedTo(centralWidget()->sizeHint());
+    size.rheight() += menuBar()->sizeHint().height();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        resize(size.boundedTo(room.size()));
+        move(room.center() - rect().center());
+    } else {
+        resize(size);
+    }
 }
 
 void MainWindow::buildMenu()
@@ -185,24 +197,13 @@ std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
         return std::nullopt;
     }
     CollectSettings(m_settingsPage->values(), m_state.Settings);
-    return plcSerialLine(port, m_settingsPage->values(), m_state.Settings.SerialWord, problem);
+    return plcSerialLine(port, m_state.Settings.SerialWord, problem);
 }
 
 void MainWindow::rememberPorts()
 {
     m_devicePanel->setPortName(LastUsed::port());
     connect(m_devicePanel, &DevicePanel::portOpened, this, [](const QString &port) { LastUsed::setPort(port); });
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    const QSize client = centralWidget()->size();
-    const QSize extra(std::max(0, client.width() - DesignClientSize.width()),
-                      std::max(0, client.height() - DesignClientSize.height()));
-    m_pages->setGeometry(DesignPagesRect.adjusted(0, 0, extra.width(), extra.height()));
-    m_variablePage->growBy(extra);
-    m_devicePanel->growBy(extra);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

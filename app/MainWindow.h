@@ -13,7 +13,6 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMimeData;
-class QResizeEvent;
 class QTabWidget;
 class DevicePanel;
 class RecentFilesMenu;
@@ -56,8 +55,6 @@ protected:
     // A dropped .cloudv2 file is opened as by Open, after the question about unsaved changes.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // The variable list and the reply box take the room beyond the design size.
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The PLC's serial line on the port of the port box, for a read of the PLC; nothing, with the reason,
@@ -65,6 +62,7 @@ private:
     std::optional<SerialLine> plcReadLine(QString *problem);
     void buildMenu();
     void addShortcuts();
+    void placeOnScreen();
     void rememberPorts();
     void onPageChanged(int index);
     void onNewProject();

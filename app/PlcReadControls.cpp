@@ -1,12 +1,13 @@
 #include "PlcReadControls.h"
 
-#include "DesignPlace.h"
+#include "ControlNames.h"
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "WritePlan.h"
 #include "WriteValueDialog.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -14,9 +15,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
-using design::named;
-using design::place;
+using controlnames::named;
 
 namespace {
 
@@ -61,20 +62,27 @@ void PlcReadControls::setTrafficLog(TrafficLog *log)
 void PlcReadControls::build(QWidget *page)
 {
     m_readButton = named(new QPushButton(tr("读取PLC"), page), "ButtonReadPlc");
-    place(m_readButton, 6, 512, 108, 25);
     m_readButton->setToolTip(tr("从PLC读取变量表的每个变量（串口：端口框中的端口，PLC串口参数）"));
     m_continuousButton = named(new QPushButton(tr("连续读取"), page), "ButtonReadContinuous");
     m_continuousButton->setCheckable(true);
-    place(m_continuousButton, 252, 512, 100, 25);
     m_periodBox = named(new QSpinBox(page), "SpinReadPeriod");
     m_periodBox->setRange(1, 3600);
     m_periodBox->setValue(DefaultPeriodSeconds);
     m_periodBox->setSuffix(tr(" 秒"));
-    m_periodBox->setAccessibleName(tr("连续读取的周期"));
+    controlnames::nameControl(m_periodBox, tr("连续读取的周期"));
     m_periodBox->setToolTip(tr("连续读取的周期"));
-    place(m_periodBox, 488, 512, 100, 25);
     m_status = named(new QLabel(page), "LabelReadStatus");
-    place(m_status, 6, 540, 819, 17);
+    m_status->setWordWrap(true);
+    // The buttons and the period in a row, the status under them; the page puts both below its list.
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_readButton);
+    row->addWidget(m_continuousButton);
+    row->addWidget(m_periodBox);
+    row->addStretch(1);
+    m_layout = new QVBoxLayout;
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addLayout(row);
+    m_layout->addWidget(m_status);
 
     auto *readSelected = named(new QAction(tr("读取所选变量"), m_list), "ActionReadSelected");
     auto *writeValue = named(new QAction(tr("写入…"), m_list), "ActionWriteValue");

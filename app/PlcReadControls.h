@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QThread;
+class QVBoxLayout;
 class QTimer;
 class QTreeWidget;
 class QWidget;
@@ -37,6 +38,8 @@ public:
     // Frames go to log (the port's traffic log of the window); set before the first read.
     void setTrafficLog(TrafficLog *log);
     bool isReading() const { return m_reading; }
+    // The buttons, the period and the status, for the page to lay out below its list.
+    QVBoxLayout *layout() const { return m_layout; }
 
 private:
     void build(QWidget *page);
@@ -63,6 +66,7 @@ private:
     QPushButton *m_continuousButton = nullptr;
     QSpinBox *m_periodBox = nullptr;
     QLabel *m_status = nullptr;
+    QVBoxLayout *m_layout = nullptr;
     QTimer *m_nextRound = nullptr;
     QThread *m_thread = nullptr;
     PlcReader *m_reader = nullptr;

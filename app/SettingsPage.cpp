@@ -1,8 +1,8 @@
 #include "SettingsPage.h"
 
 #include "ComboIndex.h"
+#include "ControlNames.h"
 #include "Defaults.h"
-#include "DesignPlace.h"
 #include "GbkValidator.h"
 #include "NumericEdit.h"
 #include "OpenedSettings.h"
@@ -13,23 +13,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <span>
 
-using design::label;
-using design::named;
-using design::place;
+using controlnames::labelControl;
+using controlnames::named;
 
 namespace {
 
-// The edits of short values are narrower than the others.
+// The edits of short values are narrower than the others and have room for a note beside them.
 const char *const ShortEdits[] = {"EditHartStepMQTT", "EditPortMQTT", "EditHartStepTCP", "EditPortTCP", "EditPortZTY"};
 
 // Notes to the right of a short edit: the edit's objectName, the note's objectName and text.
@@ -43,13 +45,19 @@ const EditNote Notes[] = {{"EditHartStepMQTT", "Label18", QT_TRANSLATE_NOOP("Set
 
 const char *const PanelNames[] = {"PanelMQTT", "PanelTCP", "PanelZTY"};
 
-int editWidth(const SettingsFieldControl &f)
+// The grid columns of a protocol panel: the labels, the short edits, the notes; a long edit spans the last two.
+enum PanelColumn { LabelColumn, EditColumn, NoteColumn };
+
+// Rows of edits lie close together, as on the form (21-pixel edits 24 pixels apart).
+constexpr int RowSpacing = 3;
+
+bool isShortEdit(const SettingsFieldControl &f)
 {
     for (const char *name : ShortEdits) {
         if (qstrcmp(name, f.objectName) == 0)
-            return 161;
+            return true;
     }
-    return 409;
+    return false;
 }
 
 const SettingsFieldControl &field(const char *objectName)
@@ -64,9 +72,9 @@ int initialNumber(const SettingsField &f)
     return QString::fromLatin1(f.initial).toInt();
 }
 
-int rowY(int row)
+QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {
-    return 8 + 24 * row;
+    return named(new QLabel(text, parent), name);
 }
 
 QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *const> items, int initial)
@@ -74,6 +82,7 @@ QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *co
     auto *box = named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char *item : items)
         box->addItem(QString::fromLatin1(item));
     box->setCurrentIndex(initial);
@@ -87,102 +96,149 @@ QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *co
 SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabSheet3"));
-    buildSerialGroup();
-    buildCloudGroup();
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    // The groups keep their width and stand in the middle of the page; the device panel below takes the rest.
+    auto *groups = new QVBoxLayout;
+    groups->addWidget(buildSerialGroup());
+    groups->addWidget(buildCloudGroup());
+    auto *middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addLayout(groups);
+    middle->addStretch(1);
+    m_layout->addLayout(middle);
     connectRules();
     connectEditSignals();
 }
 
-void SettingsPage::buildSerialGroup()
+void SettingsPage::addDevicePanel(QWidget *panel)
+{
+    m_layout->addWidget(panel, 1);
+}
+
+QGroupBox *SettingsPage::buildSerialGroup()
 {
     auto *group = named(new QGroupBox(tr("PLC端参数设置"), this), "GroupBoxComSet");
-    place(group, 136, 16, 561, 81);
-    // Each box lies to the right of its label, a little higher.
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(RowSpacing);
+    // Two rows of label and box pairs, read left to right: baud, parity, reply wait; data bits, stop bits,
+    // command interval.
     const struct {
         const char *labelName, *caption, *boxName;
         std::span<const char *const> items;
-        int initial, x, y, width;
+        int initial, row, column;
         QComboBox *SettingsPage::*box;
     } boxes[] = {
-        {"Label2", QT_TR_NOOP("波特率："), "ComboBoxBaud", BaudItems, 0, 16, 24, 97, &SettingsPage::m_baudBox},
-        {"Label3", QT_TR_NOOP("数据位："), "ComboBoxBits", DataBitsItems, 1, 16, 52, 97, &SettingsPage::m_dataBitsBox},
-        {"Label4", QT_TR_NOOP("校验位："), "ComboBoxCheck", ParityItems, 0, 176, 24, 89, &SettingsPage::m_parityBox},
-        {"Label5", QT_TR_NOOP("停止位："), "ComboBoxStop", StopBitsItems, 0, 176, 52, 89, &SettingsPage::m_stopBitsBox},
+        {"Label2", QT_TR_NOOP("波特率："), "ComboBoxBaud", BaudItems, 0, 0, 0, &SettingsPage::m_baudBox},
+        {"Label4", QT_TR_NOOP("校验位："), "ComboBoxCheck", ParityItems, 0, 0, 2, &SettingsPage::m_parityBox},
+        {"Label3", QT_TR_NOOP("数据位："), "ComboBoxBits", DataBitsItems, 1, 1, 0, &SettingsPage::m_dataBitsBox},
+        {"Label5", QT_TR_NOOP("停止位："), "ComboBoxStop", StopBitsItems, 0, 1, 2, &SettingsPage::m_stopBitsBox},
     };
     for (const auto &b : boxes) {
-        label(group, b.labelName, tr(b.caption), b.x, b.y, 48);
+        QLabel *l = caption(group, b.labelName, tr(b.caption));
         this->*b.box = serialBox(group, b.boxName, b.items, b.initial);
-        place(this->*b.box, b.x + 56, b.y - 4, b.width, 21);
+        labelControl(l, this->*b.box);
+        grid->addWidget(l, b.row, b.column);
+        grid->addWidget(this->*b.box, b.row, b.column + 1);
     }
     const SettingsFieldControl &replyWait = field("RzSpinEditComInt");
     const SettingsFieldControl &interval = field("RzSpinEditIInt");
-    label(group, replyWait.labelName, replyWait.shownLabel(), 336, 24, 161);
-    label(group, interval.labelName, interval.shownLabel(), 336, 52, 137);
-
-    // The reply wait lies over the group on the row of its label, as a child of the page.
-    m_replyWaitEdit = named(new NumericEdit(this), replyWait.objectName);
+    QLabel *replyWaitLabel = caption(group, replyWait.labelName, replyWait.shownLabel());
+    m_replyWaitEdit = named(new NumericEdit(group), replyWait.objectName);
     m_replyWaitEdit->setRange(100, 1000);
-    place(m_replyWaitEdit, 640, 40, 41, 21);
+    QLabel *intervalLabel = caption(group, interval.labelName, interval.shownLabel());
     m_commandIntervalEdit = named(new NumericEdit(group), interval.objectName);
-    place(m_commandIntervalEdit, 504, 48, 41, 21);
+    for (NumericEdit *edit : {m_replyWaitEdit, m_commandIntervalEdit})
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00,000")) + 16);
+    labelControl(replyWaitLabel, m_replyWaitEdit);
+    labelControl(intervalLabel, m_commandIntervalEdit);
+    grid->addWidget(replyWaitLabel, 0, 4);
+    grid->addWidget(m_replyWaitEdit, 0, 5);
+    grid->addWidget(intervalLabel, 1, 4);
+    grid->addWidget(m_commandIntervalEdit, 1, 5);
+    grid->setColumnStretch(6, 1);
     m_commandIntervalEdit->setValue(initialNumber(interval));
     m_commandIntervalEdit->setEnabled(false);
     m_replyWaitEdit->setValue(initialNumber(replyWait));
-
-    // Beside the group: finding the line these boxes should show.
-    auto *scan = named(new QPushButton(tr("搜索PLC"), this), "ButtonScanPlc");
-    place(scan, 712, 36, 97, 25);
+    // Beside the boxes: finding the line they should show.
+    auto *scan = named(new QPushButton(tr("搜索PLC"), group), "ButtonScanPlc");
+    grid->addWidget(scan, 0, 7);
     connect(scan, &QPushButton::clicked, this, &SettingsPage::scanRequested);
+    return group;
 }
 
-void SettingsPage::buildCloudGroup()
+QGroupBox *SettingsPage::buildCloudGroup()
 {
     auto *group = named(new QGroupBox(tr("云端参数设置"), this), "GroupBox1");
-    place(group, 136, 104, 561, 297);
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(RowSpacing);
     const SettingsFieldControl &protocol = field("ComboBoxNetChOneNETProt");
-    label(group, protocol.labelName, protocol.shownLabel(), 16, 24, 57);
+    QLabel *protocolLabel = caption(group, protocol.labelName, protocol.shownLabel());
     m_protocolBox = named(new QComboBox(group), protocol.objectName);
     m_protocolBox->setEditable(true);
     m_protocolBox->setInsertPolicy(QComboBox::NoInsert);
+    m_protocolBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_protocolBox->addItems({tr("MQTT协议"), tr("TCP协议"), tr("组态云协议")});
     m_protocolBox->setCurrentIndex(initialNumber(protocol));
-    place(m_protocolBox, 136, 16, 161, 21);
+    labelControl(protocolLabel, m_protocolBox);
+    grid->addWidget(protocolLabel, 0, 0);
+    grid->addWidget(m_protocolBox, 0, 1, Qt::AlignLeft);
 
-    for (int panel = 0; panel < 3; ++panel)
+    // The three panels share one place; it keeps the height of the tallest, so nothing below moves when
+    // another protocol is chosen.
+    for (int panel = 0; panel < 3; ++panel) {
         m_panels[panel] = buildPanel(group, panel);
+        QSizePolicy policy = m_panels[panel]->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_panels[panel]->setSizePolicy(policy);
+        grid->addWidget(m_panels[panel], 1, 0, 1, 3);
+    }
     m_panels[ProtocolTcp]->hide();
     m_panels[ProtocolCloud]->hide();
     // Built after the panels so that the Tab key goes from the protocol box into the shown panel.
-    buildUploadPeriod(group);
+    buildUploadPeriod(group, grid);
+    grid->setColumnStretch(2, 1);
+    return group;
 }
 
 QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
 {
     auto *panel = named(new QFrame(group), PanelNames[protocol]);
-    place(panel, 0, 40, 561, 225);
-    // The panel's fields in file order, one row each, 24 pixels apart; a text without a label of its own
-    // lies across the panel under the row before it.
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(RowSpacing);
+    grid->setColumnStretch(NoteColumn, 1);
+    // The panel's fields in file order, one row each; a text without a label of its own lies across the
+    // panel under the row before it.
     int row = 0;
     for (const SettingsFieldControl &f : settingsFieldControls()) {
         if (f.protocol != protocol)
             continue;
         if (f.kind == SettingKind::Flag) {
-            buildSwitchRow(panel, f, rowY(row++));
+            buildSwitchRow(panel, f, grid, row++);
         } else if (!*f.labelName) {
             // The registration packet, enabled by the switch in the row before it.
             m_registrationPacketEdit = buildTextEdit(panel, f);
-            place(m_registrationPacketEdit, 16, rowY(row - 1) + 21, 529, 21);
+            controlnames::nameControl(m_registrationPacketEdit, tr("注册包内容"));
+            grid->addWidget(m_registrationPacketEdit, row++, LabelColumn, 1, 3);
             m_registrationPacketEdit->setEnabled(false);
         } else {
-            label(panel, f.labelName, f.shownLabel(), 16, rowY(row), 113);
-            place(buildTextEdit(panel, f), 136, rowY(row), editWidth(f), 21);
+            QLabel *l = caption(panel, f.labelName, f.shownLabel());
+            QLineEdit *edit = buildTextEdit(panel, f);
+            labelControl(l, edit);
+            grid->addWidget(l, row, LabelColumn);
+            if (isShortEdit(f))
+                grid->addWidget(edit, row, EditColumn);
+            else
+                grid->addWidget(edit, row, EditColumn, 1, 2);
             for (const EditNote &note : Notes) {
                 if (qstrcmp(note.editName, f.objectName) == 0)
-                    label(panel, note.name, tr(note.text), 304, rowY(row), 217);
+                    grid->addWidget(caption(panel, note.name, tr(note.text)), row, NoteColumn);
             }
             ++row;
         }
     }
+    grid->setRowStretch(row, 1); // a panel with fewer rows keeps them at the top
     return panel;
 }
 
@@ -198,26 +254,30 @@ QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsFieldContro
     return edit;
 }
 
-void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsFieldControl &f, int y)
+void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsFieldControl &f, QGridLayout *grid, int row)
 {
-    label(panel, f.labelName, f.shownLabel(), 16, y, 65);
+    QLabel *l = caption(panel, f.labelName, f.shownLabel());
     m_registrationSwitch = named(new QCheckBox(tr("允许"), panel), f.objectName);
     m_registrationSwitch->setChecked(QString::fromLatin1(f.initial) != QLatin1String("0"));
-    place(m_registrationSwitch, 81, y, 56, 17);
+    labelControl(l, m_registrationSwitch);
+    grid->addWidget(l, row, LabelColumn);
+    grid->addWidget(m_registrationSwitch, row, EditColumn);
     m_switchField = &f;
 }
 
-void SettingsPage::buildUploadPeriod(QWidget *group)
+void SettingsPage::buildUploadPeriod(QWidget *group, QGridLayout *grid)
 {
     const SettingsFieldControl &period = field("RzSpinEdit1");
-    label(group, period.labelName, period.shownLabel(), 16, 276, 121);
+    QLabel *l = caption(group, period.labelName, period.shownLabel());
     m_uploadPeriodSpin = named(new QSpinBox(group), period.objectName);
     m_uploadPeriodSpin->setRange(UploadPeriodMin, UploadPeriodMax);
     m_uploadPeriodSpin->setSingleStep(1);
     m_uploadPeriodSpin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     m_uploadPeriodSpin->setKeyboardTracking(false);
     m_uploadPeriodSpin->setValue(initialNumber(period));
-    place(m_uploadPeriodSpin, 144, 268, 57, 21);
+    labelControl(l, m_uploadPeriodSpin);
+    grid->addWidget(l, 2, 0);
+    grid->addWidget(m_uploadPeriodSpin, 2, 1, Qt::AlignLeft);
 }
 
 void SettingsPage::connectRules()

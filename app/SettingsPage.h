@@ -13,9 +13,11 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QSpinBox;
+class QVBoxLayout;
 class NumericEdit;
 
 class SettingsPage : public QWidget {
@@ -31,6 +33,8 @@ public:
     void setValues(const SettingsControls &values);
     // Shows a stored upload period in its box.
     void setUploadPeriod(int period);
+    // Puts the device commands below the groups; they take the room the groups leave.
+    void addDevicePanel(QWidget *panel);
 
 signals:
     // The user changed a setting. Values written by setValues and setUploadPeriod do not count.
@@ -40,12 +44,12 @@ signals:
 
 private:
     void connectEditSignals();
-    void buildSerialGroup();
-    void buildCloudGroup();
+    QGroupBox *buildSerialGroup();
+    QGroupBox *buildCloudGroup();
     QFrame *buildPanel(QWidget *group, int protocol);
     QLineEdit *buildTextEdit(QWidget *panel, const SettingsFieldControl &field);
-    void buildSwitchRow(QWidget *panel, const SettingsFieldControl &field, int y);
-    void buildUploadPeriod(QWidget *group);
+    void buildSwitchRow(QWidget *panel, const SettingsFieldControl &field, QGridLayout *grid, int row);
+    void buildUploadPeriod(QWidget *group, QGridLayout *grid);
     void connectRules();
     // Shows the panel of protocol index (0..2); any other index changes nothing.
     void showProtocolPanel(int index);
@@ -54,6 +58,7 @@ private:
     void onReplyWaitChanged();
     void setPanelValues(const SettingsControls &values);
 
+    QVBoxLayout *m_layout = nullptr;
     QComboBox *m_baudBox = nullptr;
     QComboBox *m_dataBitsBox = nullptr;
     QComboBox *m_parityBox = nullptr;

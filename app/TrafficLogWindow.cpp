@@ -1,20 +1,24 @@
 #include "TrafficLogWindow.h"
 
 #include "AtomicFile.h"
+#include "ControlNames.h"
+#include "LastUsed.h"
 #include "ModalUi.h"
+#include "WrappingTextDelegate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QThread>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,6 +26,11 @@ namespace {
 // Sent bytes in blue, received in dark green: the two directions apart at a glance.
 const QColor SentColour(0x1f, 0x4e, 0xb4);
 const QColor ReceivedColour(0x1e, 0x7a, 0x2e);
+
+enum Column { TimeColumn, DirectionColumn, TextColumn, ColumnCount };
+
+// The line a row stands for in text() and the saved file.
+constexpr int LineRole = Qt::UserRole;
 
 } // namespace
 
@@ -31,12 +40,21 @@ TrafficLogWindow::TrafficLogWindow(TrafficLog &log, QWidget *parent) : QWidget(p
     setWindowTitle(tr("通讯日志"));
     resize(720, 420);
 
-    m_view = new QPlainTextEdit(this);
+    // Time and direction keep their columns in sight; a long run of bytes wraps within its own.
+    m_view = new QTreeWidget(this);
     m_view->setObjectName(QStringLiteral("TrafficLogView"));
-    m_view->setReadOnly(true);
-    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_view->setMaximumBlockCount(TrafficLog::DefaultCapacity);
+    m_view->setColumnCount(ColumnCount);
+    m_view->setHeaderLabels({tr("时间"), tr("方向"), tr("内容")});
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_view->header()->setSectionResizeMode(TimeColumn, QHeaderView::ResizeToContents);
+    m_view->header()->setSectionResizeMode(DirectionColumn, QHeaderView::ResizeToContents);
+    m_view->header()->setStretchLastSection(true);
+    WrappingTextDelegate::wrapTextOf(m_view, TextColumn);
+    controlnames::nameControl(m_view, tr("通讯记录"));
     m_clearButton = new QPushButton(tr("清空"), this);
     m_clearButton->setObjectName(QStringLiteral("ButtonClearLog"));
     m_saveButton = new QPushButton(tr("保存…"), this);
@@ -51,7 +69,9 @@ TrafficLogWindow::TrafficLogWindow(TrafficLog &log, QWidget *parent) : QWidget(p
     buttons->addWidget(m_clearButton);
     buttons->addWidget(m_saveButton);
     auto *console = new QHBoxLayout;
-    console->addWidget(new QLabel(tr("AT命令："), this));
+    auto *commandLabel = new QLabel(tr("AT命令："), this);
+    controlnames::labelControl(commandLabel, m_commandLine);
+    console->addWidget(commandLabel);
     console->addWidget(m_commandLine, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -86,14 +106,37 @@ TrafficLogWindow::~TrafficLogWindow()
 
 void TrafficLogWindow::appendRecord(const TrafficRecord &record)
 {
-    QTextCharFormat format;
-    format.setForeground(record.direction == TrafficDirection::Sent ? SentColour : ReceivedColour);
-    QTextCursor cursor(m_view->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!m_view->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(trafficLine(record), format);
-    m_view->ensureCursorVisible();
+    const TrafficLineParts parts = trafficLineParts(record);
+    auto *row = new QTreeWidgetItem({parts.time, parts.direction, parts.text});
+    const QColor colour = record.direction == TrafficDirection::Sent ? SentColour : ReceivedColour;
+    for (int column = 0; column < ColumnCount; ++column) {
+        row->setForeground(column, colour);
+        row->setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop); // beside the first line of a long run
+    }
+    row->setData(0, LineRole, trafficLine(record));
+    appendRow(row);
+}
+
+void TrafficLogWindow::addPortHeader(const QString &port, const QString &line, const QDateTime &openedAt)
+{
+    const QString text =
+        tr("串口 %1，%2，打开于 %3")
+            .arg(QDir::toNativeSeparators(port), line, openedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    auto *row = new QTreeWidgetItem({text});
+    QFont bold = m_view->font();
+    bold.setBold(true);
+    row->setFont(0, bold);
+    row->setData(0, LineRole, text);
+    appendRow(row);
+    row->setFirstColumnSpanned(true);
+}
+
+void TrafficLogWindow::appendRow(QTreeWidgetItem *row)
+{
+    m_view->addTopLevelItem(row);
+    while (m_view->topLevelItemCount() > TrafficLog::DefaultCapacity)
+        delete m_view->takeTopLevelItem(0);
+    m_view->scrollToBottom();
 }
 
 QWidget *TrafficLogWindow::recordView() const
@@ -103,7 +146,15 @@ QWidget *TrafficLogWindow::recordView() const
 
 QString TrafficLogWindow::text() const
 {
-    return m_view->toPlainText();
+    QStringList lines;
+    for (int i = 0; i < m_view->topLevelItemCount(); ++i)
+        lines << m_view->topLevelItem(i)->data(0, LineRole).toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TrafficLogWindow::proposedFileName(const QDateTime &at)
+{
+    return tr("通讯日志-%1.txt").arg(at.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
 }
 
 bool TrafficLogWindow::saveTo(const QString &path, QString *error) const
@@ -124,13 +175,19 @@ void TrafficLogWindow::onClear()
 
 void TrafficLogWindow::onSave()
 {
-    const QString path = ModalUi::saveFileName(this, tr("保存通讯日志"), QDir::homePath(), tr("文本文件 (*.txt)"),
-                                               QStringLiteral("txt"), true);
+    // Where a log was saved last, under a name of its own for today.
+    const QString folder = LastUsed::existingFolder({LastUsed::folder(LastUsed::Dialog::TrafficLog)});
+    const QString path =
+        ModalUi::saveFileName(this, tr("保存通讯日志"), folder, tr("文本文件 (*.txt)"), QStringLiteral("txt"), true,
+                              proposedFileName(QDateTime::currentDateTime()));
     if (path.isEmpty())
         return;
     QString error;
-    if (!saveTo(path, &error))
+    if (!saveTo(path, &error)) {
         ModalUi::showMessage(this, tr("通讯日志保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
+    LastUsed::setFolderOf(LastUsed::Dialog::TrafficLog, path);
 }
 
 void TrafficLogWindow::onReturn()

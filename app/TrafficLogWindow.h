@@ -1,15 +1,18 @@
 #pragma once
-// The window "通讯日志": the port's traffic shown live (sent and received in two colours, \r \n shown,
-// other bytes that are not printable in hex), the last 10,000 records, "清空" and "保存…", and under it
-// the AT console: a command line whose Enter sends the typed command, Up/Down walking the history.
+// The window "通讯日志": the port's traffic shown live in columns (time, direction, and the bytes, wrapped;
+// sent and received in two colours, \r \n shown, other bytes that are not printable in hex), a header line
+// each time a port is opened, the last 10,000 records, "清空" and "保存…", and under it the AT console: a
+// command line whose Enter sends the typed command, Up/Down walking the history.
 #include "TrafficLog.h"
 
 #include <QStringList>
 #include <QWidget>
 
+class QDateTime;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class TrafficLogWindow : public QWidget {
     Q_OBJECT
@@ -18,8 +21,12 @@ public:
     TrafficLogWindow(TrafficLog &log, QWidget *parent);
     ~TrafficLogWindow() override;
 
-    // The records shown, one a line, as "保存…" writes them.
+    // The header lines and the records shown, one a line, as "保存…" writes them.
     QString text() const;
+    // A port was opened: a header line with its name, its line's settings and when.
+    void addPortHeader(const QString &port, const QString &line, const QDateTime &openedAt);
+    // The name "保存…" proposes: the log's name with the date and time of at.
+    static QString proposedFileName(const QDateTime &at);
     // Writes text() to path as UTF-8, atomically; false with the reason in *error.
     bool saveTo(const QString &path, QString *error) const;
     // The view of the records: it only shows, so it may be scrolled while a download runs.
@@ -40,13 +47,14 @@ protected:
 
 private:
     void appendRecord(const TrafficRecord &record);
+    void appendRow(QTreeWidgetItem *row);
     void onClear();
     void onSave();
     void onReturn();
     void walkHistory(int step);
 
     TrafficLog &m_log;
-    QPlainTextEdit *m_view = nullptr;
+    QTreeWidget *m_view = nullptr;
     QPushButton *m_clearButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QLineEdit *m_commandLine = nullptr;

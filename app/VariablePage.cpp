@@ -1,7 +1,7 @@
 #include "VariablePage.h"
 
+#include "ControlNames.h"
 #include "Csv.h"
-#include "DesignPlace.h"
 #include "EditVariableDialog.h"
 #include "GridLineDelegate.h"
 #include "ModalUi.h"
@@ -20,26 +20,28 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
-using design::named;
-using design::place;
+using controlnames::named;
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int width = 129)
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = named(new QPushButton(caption, parent), name);
-    place(b, x, 512, width, 25);
+    b->setMinimumWidth(129); // the form's width, wider where a caption needs it
     return b;
 }
 
@@ -78,16 +80,27 @@ VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("TabSheet1"));
     setAcceptDrops(true);
     buildList();
-    auto *newButton = button(this, "ButtonNew", tr("新建变量"), 120);
-    auto *editButton = button(this, "ButtonModify", tr("编辑变量"), 356);
-    auto *deleteButton = button(this, "ButtonDel", tr("删除变量"), 592);
-    auto *seriesButton = button(this, "ButtonSeries", tr("批量新建"), 728, 97);
+    auto *newButton = button(this, "ButtonNew", tr("新建变量"));
+    auto *editButton = button(this, "ButtonModify", tr("编辑变量"));
+    auto *deleteButton = button(this, "ButtonDel", tr("删除变量"));
+    auto *seriesButton = button(this, "ButtonSeries", tr("批量新建"));
+    // The list takes all the room; the buttons lie in a row under it, spread as on the form.
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(2);
+    for (QPushButton *b : {newButton, editButton, deleteButton, seriesButton}) {
+        buttons->addWidget(b);
+        buttons->addStretch(2);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
     fitColumnsToRows();
     addShortcuts();
     m_newDialog = new NewVariableDialog(this);
     m_editDialog = new EditVariableDialog(this);
     m_seriesDialog = new SeriesDialog(this);
     m_plcRead = new PlcReadControls(this, m_list, m_table);
+    layout->addLayout(m_plcRead->layout());
 
     connect(newButton, &QPushButton::clicked, this, &VariablePage::onNewClicked);
     connect(editButton, &QPushButton::clicked, this, &VariablePage::onEditClicked);
@@ -137,14 +150,29 @@ void VariablePage::buildList()
         m_list->setColumnWidth(i, widths[i]);
         m_list->headerItem()->setTextAlignment(i, columnAlignment(i));
     }
-    m_list->header()->setStretchLastSection(false);
+    // Every column at least as wide as its caption; the last one takes what is left.
+    m_list->header()->setStretchLastSection(true);
     m_list->header()->setSectionsMovable(false);
-    growBy(QSize(0, 0));
+    fitColumnsToCaptions();
+    controlnames::nameControl(m_list, tr("变量列表"));
 }
 
-void VariablePage::growBy(const QSize &extra)
+QSize VariablePage::sizeHint() const
 {
-    place(m_list, 6, 7, 819 + extra.width(), 489 + extra.height());
+    int columns = 0;
+    for (int column = 0; column < m_list->columnCount(); ++column)
+        columns += m_list->columnWidth(column);
+    const QMargins margins = layout()->contentsMargins();
+    const int width = columns + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() +
+                      margins.left() + margins.right();
+    return QWidget::sizeHint().expandedTo(QSize(width, 0));
+}
+
+void VariablePage::fitColumnsToCaptions()
+{
+    QHeaderView *header = m_list->header();
+    for (int column = 0; column < m_list->columnCount(); ++column)
+        m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), header->sectionSizeHint(column)));
 }
 
 void VariablePage::fitColumnsToRows()

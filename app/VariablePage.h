@@ -27,14 +27,14 @@ public:
 
     // Shows the whole table anew (after a project was opened).
     void showTable();
-    // Takes extra room beyond the design size: the list grows by it, the buttons keep their places.
-    void growBy(const QSize &extra);
     // Imports the variable workbook at path (.xlsx or .csv): asks whether to replace the table or append to
     // it when the table has entries; on any problem lists them all and changes nothing.
     void importFile(const QString &path);
 
     // The test read of the PLC on this page.
     PlcReadControls *plcRead() const { return m_plcRead; }
+    // Wide enough to show every column of the list whole.
+    QSize sizeHint() const override;
 
     // Draws one entry into a row of the list.
     static void fillRow(QTreeWidgetItem *row, const TVariableRecord &entry);
@@ -51,6 +51,8 @@ protected:
 private:
     void buildList();
     void addShortcuts();
+    // Columns widen to fit their captions (in every language).
+    void fitColumnsToCaptions();
     // Columns widen to fit what their rows show.
     void fitColumnsToRows();
     void onNewClicked();

@@ -1,6 +1,6 @@
 #include "WriteValueDialog.h"
 
-#include "DesignPlace.h"
+#include "ControlNames.h"
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "RowTexts.h"
@@ -13,7 +13,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-using design::named;
+using controlnames::named;
 
 WriteValueDialog::WriteValueDialog(const TVariableRecord &entry, int row, const SerialLine &line, TrafficLog *log,
                                    QWidget *parent)
@@ -58,7 +58,9 @@ void WriteValueDialog::build()
     m_valueEdit = named(new QLineEdit(this), "EditWriteValue");
     valueRow->addWidget(m_valueEdit);
     valueRow->addWidget(new QLabel(gbk::decode(m_entry.VarUnit.text()), this));
-    form->addRow(tr("数值："), valueRow);
+    auto *valueLabel = new QLabel(tr("数值："), this);
+    controlnames::labelControl(valueLabel, m_valueEdit);
+    form->addRow(valueLabel, valueRow);
     layout->addLayout(form);
     m_frameLabel = named(new QLabel(this), "LabelWriteFrame");
     m_frameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -59,3 +59,31 @@ std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord,
     return serialLineFromTexts(port, serialword::baudText(serialWord), serialword::parityLetter(serialWord),
                                serialword::dataBitsText(serialWord), serialword::stopBitsText(serialWord), error);
 }
+
+QString serialLineText(const SerialLine &line)
+{
+    QChar parity = QLatin1Char('?');
+    if (line.parity) {
+        switch (*line.parity) {
+        case QSerialPort::NoParity:
+            parity = QLatin1Char('N');
+            break;
+        case QSerialPort::OddParity:
+            parity = QLatin1Char('O');
+            break;
+        case QSerialPort::EvenParity:
+            parity = QLatin1Char('E');
+            break;
+        case QSerialPort::MarkParity:
+            parity = QLatin1Char('M');
+            break;
+        case QSerialPort::SpaceParity:
+            parity = QLatin1Char('S');
+            break;
+        }
+    }
+    const QString stop = line.stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
+                         : line.stopBits == QSerialPort::TwoStop      ? QStringLiteral("2")
+                                                                      : QStringLiteral("1");
+    return QStringLiteral("%1 %2%3%4").arg(line.baud).arg(int(line.dataBits)).arg(parity).arg(stop);
+}

@@ -27,3 +27,7 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
 // boxes show the word, the parity as the word stores it. The window's Open button and cloudcfg-cli's
 // download both open with it.
 std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *error);
+
+// The line's settings in the usual short form: "9600 8N1" (baud, data bits, parity N/O/E/M/S or "?" when
+// the port keeps its own, stop bits).
+QString serialLineText(const SerialLine &line);

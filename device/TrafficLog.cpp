@@ -237,21 +237,20 @@ QString frameHexText(const QByteArray &bytes)
 
 namespace {
 
-// A Modbus frame's line: hex bytes, the station and function it names, the attempt.
-QString frameLine(const QString &time, const TrafficRecord &r)
+// A Modbus frame's text: hex bytes, the station and function it names, the attempt.
+QString frameText(const TrafficRecord &r)
 {
     const bool sent = r.direction == TrafficDirection::Sent;
-    const QString direction = sent ? Tr::tr("发送") : Tr::tr("接收");
     if (r.badFrame)
-        return Tr::tr("%1  %2  （应答校验错误，已丢弃）").arg(time, direction);
-    QString line = QStringLiteral("%1  %2  %3").arg(time, direction, frameHexText(r.bytes));
+        return Tr::tr("（应答校验错误，已丢弃）");
+    QString text = frameHexText(r.bytes);
     if (r.bytes.size() >= 2)
-        line += Tr::tr("  （站%1 功能码%2）")
+        text += Tr::tr("  （站%1 功能码%2）")
                     .arg(quint8(r.bytes[0]))
                     .arg(QStringLiteral("%1").arg(quint8(r.bytes[1]), 2, 16, QLatin1Char('0')).toUpper());
     if (sent && r.attempt > 1)
-        line += Tr::tr("  （第%1次发送）").arg(r.attempt);
-    return line;
+        text += Tr::tr("  （第%1次发送）").arg(r.attempt);
+    return text;
 }
 
 QString frameLineForScripts(const TrafficRecord &r)
@@ -270,23 +269,36 @@ QString frameLineForScripts(const TrafficRecord &r)
 
 } // namespace
 
+TrafficLineParts trafficLineParts(const TrafficRecord &r)
+{
+    TrafficLineParts parts;
+    parts.time = QStringLiteral("%1.%2").arg(r.ms / 1000).arg(r.ms % 1000, 3, 10, QLatin1Char('0'));
+    const bool sent = r.direction == TrafficDirection::Sent && !r.noAnswer;
+    parts.direction = sent ? Tr::tr("发送") : Tr::tr("接收");
+    if (r.frame) {
+        parts.text = frameText(r);
+        return parts;
+    }
+    if (r.noAnswer) {
+        // Other bytes came, but not the answer looked for: no silence.
+        parts.text = (r.otherBytesCame ? Tr::tr("（没有期待的应答：第%1次发送后等了 %2 ms）")
+                                       : Tr::tr("（无应答：第%1次发送后等了 %2 ms）"))
+                         .arg(r.attempt)
+                         .arg(r.answerMs);
+        return parts;
+    }
+    parts.text = escapedTrafficText(r.bytes);
+    if (sent && r.attempt > 0)
+        parts.text += Tr::tr("  （第%1次发送）").arg(r.attempt);
+    if (!sent && r.answerMs >= 0)
+        parts.text += Tr::tr("  （应答用时 %1 ms）").arg(r.answerMs);
+    return parts;
+}
+
 QString trafficLine(const TrafficRecord &r)
 {
-    const QString time = QStringLiteral("%1.%2").arg(r.ms / 1000).arg(r.ms % 1000, 3, 10, QLatin1Char('0'));
-    if (r.frame)
-        return frameLine(time, r);
-    if (r.noAnswer && r.otherBytesCame)
-        return Tr::tr("%1  接收  （没有期待的应答：第%2次发送后等了 %3 ms）").arg(time).arg(r.attempt).arg(r.answerMs);
-    if (r.noAnswer)
-        return Tr::tr("%1  接收  （无应答：第%2次发送后等了 %3 ms）").arg(time).arg(r.attempt).arg(r.answerMs);
-    const bool sent = r.direction == TrafficDirection::Sent;
-    QString line =
-        QStringLiteral("%1  %2  %3").arg(time, sent ? Tr::tr("发送") : Tr::tr("接收"), escapedTrafficText(r.bytes));
-    if (sent && r.attempt > 0)
-        line += Tr::tr("  （第%1次发送）").arg(r.attempt);
-    if (!sent && r.answerMs >= 0)
-        line += Tr::tr("  （应答用时 %1 ms）").arg(r.answerMs);
-    return line;
+    const TrafficLineParts parts = trafficLineParts(r);
+    return QStringLiteral("%1  %2  %3").arg(parts.time, parts.direction, parts.text);
 }
 
 QString trafficLineForScripts(const TrafficRecord &r)

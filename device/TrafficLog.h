@@ -97,8 +97,14 @@ QString escapedTrafficText(const QByteArray &bytes);
 // A Modbus frame's bytes in hex ("01 03 00 64 00 02 85 D4").
 QString frameHexText(const QByteArray &bytes);
 
-// One record as a line of the program's log (the window's pane and its saved file): time, direction
-// (translated), the escaped bytes and the attempt or answer note. No line end.
+// One record in the program's words: time (s.mmm since the port opened), direction (translated), and the
+// bytes (escaped, or in hex for a Modbus frame) with the attempt or answer note after them.
+struct TrafficLineParts {
+    QString time, direction, text;
+};
+TrafficLineParts trafficLineParts(const TrafficRecord &record);
+// One record as a line of the program's log (the window's pane and its saved file): the parts above, two
+// spaces apart. No line end.
 QString trafficLine(const TrafficRecord &record);
 // One record as a line of cloudcfg-cli's log: "<ms> ms<TAB>sent|received<TAB><escaped bytes>[<TAB>note]",
 // the note being "attempt N", "answer after N ms", "no answer (attempt N, N ms)" or, where bytes came but

@@ -11,7 +11,7 @@ bool namesEntry(const VariableTable &table, int index)
 
 } // namespace
 
-EditVariableDialog::EditVariableDialog(QWidget *parent) : VariableDialog(tr("修改变量"), 88, parent)
+EditVariableDialog::EditVariableDialog(QWidget *parent) : VariableDialog(tr("修改变量"), parent)
 {
     setObjectName(QStringLiteral("FormModify"));
 }

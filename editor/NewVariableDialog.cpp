@@ -1,6 +1,6 @@
 #include "NewVariableDialog.h"
 
-NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(tr("新建变量"), 96, parent)
+NewVariableDialog::NewVariableDialog(QWidget *parent) : VariableDialog(tr("新建变量"), parent)
 {
     setObjectName(QStringLiteral("FormNew"));
     setDataTypeEnabled(false);

@@ -1,40 +1,39 @@
 #include "SeriesDialog.h"
 
-#include "DesignPlace.h"
+#include "ControlNames.h"
 #include "ModalUi.h"
 #include "VariableSeries.h"
 
 #include <QLabel>
 #include <QSpinBox>
 
-using design::named;
+using controlnames::named;
 
 namespace {
 
-QSpinBox *spin(QWidget *parent, const char *name, int minimum, int maximum, int value, int x)
+QSpinBox *spin(QWidget *parent, const char *name, int minimum, int maximum, int value)
 {
     auto *s = named(new QSpinBox(parent), name);
     s->setRange(minimum, maximum);
     s->setValue(value);
-    s->setGeometry(x, 300, 73, 21);
     return s;
 }
 
-void caption(QWidget *parent, const char *name, const QString &text, int x)
+QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {
-    design::place(named(new QLabel(text, parent), name), x, 304, 57, 13);
+    return named(new QLabel(text, parent), name);
 }
 
 } // namespace
 
-SeriesDialog::SeriesDialog(QWidget *parent) : VariableDialog(tr("批量新建"), 96, parent)
+SeriesDialog::SeriesDialog(QWidget *parent) : VariableDialog(tr("批量新建"), parent)
 {
     setObjectName(QStringLiteral("FormSeries"));
     setDataTypeEnabled(false);
-    caption(this, "LabelCount", tr("个数"), 24);
-    m_countSpin = spin(this, "SpinCount", 1, VariableTable::MaxVariables, 10, 88);
-    caption(this, "LabelStep", tr("地址间隔"), 184);
-    m_stepSpin = spin(this, "SpinStep", 1, 65535, variableseries::registerWidth(draft().dataType), 248);
+    m_countSpin = spin(this, "SpinCount", 1, VariableTable::MaxVariables, 10);
+    addDetailsRow(caption(this, "LabelCount", tr("个数")), m_countSpin);
+    m_stepSpin = spin(this, "SpinStep", 1, 65535, variableseries::registerWidth(draft().dataType));
+    addDetailsRow(caption(this, "LabelStep", tr("地址间隔")), m_stepSpin);
 }
 
 void SeriesDialog::prepare(const VariableTable &table)

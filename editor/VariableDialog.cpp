@@ -1,53 +1,57 @@
 #include "VariableDialog.h"
 
-#include "DesignPlace.h"
+#include "ControlNames.h"
 #include "GbkValidator.h"
 #include "ModalUi.h"
 #include "Utf8.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
-using design::label;
-using design::named;
+using controlnames::labelControl;
+using controlnames::named;
 
 namespace {
 
-QComboBox *combo(QWidget *parent, const char *name, std::initializer_list<const char *> items, int index, int x, int y,
-                 int width)
+QComboBox *combo(QWidget *parent, const char *name, std::initializer_list<const char *> items, int index)
 {
     auto *c = named(new QComboBox(parent), name);
     c->setEditable(false);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char *item : items)
         c->addItem(VariableDialog::tr(item));
     c->setCurrentIndex(index);
-    c->setGeometry(x, y, width, 21);
     return c;
 }
 
-QLineEdit *edit(QWidget *parent, const char *name, const char *text, int x, int y, int width)
+QLineEdit *edit(QWidget *parent, const char *name, const char *text)
 {
-    auto *e = named(new QLineEdit(u(text), parent), name);
-    e->setGeometry(x, y, width, 21);
-    return e;
+    return named(new QLineEdit(u(text), parent), name);
 }
 
-QGroupBox *group(QWidget *parent, const char *name, const char *title, int x, int y, int w, int h)
+QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {
-    auto *g = named(new QGroupBox(VariableDialog::tr(title), parent), name);
-    g->setGeometry(x, y, w, h);
-    return g;
+    return named(new QLabel(text, parent), name);
 }
 
-QPushButton *button(QWidget *parent, const char *name, const char *caption, int x)
+// A group holding one control, named for screen readers by the group's title.
+QGroupBox *group(QWidget *parent, const char *name, const char *title)
+{
+    return named(new QGroupBox(VariableDialog::tr(title), parent), name);
+}
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
     auto *b = named(new QPushButton(VariableDialog::tr(caption), parent), name);
-    b->setGeometry(x, 344, 97, 33);
+    b->setMinimumSize(97, 33);
     return b;
 }
 
@@ -60,14 +64,18 @@ QRegularExpression noControlCharacters()
 
 } // namespace
 
-VariableDialog::VariableDialog(const QString &caption, int okButtonLeft, QWidget *parent) : QDialog(parent)
+VariableDialog::VariableDialog(const QString &caption, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(caption);
     setModal(true);
-    buildAddressGroups();
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // the dialog fits its controls, whatever the language
+    buildAddressGroups(layout);
+    m_details = new QGridLayout;
+    layout->addLayout(m_details);
     buildDetails();
-    buildButtons(okButtonLeft);
-    setFixedSize(418, 430);
+    layout->addStretch(1);
+    buildButtons(layout);
 
     // The rules follow changes of the selection; the dialog's own selections are made with the signals
     // blocked (selectQuietly), so only the user's choices run them.
@@ -76,69 +84,118 @@ VariableDialog::VariableDialog(const QString &caption, int okButtonLeft, QWidget
     connect(m_storeModeBox, &QComboBox::currentIndexChanged, this, &VariableDialog::onStoreModeChanged);
 }
 
-void VariableDialog::buildAddressGroups()
+void VariableDialog::buildAddressGroups(QVBoxLayout *layout)
 {
-    auto *station = group(this, "GroupBoxPlcAddr", QT_TR_NOOP("站地址（1-255）"), 16, 16, 113, 49);
-    label(station, "Label12", tr("地址"), 16, 24, 41);
-    m_stationEdit = edit(station, "EditPlcAddr", "0", 56, 20, 41);
+    auto *station = group(this, "GroupBoxPlcAddr", QT_TR_NOOP("站地址（1-255）"));
+    auto *stationRow = new QHBoxLayout(station);
+    QLabel *stationLabel = caption(station, "Label12", tr("地址"));
+    m_stationEdit = edit(station, "EditPlcAddr", "0");
+    labelControl(stationLabel, m_stationEdit);
+    stationRow->addWidget(stationLabel);
+    stationRow->addWidget(m_stationEdit);
 
-    auto *registerType = group(this, "GroupBox1", QT_TR_NOOP("寄存器类型"), 136, 16, 105, 49);
-    m_registerTypeBox =
-        combo(registerType, "ComboBoxRegType", {"0X (M)", "1X (M)  ", "3X (D)  ", "4X (D) "}, 0, 8, 20, 89);
+    auto *registerType = group(this, "GroupBox1", QT_TR_NOOP("寄存器类型"));
+    m_registerTypeBox = combo(registerType, "ComboBoxRegType", {"0X (M)", "1X (M)  ", "3X (D)  ", "4X (D) "}, 0);
+    controlnames::nameControl(m_registerTypeBox, controlnames::nameFromCaption(registerType->title()));
+    (new QHBoxLayout(registerType))->addWidget(m_registerTypeBox);
 
-    auto *dataType = group(this, "GroupBox3", QT_TR_NOOP("数据类型"), 248, 16, 153, 49);
+    auto *dataType = group(this, "GroupBox3", QT_TR_NOOP("数据类型"));
     m_dataTypeBox = combo(dataType, "ComboBoxDataType",
                           {QT_TR_NOOP("位变量"), QT_TR_NOOP("有符号16位整数"), QT_TR_NOOP("无符号16位整数"),
                            QT_TR_NOOP("有符号32位整数"), QT_TR_NOOP("无符号32位整数"), QT_TR_NOOP("10进制浮点数")},
-                          0, 8, 20, 137);
+                          0);
+    controlnames::nameControl(m_dataTypeBox, controlnames::nameFromCaption(dataType->title()));
+    (new QHBoxLayout(dataType))->addWidget(m_dataTypeBox);
 
-    auto *link = group(this, "GroupBoxByte", QT_TR_NOOP("连接变量"), 16, 72, 385, 73);
-    label(link, "Label10", tr("变量地址"), 8, 24, 57);
-    m_addressEdit = edit(link, "EditAddr", "0", 80, 20, 49);
-    m_decimalsLabel = label(link, "LabelDecimal", tr("数据格式"), 144, 24, 57);
+    auto *top = new QHBoxLayout;
+    for (QGroupBox *g : {station, registerType, dataType})
+        top->addWidget(g);
+    layout->addLayout(top);
+    layout->addWidget(buildLinkGroup());
+}
+
+QGroupBox *VariableDialog::buildLinkGroup()
+{
+    auto *link = group(this, "GroupBoxByte", QT_TR_NOOP("连接变量"));
+    auto *grid = new QGridLayout(link);
+    QLabel *addressLabel = caption(link, "Label10", tr("变量地址"));
+    m_addressEdit = edit(link, "EditAddr", "0");
+    m_decimalsLabel = caption(link, "LabelDecimal", tr("数据格式"));
     m_decimalsBox = combo(link, "ComboBoxDecimal",
                           {QT_TR_NOOP("无小数"), QT_TR_NOOP("1位小数"), QT_TR_NOOP("2位小数"), QT_TR_NOOP("3位小数"),
                            QT_TR_NOOP("4位小数")},
-                          0, 216, 20, 97);
-    m_wordOrderLabel = label(link, "LabelAli32Bit", tr("32位寄存器高低字节顺序"), 8, 48, 169);
-    m_wordOrderBox =
-        combo(link, "ComboBoxAli32Bit", {QT_TR_NOOP("高位前低位后"), QT_TR_NOOP("低位前高位后")}, 1, 192, 44, 121);
+                          0);
+    m_wordOrderLabel = caption(link, "LabelAli32Bit", tr("32位寄存器高低字节顺序"));
+    m_wordOrderBox = combo(link, "ComboBoxAli32Bit", {QT_TR_NOOP("高位前低位后"), QT_TR_NOOP("低位前高位后")}, 1);
+    labelControl(addressLabel, m_addressEdit);
+    labelControl(m_decimalsLabel, m_decimalsBox);
+    labelControl(m_wordOrderLabel, m_wordOrderBox);
+    grid->addWidget(addressLabel, 0, 0);
+    grid->addWidget(m_addressEdit, 0, 1);
+    grid->addWidget(m_decimalsLabel, 0, 2);
+    grid->addWidget(m_decimalsBox, 0, 3);
+    grid->addWidget(m_wordOrderLabel, 1, 0, 1, 2);
+    grid->addWidget(m_wordOrderBox, 1, 2, 1, 2);
+    grid->setColumnStretch(4, 1);
+    // The group keeps its height while decimals and word order come and go with the data type.
     for (QWidget *w :
-         std::initializer_list<QWidget *>{m_decimalsLabel, m_decimalsBox, m_wordOrderLabel, m_wordOrderBox})
+         std::initializer_list<QWidget *>{m_decimalsLabel, m_decimalsBox, m_wordOrderLabel, m_wordOrderBox}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
         w->setVisible(false);
+    }
+    return link;
+}
+
+void VariableDialog::addDetailsRow(QLabel *label, QWidget *control, QLabel *note)
+{
+    const int row = m_details->rowCount();
+    labelControl(label, control);
+    m_details->addWidget(label, row, 0);
+    m_details->addWidget(control, row, 1);
+    if (note)
+        m_details->addWidget(note, row, 2);
+    m_details->setColumnStretch(3, 1);
 }
 
 void VariableDialog::buildDetails()
 {
-    label(this, "Label9", tr("变量名称"), 24, 152, 57);
-    m_nameEdit = edit(this, "EditVarName", "D", 88, 148, 121);
+    m_nameEdit = edit(this, "EditVarName", "D");
     // Letters and digits only, 10 bytes: a key or a paste that breaks this never reaches the text.
     // Anchored with \A and \z, as $ would let a trailing line break through.
     m_nameEdit->setValidator(
         new GbkValidator(variablelimits::Name, QRegularExpression(QStringLiteral("\\A[0-9A-Za-z]*\\z")), m_nameEdit));
+    addDetailsRow(caption(this, "Label9", tr("变量名称")), m_nameEdit);
 
-    label(this, "Label1", tr("读写类型"), 24, 176, 57);
-    m_accessBox = combo(this, "ComboBoxWrite", {QT_TR_NOOP("只读"), QT_TR_NOOP("读写")}, 0, 88, 172, 73);
-    label(this, "Label3", tr("安全配置"), 24, 200, 57);
-    m_safetyBox = combo(this, "ComboBoxSafe", {QT_TR_NOOP("不启用"), QT_TR_NOOP("启用")}, 0, 88, 196, 73);
-    label(this, "Label2", tr("存储方式"), 24, 224, 57);
-    m_storeModeBox = combo(this, "ComboBoxStore", {QT_TR_NOOP("不存储"), QT_TR_NOOP("存储")}, 0, 88, 220, 73);
-    label(this, "Label7", tr("单位"), 24, 248, 57);
-    m_unitEdit = edit(this, "EditUnit", "", 88, 244, 73);
+    m_accessBox = combo(this, "ComboBoxWrite", {QT_TR_NOOP("只读"), QT_TR_NOOP("读写")}, 0);
+    addDetailsRow(caption(this, "Label1", tr("读写类型")), m_accessBox);
+    m_safetyBox = combo(this, "ComboBoxSafe", {QT_TR_NOOP("不启用"), QT_TR_NOOP("启用")}, 0);
+    addDetailsRow(caption(this, "Label3", tr("安全配置")), m_safetyBox);
+    m_storeModeBox = combo(this, "ComboBoxStore", {QT_TR_NOOP("不存储"), QT_TR_NOOP("存储")}, 0);
+    addDetailsRow(caption(this, "Label2", tr("存储方式")), m_storeModeBox);
+    m_unitEdit = edit(this, "EditUnit", "");
     m_unitEdit->setValidator(new GbkValidator(variablelimits::Unit, noControlCharacters(), m_unitEdit));
-    label(this, "Label4", tr("采集周期"), 24, 272, 57);
-    m_periodEdit = edit(this, "EditPeriod", "5", 88, 268, 73);
+    addDetailsRow(caption(this, "Label7", tr("单位")), m_unitEdit);
+    m_periodEdit = edit(this, "EditPeriod", "5");
     m_periodEdit->setValidator(new GbkValidator(variablelimits::Period, noControlCharacters(), m_periodEdit));
     m_periodEdit->setEnabled(false);
-    label(this, "Label11", tr("分钟"), 168, 272, 57);
+    addDetailsRow(caption(this, "Label4", tr("采集周期")), m_periodEdit, caption(this, "Label11", tr("分钟")));
 }
 
-void VariableDialog::buildButtons(int okButtonLeft)
+void VariableDialog::buildButtons(QVBoxLayout *layout)
 {
-    auto *ok = button(this, "ButtonOk", QT_TR_NOOP("确定"), okButtonLeft);
+    auto *ok = button(this, "ButtonOk", QT_TR_NOOP("确定"));
     ok->setDefault(true);
-    auto *cancel = button(this, "ButtonCancel", QT_TR_NOOP("取消"), 224);
+    auto *cancel = button(this, "ButtonCancel", QT_TR_NOOP("取消"));
     cancel->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addStretch(1);
+    layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &VariableDialog::onOkClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

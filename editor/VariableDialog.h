@@ -10,8 +10,11 @@
 #include <optional>
 
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 class VariableDialog : public QDialog {
     Q_OBJECT
@@ -20,7 +23,7 @@ public:
     const std::optional<TVariableRecord> &editedRecord() const { return m_edited; }
 
 protected:
-    VariableDialog(const QString &caption, int okButtonLeft, QWidget *parent);
+    VariableDialog(const QString &caption, QWidget *parent);
 
     // Starts a use: OK checks the draft against table as it stands then, leaving out entry ownIndex.
     void begin(const VariableTable &table, int ownIndex);
@@ -40,11 +43,14 @@ protected:
     virtual void onOkClicked();
     // Called after the data type changed, by the user or by the register type's rule.
     virtual void dataTypeChanged() {}
+    // Adds a row under the others: label names control, note (if any) stands after it.
+    void addDetailsRow(QLabel *label, QWidget *control, QLabel *note = nullptr);
 
 private:
-    void buildAddressGroups();
+    void buildAddressGroups(QVBoxLayout *layout);
+    QGroupBox *buildLinkGroup();
     void buildDetails();
-    void buildButtons(int okButtonLeft);
+    void buildButtons(QVBoxLayout *layout);
     void report(const DraftProblem &problem);
     QLineEdit *editOf(DraftField field) const;
     // Decimals and word order follow the data type.
@@ -60,6 +66,7 @@ private:
     int m_ownIndex = -1;
     std::optional<TVariableRecord> m_edited;
 
+    QGridLayout *m_details = nullptr;
     QLineEdit *m_stationEdit = nullptr;
     QComboBox *m_registerTypeBox = nullptr;
     QComboBox *m_dataTypeBox = nullptr;

@@ -66,8 +66,8 @@ QString settingsSection(const ReportContents &c)
             continue;
         if (QLatin1String(field.name) == QLatin1String("SerialWord"))
             continue;
-        // A field without a label of its own (the TCP registration packet beside its check box) goes by name.
-        const QString label = field.shownLabel();
+        // A field without a name for messages goes by its qualified name.
+        const QString label = field.shownMessageLabel();
         rows.append({label.isEmpty() ? field.qualifiedName() : label, settingText(masked, field)});
     }
     return QStringLiteral("<h2>%1</h2>").arg(Tr::tr("项目设置").toHtmlEscaped()) +

@@ -331,6 +331,14 @@
             <source>取消</source>
             <translation>Cancel</translation>
         </message>
+        <message>
+            <source>其他串口</source>
+            <translation>Other port</translation>
+        </message>
+        <message>
+            <source>下载结果</source>
+            <translation>Download results</translation>
+        </message>
     </context>
     <context>
         <name>CloudExport</name>
@@ -546,6 +554,10 @@
         <message>
             <source>另一个命令正在执行，请等它结束后再发送。</source>
             <translation>Another command is running; please send when it has finished.</translation>
+        </message>
+        <message>
+            <source>下载进度</source>
+            <translation>Download progress</translation>
         </message>
     </context>
     <context>
@@ -2078,6 +2090,10 @@ Read now?</translation>
             <source>搜索PLC</source>
             <translation>Find PLC</translation>
         </message>
+        <message>
+            <source>注册包内容</source>
+            <translation>Registration packet</translation>
+        </message>
     </context>
     <context>
         <name>SignalReading</name>
@@ -2226,12 +2242,20 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
             <translation>%1  received  (not the expected answer: waited %3 ms after send %2)</translation>
         </message>
         <message>
-            <source>%1  %2  （应答校验错误，已丢弃）</source>
-            <translation>%1  %2  (the answer failed its check and was discarded)</translation>
+            <source>（应答校验错误，已丢弃）</source>
+            <translation>(the answer failed its check and was discarded)</translation>
         </message>
         <message>
             <source>  （站%1 功能码%2）</source>
             <translation>  (station %1, function %2)</translation>
+        </message>
+        <message>
+            <source>（无应答：第%1次发送后等了 %2 ms）</source>
+            <translation>(no answer: waited %2 ms after send %1)</translation>
+        </message>
+        <message>
+            <source>（没有期待的应答：第%1次发送后等了 %2 ms）</source>
+            <translation>(not the expected answer: waited %2 ms after send %1)</translation>
         </message>
     </context>
     <context>
@@ -2269,6 +2293,30 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
 %2</source>
             <translation>The traffic log could not be saved: %1
 %2</translation>
+        </message>
+        <message>
+            <source>时间</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>方向</source>
+            <translation>Direction</translation>
+        </message>
+        <message>
+            <source>内容</source>
+            <translation>Bytes</translation>
+        </message>
+        <message>
+            <source>通讯记录</source>
+            <translation>Traffic records</translation>
+        </message>
+        <message>
+            <source>串口 %1，%2，打开于 %3</source>
+            <translation>Port %1, %2, opened %3</translation>
+        </message>
+        <message>
+            <source>通讯日志-%1.txt</source>
+            <translation>traffic-log-%1.txt</translation>
         </message>
     </context>
     <context>
@@ -2498,6 +2546,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <message>
             <source>当前值</source>
             <translation>Current Value</translation>
+        </message>
+        <message>
+            <source>变量列表</source>
+            <translation>Variable list</translation>
         </message>
     </context>
     <context>

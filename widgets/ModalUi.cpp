@@ -204,7 +204,7 @@ QString ModalUi::openFileName(QWidget *parent, const QString &title, const QStri
 {
     const QString folder = existingFolder(wantedFolder);
     if (seam().testMode) {
-        seam().dialogRuns.append({title, folder, filter, QString()});
+        seam().dialogRuns.append({title, folder, filter, QString(), QString()});
         return takeFileName(title);
     }
     QFileDialog dialog(parent, title, folder, filter);
@@ -216,17 +216,19 @@ QString ModalUi::openFileName(QWidget *parent, const QString &title, const QStri
 }
 
 QString ModalUi::saveFileName(QWidget *parent, const QString &title, const QString &wantedFolder, const QString &filter,
-                              const QString &defaultSuffix, bool confirmOverwrite)
+                              const QString &defaultSuffix, bool confirmOverwrite, const QString &proposedName)
 {
     const QString folder = existingFolder(wantedFolder);
     if (seam().testMode) {
-        seam().dialogRuns.append({title, folder, filter, defaultSuffix});
+        seam().dialogRuns.append({title, folder, filter, defaultSuffix, proposedName});
         return takeFileName(title);
     }
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

@@ -35,9 +35,11 @@ public:
     // The file dialogs start in folder, or in its nearest parent that exists (the home folder at worst).
     // An open dialog for an existing file; empty when cancelled.
     static QString openFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
-    // A save dialog; defaultSuffix is added to a name typed without one; empty when cancelled.
+    // A save dialog; defaultSuffix is added to a name typed without one; empty when cancelled. proposedName,
+    // when given, is the file name the dialog starts with.
     static QString saveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
-                                const QString &defaultSuffix, bool confirmOverwrite);
+                                const QString &defaultSuffix, bool confirmOverwrite,
+                                const QString &proposedName = QString());
 
     // A question with a button for each of choices and "取消", titled with the application's title; returns
     // the index of the choice, or -1 for Cancel (also for Escape and the close box).
@@ -75,6 +77,7 @@ public:
     // The settings of the file dialogs run since the last clear, oldest first (defaultSuffix empty for open).
     struct FileDialogRun {
         QString title, folder, filter, defaultSuffix;
+        QString proposedName = {}; // of a save dialog
     };
     static const QList<FileDialogRun> &fileDialogRuns();
 };

@@ -10,6 +10,7 @@
 #include "SettingsFields.h"
 #include "SimProcess.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,7 +217,49 @@ TEST_F(BatchWindow, StopEndsEveryPortAfterItsCommandInFlight)
         EXPECT_LT(log.count("\r\n"), 20);
         EXPECT_TRUE(result(row).contains(u("设备已收到 %1 条配置命令").arg(log.count("\r\n"))))
             << result(row).toStdString();
+        // The bar says the same: the commands received of the download's.
+        const auto *bar = qobject_cast<QProgressBar *>(rows->cellWidget(row, 2));
+        EXPECT_EQ(bar->value(), log.count("\r\n"));
+        EXPECT_EQ(bar->maximum(), plan.count("\r\n"));
     }
+}
+
+TEST_F(BatchWindow, AFailedRowIsColouredAndShowsItsWholeResult)
+{
+    startSims(1);
+    // The second gateway refuses the long command with the server's settings.
+    sims.push_back(std::make_unique<SimProcess>(
+        QStringList{QStringLiteral("--config-mode"), QStringLiteral("--error-on"), QStringLiteral("DSCADDRV2")}));
+    QString error;
+    ASSERT_TRUE(sims.back()->start(&error)) << error.toStdString();
+    makeWindow(3);
+    window->resize(640, 480);
+    for (const auto &sim : sims)
+        typePort(sim->devicePath());
+    QSignalSpy done(window.get(), &BatchDownloadWindow::finished);
+    child<QPushButton>("ButtonBatchStart")->click();
+    ASSERT_TRUE(done.wait(30000));
+    QApplication::processEvents();
+
+    auto *rows = child<QTableWidget>("TableBatchRows");
+    ASSERT_EQ(rows->rowCount(), 2);
+    const int failed = result(0).startsWith(u("失败")) ? 0 : 1;
+    const int succeeded = 1 - failed;
+    ASSERT_TRUE(result(failed).startsWith(u("失败"))) << result(failed).toStdString();
+    ASSERT_TRUE(result(succeeded).startsWith(u("成功"))) << result(succeeded).toStdString();
+    EXPECT_TRUE(result(failed).contains(QStringLiteral("AT+DSCADDRV2@"))) << result(failed).toStdString();
+    // The failed row stands out from the others, in every column.
+    for (int column : {0, 1, 3})
+        EXPECT_NE(rows->item(failed, column)->background(), rows->item(succeeded, column)->background()) << column;
+    // The result column takes the rest of the row, and the failed row is tall enough for its whole text.
+    EXPECT_EQ(rows->columnViewportPosition(3) + rows->columnWidth(3), rows->viewport()->width());
+    QStyleOptionViewItem option;
+    option.initFrom(rows);
+    option.rect = QRect(0, 0, rows->columnWidth(3), 0);
+    const QModelIndex cell = rows->model()->index(failed, 3);
+    const int needed = rows->itemDelegateForColumn(3)->sizeHint(option, cell).height();
+    EXPECT_GE(rows->rowHeight(failed), needed);
+    EXPECT_GT(rows->rowHeight(failed), rows->rowHeight(succeeded)); // wrapped over more lines at this width
 }
 
 TEST_F(BatchWindow, APortTheMainWindowHoldsIsOfferedToBeClosedThere)

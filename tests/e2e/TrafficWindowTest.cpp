@@ -14,16 +14,17 @@
 #include "WaitFor.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,9 @@ protected:
     }
 
     DevicePanel *panel() const { return control<DevicePanel>(&window, "DevicePanel"); }
-    QPlainTextEdit *logView() const { return control<QPlainTextEdit>(&window, "TrafficLogView"); }
+    QTreeWidget *logView() const { return control<QTreeWidget>(&window, "TrafficLogView"); }
+    // The log's lines as shown and saved.
+    QString logText() const { return control<TrafficLogWindow>(&window, "TrafficLogWindow")->text(); }
     QString replyBox() const { return control<QTextEdit>(&window, "RichEdit1")->toPlainText(); }
     QString replyNote() const { return control<QLabel>(&window, "LabelReplyNote")->text(); }
     TrafficLog &log() const { return control<DevicePanel>(&window, "DevicePanel")->trafficLog(); }
@@ -112,21 +115,30 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     ASSERT_EQ(messages(), QStringList{u("下载成功！")});
     ASSERT_TRUE(sim.log().contains(",secret,"));
 
-    const QStringList lines = logView()->toPlainText().split(QLatin1Char('\n'));
-    // The identity query (for the provisioning record), then seven commands, each answered.
-    ASSERT_EQ(lines.size(), 2 + 2 * 7);
-    EXPECT_TRUE(lines[0].endsWith(u("发送  AT+MINFO\\r\\n  （第1次发送）"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(u("接收  +MINFO: cloudcfg-sim"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(u("发送  AT+CLRVAR?\\r\\n  （第1次发送）"))) << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].contains(u("接收  OK\\r\\n  （应答用时"))) << lines[3].toStdString();
-    EXPECT_TRUE(lines[4].contains(QLatin1String("AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,******,300,")))
-        << lines[4].toStdString();
-    EXPECT_FALSE(logView()->toPlainText().contains(QLatin1String("secret")));
-    // Sent and received lines differ in colour.
-    const QTextBlock sent = logView()->document()->findBlockByNumber(0);
-    const QTextBlock received = sent.next();
-    EXPECT_NE(sent.begin().fragment().charFormat().foreground().color(),
-              received.begin().fragment().charFormat().foreground().color());
+    const QStringList lines = logText().split(QLatin1Char('\n'));
+    // The port's header, the identity query (for the provisioning record), then seven commands, each answered.
+    ASSERT_EQ(lines.size(), 1 + 2 + 2 * 7);
+    // The header: the port, its line's settings and the date it was opened.
+    const QRegularExpression header(
+        u("^串口 (.+)，\\d+ [5-8][NOEMS?](1|1\\.5|2)，打开于 (\\d{4}-\\d\\d-\\d\\d) \\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpressionMatch match = header.match(lines[0]);
+    ASSERT_TRUE(match.hasMatch()) << lines[0].toStdString();
+    EXPECT_EQ(match.captured(1), sim.devicePath());
+    EXPECT_EQ(match.captured(3), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_TRUE(lines[1].endsWith(u("发送  AT+MINFO\\r\\n  （第1次发送）"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(u("接收  +MINFO: cloudcfg-sim"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(u("发送  AT+CLRVAR?\\r\\n  （第1次发送）"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains(u("接收  OK\\r\\n  （应答用时"))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[5].contains(QLatin1String("AT+DSCADDRV2@mqtt,mqtt.example.net,1883,user,******,300,")))
+        << lines[5].toStdString();
+    EXPECT_FALSE(logText().contains(QLatin1String("secret")));
+    // Time, direction and bytes in their columns; sent and received rows differ in colour.
+    const QTreeWidgetItem *sent = logView()->topLevelItem(3);
+    const QTreeWidgetItem *received = logView()->topLevelItem(4);
+    EXPECT_EQ(sent->text(1), u("发送"));
+    EXPECT_EQ(sent->text(2), u("AT+CLRVAR?\\r\\n  （第1次发送）"));
+    EXPECT_EQ(received->text(1), u("接收"));
+    EXPECT_NE(sent->foreground(2).color(), received->foreground(2).color());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traffic.txt"));
@@ -135,7 +147,7 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    EXPECT_EQ(QString::fromUtf8(bytes), logView()->toPlainText() + QLatin1Char('\n'));
+    EXPECT_EQ(QString::fromUtf8(bytes), logText() + QLatin1Char('\n'));
     EXPECT_FALSE(bytes.contains("secret"));
     // A folder that does not exist: the reason is told and nothing is written.
     ModalUi::setNextFileName(dir.filePath(QStringLiteral("missing/traffic.txt")));
@@ -145,7 +157,8 @@ TEST_F(TrafficWindow, ThePaneShowsTheDownloadLiveInTwoColoursWithThePasswordMask
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 
     control<QPushButton>(&window, "ButtonClearLog")->click();
-    EXPECT_TRUE(logView()->toPlainText().isEmpty());
+    EXPECT_EQ(logView()->topLevelItemCount(), 0);
+    EXPECT_TRUE(logText().isEmpty());
     EXPECT_TRUE(log().records().isEmpty());
 }
 
@@ -240,7 +253,7 @@ TEST_F(TrafficWindow, ConsoleSendsTypedCommandsAndKeepsTheirHistory)
     typeCommand("AT+CSQ?");
     EXPECT_EQ(replyBox().remove(QLatin1Char('\r')), QStringLiteral("+CSQ: 24,99\nOK\n"));
     EXPECT_TRUE(line->text().isEmpty());
-    EXPECT_TRUE(logView()->toPlainText().contains(QLatin1String("AT+CSQ?\\r\\n")));
+    EXPECT_TRUE(logText().contains(QLatin1String("AT+CSQ?\\r\\n")));
 
     typeCommand("AT+NOSUCH");
     EXPECT_EQ(replyBox().remove(QLatin1Char('\r')), QStringLiteral("ERROR\n"));
@@ -297,3 +310,47 @@ TEST_F(TrafficWindow, AFailedEntryIntoConfigurationModeExplainsItself)
 }
 
 } // namespace
+
+TEST_F(TrafficWindow, TheReplyNoteShowsTheWholeDiagnosisUntilACommandSucceeds)
+{
+    SimProcess sim; // silent until it is put into configuration mode
+    ASSERT_NO_FATAL_FAILURE(start(sim));
+    QLabel *note = control<QLabel>(&window, "LabelReplyNote");
+    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    // Every line of the diagnosis, wrapped to the box's width: the cause too, not only in a tool tip.
+    const QStringList lines = replyNote().split(QLatin1Char('\n'));
+    EXPECT_GE(lines.size(), 3) << replyNote().toStdString();
+    EXPECT_TRUE(replyNote().contains(u("没有进入配置模式"))) << replyNote().toStdString();
+    EXPECT_TRUE(note->wordWrap());
+    EXPECT_TRUE(note->isVisible());
+    // The layout gives the note the height of all its lines.
+    EXPECT_TRUE(QTest::qWaitFor([note] { return note->height() >= note->heightForWidth(note->width()); }, 2000))
+        << note->height() << " " << note->heightForWidth(note->width());
+
+    control<QPushButton>(&window, "Button1")->click();
+    EXPECT_EQ(messages(), QStringList{u("成功进入配置模式！")});
+    EXPECT_EQ(replyNote(), QString());
+    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    EXPECT_EQ(replyNote(), u("信号强度：-65 dBm（优）"));
+}
+
+TEST_F(TrafficWindow, AnotherPortOpenedIsANewHeaderInTheLog)
+{
+    SimProcess first({QStringLiteral("--config-mode")});
+    SimProcess second({QStringLiteral("--config-mode")});
+    ASSERT_NO_FATAL_FAILURE(start(first));
+    typeCommand("AT+CSQ?");
+    control<QPushButton>(&window, "ButtonOpen")->click(); // closed
+    ASSERT_NO_FATAL_FAILURE(start(second));
+    typeCommand("AT+CSQ?");
+
+    QStringList headers;
+    for (const QString &line : logText().split(QLatin1Char('\n'))) {
+        if (line.startsWith(u("串口 ")))
+            headers << line;
+    }
+    ASSERT_EQ(headers.size(), 2) << logText().toStdString();
+    EXPECT_TRUE(headers[0].startsWith(u("串口 %1，").arg(first.devicePath())));
+    EXPECT_TRUE(headers[1].startsWith(u("串口 %1，").arg(second.devicePath())));
+    EXPECT_TRUE(logText().split(QLatin1Char('\n')).first().startsWith(u("串口 ")));
+}

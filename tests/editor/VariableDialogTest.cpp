@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -95,6 +96,22 @@ protected:
     std::unique_ptr<NewVariableDialog> dialog;
 };
 
+// OK and Cancel lie side by side, OK first, under every other control of the dialog.
+void expectButtonsBelowTheControls(QDialog *dialog)
+{
+    dialog->layout()->activate();
+    const QWidget *ok = control<QWidget>(dialog, "ButtonOk");
+    const QWidget *cancel = control<QWidget>(dialog, "ButtonCancel");
+    EXPECT_EQ(ok->y(), cancel->y());
+    EXPECT_LT(ok->geometry().right(), cancel->x());
+    for (const QWidget *c : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (c != ok && c != cancel && !c->isWindow() && !c->isHidden()) {
+            EXPECT_LE(c->geometry().bottom(), ok->y()) << c->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(dialog->rect().contains(cancel->geometry()));
+}
+
 } // namespace
 
 TEST_F(FormNewTest, ControlsCarryTheirNamesItemsAndFirstValues)
@@ -158,7 +175,7 @@ TEST_F(FormNewTest, ControlsCarryTheirNamesItemsAndFirstValues)
     EXPECT_EQ(control<QLabel>(dialog, "LabelAli32Bit")->text(), u("32位寄存器高低字节顺序"));
     EXPECT_EQ(control<QPushButton>(dialog, "ButtonOk")->text(), u("确定"));
     EXPECT_EQ(control<QPushButton>(dialog, "ButtonCancel")->text(), u("取消"));
-    EXPECT_EQ(control<QPushButton>(dialog, "ButtonOk")->x(), 96);
+    expectButtonsBelowTheControls(dialog.get());
     EXPECT_TRUE(dialog->isModal());
 }
 
@@ -571,7 +588,7 @@ protected:
 TEST_F(FormModifyTest, ShowLoadsTheEntryUnderEdit)
 {
     EXPECT_EQ(dialog->windowTitle(), u("修改变量"));
-    EXPECT_EQ(control<QPushButton>(dialog, "ButtonOk")->x(), 88);
+    expectButtonsBelowTheControls(dialog.get());
 
     addEntry(makeEntry("A", Reg0X, DataBit));
     TVariableRecord e = makeEntry("Flow2", Reg4X, DataFloat, 200, 65535);

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,9 +192,15 @@ TEST_F(EnglishWindowTest, WindowPagesAndDialogsShowNoChinese)
     EXPECT_TRUE(withChinese(texts).isEmpty()) << withChinese(texts).join(QLatin1Char('\n')).toStdString();
     // No English caption runs into the control beside it where the Chinese one does not (how wide a text is
     // depends on the fonts present, so the Chinese window is the measure).
+    // Measured as shown, where the layouts have placed every control.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QStringList overlaps = overlappingCaptions(window.get());
     installLanguage(Language::Chinese);
-    for (const QString &chinese : overlappingCaptions(std::make_unique<MainWindow>(*state).get()))
+    const auto chineseWindow = std::make_unique<MainWindow>(*state);
+    chineseWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chineseWindow.get()));
+    for (const QString &chinese : overlappingCaptions(chineseWindow.get()))
         overlaps.removeAll(chinese);
     ASSERT_TRUE(installLanguage(Language::English));
     EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(QLatin1Char('\n')).toStdString();

@@ -356,39 +356,58 @@ TEST_F(MainWindowTest, EnlargingTheWindowGrowsTheListAndTheReplyBoxOnly)
 {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    QWidget *variablePage = control<QWidget>(w, "TabSheet1");
-    QWidget *settingsPage = control<QWidget>(w, "TabSheet3");
     auto *list = control<QTreeWidget>(w, "ListView1");
     auto *reply = control<QTextEdit>(w, "RichEdit1");
-    const auto placeOn = [](const QWidget *c, const QWidget *page) {
-        return QRect(c->mapTo(page, QPoint()), c->size());
+    const auto onWindow = [this](const char *name) {
+        const QWidget *c = control<QWidget>(w, name);
+        return QRect(c->mapTo(w.get(), QPoint()), c->size());
     };
-    // The controls that keep their place, on the window.
-    const QStringList fixed = {"ButtonNew",  "ButtonDel", "ButtonDownload",   "Button2",     "ComboBoxDownCom",
-                               "ButtonOpen", "GroupBox1", "RzSpinEditComInt", "ProgressBar1"};
-    QList<QRect> before;
-    for (const QString &name : fixed) {
-        const QWidget *c = control<QWidget>(w, name.toLatin1().constData());
-        before << placeOn(c, w.get());
-    }
-
-    // At the design size everything is where the form puts it.
-    EXPECT_EQ(placeOn(list, variablePage), QRect(6, 7, 819, 489));
-    EXPECT_EQ(placeOn(reply, settingsPage), QRect(472, 432, 233, 57));
+    auto *pages = control<QTabWidget>(w, "PageControl1");
+    // The controls that keep their size on each page; the buttons under the list keep their distance from
+    // the bottom.
+    const QStringList fixed[2] = {{"ButtonNew", "ButtonDel", "ComboBoxDownCom", "ButtonOpen"},
+                                  {"ButtonDownload", "Button2", "GroupBox1", "RzSpinEditComInt", "ProgressBar1"}};
+    struct Measure {
+        QList<QSize> sizes;
+        QSize list, reply;
+        int buttonsToBottom = 0;
+    };
+    const auto measure = [&] {
+        Measure m;
+        for (int page : {0, 1}) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (const QString &name : fixed[page])
+                m.sizes << control<QWidget>(w, name.toLatin1().constData())->size();
+        }
+        pages->setCurrentIndex(0);
+        QApplication::processEvents();
+        m.list = list->size();
+        m.buttonsToBottom = w->height() - onWindow("ButtonNew").top();
+        EXPECT_GE(onWindow("ButtonNew").top(), onWindow("ListView1").bottom());
+        pages->setCurrentIndex(1);
+        QApplication::processEvents();
+        m.reply = reply->size();
+        return m;
+    };
+    const Measure before = measure();
     EXPECT_EQ(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "the window can be enlarged and maximised";
 
-    w->resize(w->size() + QSize(200, 150));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() == 1019; }, 2000)) << list->width();
-    EXPECT_EQ(placeOn(list, variablePage), QRect(6, 7, 1019, 639));
-    EXPECT_EQ(placeOn(reply, settingsPage), QRect(472, 432, 433, 207));
-    for (int i = 0; i < fixed.size(); ++i)
-        EXPECT_EQ(placeOn(control<QWidget>(w, fixed[i].toLatin1().constData()), w.get()), before[i])
-            << fixed[i].toStdString();
+    const QSize extra(200, 150);
+    w->resize(w->size() + extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->size() == before.reply + extra; }, 2000)) << reply->width();
+    const Measure larger = measure();
+    EXPECT_EQ(larger.list, before.list + extra);
+    EXPECT_EQ(larger.reply, before.reply + extra);
+    EXPECT_EQ(larger.sizes, before.sizes);
+    EXPECT_EQ(larger.buttonsToBottom, before.buttonsToBottom);
 
-    // Back at the design size the list and the reply box are as they were.
-    w->resize(w->size() - QSize(200, 150));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() == 819; }, 2000)) << list->width();
-    EXPECT_EQ(placeOn(reply, settingsPage), QRect(472, 432, 233, 57));
+    // Back at the first size the list and the reply box are as they were.
+    w->resize(w->size() - extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->size() == before.reply; }, 2000)) << reply->width();
+    const Measure back = measure();
+    EXPECT_EQ(back.list, before.list);
+    EXPECT_EQ(back.reply, before.reply);
 }
 
 TEST_F(MainWindowTest, BatchDownloadButtonOpensTheBatchWindowOnTheProject)
