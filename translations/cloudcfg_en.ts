@@ -1273,6 +1273,10 @@
     <context>
         <name>PlcReadControls</name>
         <message>
+            <source>写入…</source>
+            <translation>Write…</translation>
+        </message>
+        <message>
             <source>读取PLC</source>
             <translation>Read PLC</translation>
         </message>
