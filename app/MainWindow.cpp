@@ -185,7 +185,7 @@ std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
         return std::nullopt;
     }
     CollectSettings(m_settingsPage->values(), m_state.Settings);
-    return plcSerialLine(port, m_settingsPage->values(), m_state.Settings.SerialWord, problem);
+    return plcSerialLine(port, m_state.Settings.SerialWord, problem);
 }
 
 void MainWindow::rememberPorts()

@@ -67,7 +67,7 @@ QString settingsSection(const ReportContents &c)
         if (QLatin1String(field.name) == QLatin1String("SerialWord"))
             continue;
         // A field without a label of its own (the TCP registration packet beside its check box) goes by name.
-        const QString label = field.shownLabel();
+        const QString label = field.shownMessageLabel();
         rows.append({label.isEmpty() ? field.qualifiedName() : label, settingText(masked, field)});
     }
     return QStringLiteral("<h2>%1</h2>").arg(Tr::tr("项目设置").toHtmlEscaped()) +
