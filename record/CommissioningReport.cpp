@@ -66,7 +66,7 @@ QString settingsSection(const ReportContents &c)
             continue;
         if (QLatin1String(field.name) == QLatin1String("SerialWord"))
             continue;
-        // A field without a name for messages goes by its qualified name.
+        // A field without a label of its own (the TCP registration packet beside its check box) goes by name.
         const QString label = field.shownMessageLabel();
         rows.append({label.isEmpty() ? field.qualifiedName() : label, settingText(masked, field)});
     }

@@ -418,10 +418,6 @@
             <translation>SHA-256 (first 16 digits)</translation>
         </message>
         <message>
-            <source>第 %1 个变量：%2</source>
-            <translation>Variable %1: %2</translation>
-        </message>
-        <message>
             <source>调试报告</source>
             <translation>Commissioning report</translation>
         </message>
@@ -440,6 +436,10 @@
         <message>
             <source>无法写入报告“%1”：%2</source>
             <translation>Cannot write the report "%1": %2</translation>
+        </message>
+        <message>
+            <source>第 %1 个变量：%2</source>
+            <translation>Variable %1: %2</translation>
         </message>
     </context>
     <context>
@@ -1273,10 +1273,6 @@
     <context>
         <name>PlcReadControls</name>
         <message>
-            <source>写入…</source>
-            <translation>Write…</translation>
-        </message>
-        <message>
             <source>读取PLC</source>
             <translation>Read PLC</translation>
         </message>
@@ -1337,6 +1333,22 @@ Read now?</translation>
         <message>
             <source>停止读取</source>
             <translation>Stop Reading</translation>
+        </message>
+        <message>
+            <source>写入…</source>
+            <translation>Write…</translation>
+        </message>
+        <message>
+            <source>请只选择一个变量。</source>
+            <translation>Select exactly one variable.</translation>
+        </message>
+        <message>
+            <source>正在读取PLC。</source>
+            <translation>The PLC is being read.</translation>
+        </message>
+        <message>
+            <source>向PLC写入这个变量的一个测试值，然后读回</source>
+            <translation>Writes a test value of this variable into the PLC, then reads it back</translation>
         </message>
     </context>
     <context>
@@ -2246,12 +2258,16 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
             <translation>%1  received  (not the expected answer: waited %3 ms after send %2)</translation>
         </message>
         <message>
-            <source>（应答校验错误，已丢弃）</source>
-            <translation>(the answer failed its check and was discarded)</translation>
+            <source>%1  %2  （应答校验错误，已丢弃）</source>
+            <translation>%1  %2  (the answer failed its check and was discarded)</translation>
         </message>
         <message>
             <source>  （站%1 功能码%2）</source>
             <translation>  (station %1, function %2)</translation>
+        </message>
+        <message>
+            <source>（应答校验错误，已丢弃）</source>
+            <translation>(the answer failed its check and was discarded)</translation>
         </message>
         <message>
             <source>（无应答：第%1次发送后等了 %2 ms）</source>

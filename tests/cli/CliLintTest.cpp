@@ -195,7 +195,8 @@ TEST(CliLintDownload, WithoutStrictTheProblemsArePrintedAndEverythingIsSent)
     EXPECT_TRUE(lines.at(0).startsWith(u("警告：第6个变量“Level”"))) << run;
     EXPECT_TRUE(lines.at(1).startsWith(u("错误：第7个变量“Total”"))) << run;
     EXPECT_EQ(lines.last(), u("下载成功！")) << run;
-    EXPECT_EQ(sim.log(), commands.out);
+    // The identity query for the provisioning record, then exactly what `commands` shows.
+    EXPECT_EQ(sim.log(), "AT+MINFO\r\n" + commands.out);
 }
 
 TEST(CliLintDownload, StrictSendsATableWithWarningsOnly)
@@ -212,7 +213,8 @@ TEST(CliLintDownload, StrictSendsATableWithWarningsOnly)
         {QStringLiteral("download"), project, QStringLiteral("--port"), sim.devicePath(), QStringLiteral("--strict")});
     EXPECT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.errText().startsWith(u("警告：第6个变量“Level”"))) << run;
-    EXPECT_EQ(sim.log(), commands.out);
+    // The identity query for the provisioning record, then exactly what `commands` shows.
+    EXPECT_EQ(sim.log(), "AT+MINFO\r\n" + commands.out);
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(BatchWindow, ATableWithProblemsStartsOnlyWhenTheQuestionIsAnsweredSo)
     child<QPushButton>("ButtonBatchStart")->click();
     ASSERT_TRUE(done.wait(30000));
     const QByteArray log = sims.at(0)->log();
-    EXPECT_TRUE(log.startsWith("AT+CLRVAR?\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.startsWith("AT+MINFO\r\nAT+CLRVAR?\r\n")) << log.toStdString();
     EXPECT_EQ(log.count("AT+CLRVAR?"), 1) << "nothing was sent before the answer";
     EXPECT_TRUE(log.endsWith("AT+SET4X@1,3,1,1,0,V3,0,0\r\n")) << log.toStdString();
 }

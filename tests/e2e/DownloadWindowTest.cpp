@@ -177,9 +177,11 @@ TEST_F(DownloadWindow, ASlowDownloadStartedByF5OnTheVariablePageShowsItsBarAndSt
     EXPECT_TRUE(messages().first().startsWith(u("下载已停止："))) << messages().first().toStdString();
     EXPECT_FALSE(downloadBar()->isVisible());
     EXPECT_FALSE(stop->isVisible());
-    // The gateway got a beginning of the plan, each command once, and nothing of a second download.
-    EXPECT_TRUE(fixture::WorkedExampleBytes.startsWith(sim.log())) << sim.log().toStdString();
-    EXPECT_LT(sim.log().size(), fixture::WorkedExampleBytes.size());
+    // The gateway got the identity query and a beginning of the plan, each command once, and nothing of a
+    // second download.
+    const QByteArray whole = "AT+MINFO\r\n" + fixture::WorkedExampleBytes;
+    EXPECT_TRUE(whole.startsWith(sim.log())) << sim.log().toStdString();
+    EXPECT_LT(sim.log().size(), whole.size());
 }
 
 TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandForm)

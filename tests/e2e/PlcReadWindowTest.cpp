@@ -2,6 +2,7 @@
 // the column "当前值" with its tooltip and red failures, the selected rows only, the continuous reading and
 // its stop, and a port the window holds open for the gateway.
 #include "ControlLookup.h"
+#include "DevicePanel.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PlcReadControls.h"
@@ -205,6 +206,9 @@ TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
 TEST_F(PlcReadWindow, APortTheWindowHoldsForTheGatewayIsNamedPlainly)
 {
     control<QPushButton>(window.get(), "ButtonOpen")->click();
+    // The port opens on the device session's thread.
+    auto *panel = control<DevicePanel>(window.get(), "DevicePanel");
+    ASSERT_TRUE(waitFor([panel] { return !panel->openPortName().isEmpty(); }, 10000));
     ModalUi::clearShown();
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     readButton()->click();

@@ -237,13 +237,17 @@ TEST_F(EnglishWindowTest, ListRowsTranslateTheProgramsTextsOnly)
     ASSERT_EQ(list->topLevelItemCount(), 3);
     const struct {
         QString name, unit;
-        QStringList shown; // every column but the name and the unit
+        QStringList shown; // every column but the name and the unit (the PLC's value is empty until read)
     } rows[] = {
         {QStringLiteral("Temp1"),
          u("摄氏度"),
-         {"1", "Signed 32-bit", "4X(D)100", "0", "Low word first", "Read/write", "On", "Stored", "5 min"}},
-        {u("压力"), u("千帕"), {"1", "Float", "3X(D)100", "0", "Low word first", "Read only", "Off", "Not stored", ""}},
-        {QStringLiteral("Run"), QString(), {"1", "Bit", "0X(M)100", "0", "NULL", "Read only", "Off", "Not stored", ""}},
+         {"1", "Signed 32-bit", "4X(D)100", "0", "Low word first", "Read/write", "On", "Stored", "5 min", ""}},
+        {u("压力"),
+         u("千帕"),
+         {"1", "Float", "3X(D)100", "0", "Low word first", "Read only", "Off", "Not stored", "", ""}},
+        {QStringLiteral("Run"),
+         QString(),
+         {"1", "Bit", "0X(M)100", "0", "NULL", "Read only", "Off", "Not stored", "", ""}},
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);

@@ -200,8 +200,8 @@ TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
     EXPECT_TRUE(newDialog()->editedRecord().has_value());
     EXPECT_EQ(state.Table.Count, 2);
     ASSERT_EQ(listView()->topLevelItemCount(), 2);
-    EXPECT_EQ(rowTexts(listView()->topLevelItem(1)),
-              QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "", u("只读"), u("不启用"), u("不存储"), ""}));
+    EXPECT_EQ(rowTexts(listView()->topLevelItem(1)), QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "",
+                                                                  u("只读"), u("不启用"), u("不存储"), "", ""}));
     // The selection is left as it was.
     EXPECT_EQ(listView()->selectedItems(), QList<QTreeWidgetItem *>{listView()->topLevelItem(0)});
     EXPECT_TRUE(ModalUi::shown().isEmpty());
@@ -390,7 +390,7 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
     }));
     EXPECT_EQ(rowTexts(listView()->topLevelItem(1)),
               QStringList({"2", u("10进制浮点数"), "4X(D)0", "4", u("低位前高位后"), "T2", "", u("只读"), u("不启用"),
-                           u("存储"), u("5分钟")}));
+                           u("存储"), u("5分钟"), ""}));
     listView()->setCurrentItem(listView()->topLevelItem(0));
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
