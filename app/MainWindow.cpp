@@ -97,6 +97,9 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     m_settingsPage->addDevicePanel(m_devicePanel);
     // The port strip sits on the right of the tab row, visible over both pages.
     m_pages->setCornerWidget(m_devicePanel->portStrip(), Qt::TopRightCorner);
+    // Both tabs stay whole beside the strip: the window's smallest width makes room for them, rather than
+    // scroll buttons that would lie over the strip.
+    m_pages->tabBar()->setUsesScrollButtons(false);
     // The download's bar and stop button lie below the pages, in sight whichever page is shown.
     layout->addWidget(m_devicePanel->downloadStrip());
     m_pages->setCurrentIndex(1);

@@ -316,7 +316,7 @@ TEST_F(TrafficWindow, TheReplyNoteShowsTheWholeDiagnosisUntilACommandSucceeds)
     SimProcess sim; // silent until it is put into configuration mode
     ASSERT_NO_FATAL_FAILURE(start(sim));
     QLabel *note = control<QLabel>(&window, "LabelReplyNote");
-    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    click("ButtonReadStrong");
     // Every line of the diagnosis, wrapped to the box's width: the cause too, not only in a tool tip.
     const QStringList lines = replyNote().split(QLatin1Char('\n'));
     EXPECT_GE(lines.size(), 3) << replyNote().toStdString();
@@ -327,10 +327,10 @@ TEST_F(TrafficWindow, TheReplyNoteShowsTheWholeDiagnosisUntilACommandSucceeds)
     EXPECT_TRUE(QTest::qWaitFor([note] { return note->height() >= note->heightForWidth(note->width()); }, 2000))
         << note->height() << " " << note->heightForWidth(note->width());
 
-    control<QPushButton>(&window, "Button1")->click();
+    click("Button1");
     EXPECT_EQ(messages(), QStringList{u("成功进入配置模式！")});
     EXPECT_EQ(replyNote(), QString());
-    control<QPushButton>(&window, "ButtonReadStrong")->click();
+    click("ButtonReadStrong");
     EXPECT_EQ(replyNote(), u("信号强度：-65 dBm（优）"));
 }
 
@@ -340,7 +340,8 @@ TEST_F(TrafficWindow, AnotherPortOpenedIsANewHeaderInTheLog)
     SimProcess second({QStringLiteral("--config-mode")});
     ASSERT_NO_FATAL_FAILURE(start(first));
     typeCommand("AT+CSQ?");
-    control<QPushButton>(&window, "ButtonOpen")->click(); // closed
+    control<QPushButton>(&window, "ButtonOpen")->click(); // closed on the session's thread
+    ASSERT_TRUE(waitUntil([this] { return !panel()->isPortOpen(); }));
     ASSERT_NO_FATAL_FAILURE(start(second));
     typeCommand("AT+CSQ?");
 
