@@ -7,6 +7,7 @@
 #include "RowTexts.h"
 #include "SerialLine.h"
 #include "TrafficLog.h"
+#include "TrafficRunLog.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -66,50 +67,6 @@ extern "C" void onInterrupt(int)
     interrupted.store(true);
     std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
 }
-
-// The traffic log of the read: --log LOG writes every record at the end (atomically, the file is checked
-// first), -v prints each on standard error as it is made.
-class TrafficRunLog {
-public:
-    bool start(const Arguments &a)
-    {
-        const bool verbose = a.has(QStringLiteral("verbose"));
-        if (a.hasValue(QStringLiteral("log"))) {
-            m_path = a.value(QStringLiteral("log"));
-            if (const atomicfile::Outcome checked = atomicfile::checkWritable(m_path); !checked.ok()) {
-                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, checked.message));
-                return false;
-            }
-        }
-        m_used = !m_path.isEmpty() || verbose;
-        m_log.setSink([this, verbose](const TrafficRecord &r) {
-            const QString line = trafficLineForScripts(r);
-            if (verbose)
-                printErr(line);
-            if (!m_path.isEmpty())
-                m_lines += line.toUtf8() + '\n';
-        });
-        return true;
-    }
-    TrafficLog *log() { return m_used ? &m_log : nullptr; }
-    bool finish()
-    {
-        m_log.flush();
-        if (m_path.isEmpty())
-            return true;
-        if (const atomicfile::Outcome written = atomicfile::write(m_path, m_lines); !written.ok()) {
-            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, written.message));
-            return false;
-        }
-        return true;
-    }
-
-private:
-    TrafficLog m_log;
-    QString m_path; // of --log; empty without it
-    QByteArray m_lines;
-    bool m_used = false;
-};
 
 struct ReadSettings {
     ReadJob job;

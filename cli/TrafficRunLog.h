@@ -1,34 +1,30 @@
 #pragma once
-// The traffic log of a command that talks Modbus: --log LOG writes every record at the end (the file is
-// checked first), -v prints each on standard error as it is made.
+// The traffic log of a command that talks Modbus: --log LOG writes every record at the end through the
+// checked writer (a full disk keeps the old file and says so), -v prints each on standard error as it is made.
+#include "AtomicFile.h"
 #include "Cli.h"
 #include "TrafficLog.h"
-
-#include <QSaveFile>
-
-#include <memory>
 
 namespace cli {
 
 class TrafficRunLog {
 public:
-    // False, with the message printed, when the log file cannot be written.
     bool start(const Arguments &a)
     {
         const bool verbose = a.has(QStringLiteral("verbose"));
         if (a.hasValue(QStringLiteral("log"))) {
-            m_file = std::make_unique<QSaveFile>(a.value(QStringLiteral("log")));
-            if (!m_file->open(QIODevice::WriteOnly)) {
-                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_file->fileName(), m_file->errorString()));
+            m_path = a.value(QStringLiteral("log"));
+            if (const atomicfile::Outcome checked = atomicfile::checkWritable(m_path); !checked.ok()) {
+                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, checked.message));
                 return false;
             }
         }
-        m_used = m_file || verbose;
+        m_used = !m_path.isEmpty() || verbose;
         m_log.setSink([this, verbose](const TrafficRecord &r) {
             const QString line = trafficLineForScripts(r);
             if (verbose)
                 printErr(line);
-            if (m_file)
+            if (!m_path.isEmpty())
                 m_lines += line.toUtf8() + '\n';
         });
         return true;
@@ -36,11 +32,11 @@ public:
     TrafficLog *log() { return m_used ? &m_log : nullptr; }
     bool finish()
     {
-        if (!m_file)
+        m_log.flush();
+        if (m_path.isEmpty())
             return true;
-        m_file->write(m_lines);
-        if (!m_file->commit()) {
-            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_file->fileName(), m_file->errorString()));
+        if (const atomicfile::Outcome written = atomicfile::write(m_path, m_lines); !written.ok()) {
+            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, written.message));
             return false;
         }
         return true;
@@ -48,7 +44,7 @@ public:
 
 private:
     TrafficLog m_log;
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_path; // of --log; empty without it
     QByteArray m_lines;
     bool m_used = false;
 };
