@@ -92,9 +92,6 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project);
 int runNew(const QStringList &args);
 int runRecords(const QStringList &args);
 int runReport(const QStringList &args);
-// Adds a download to the provisioning record that --record-db names (else the configured one); a record
-// that could not be written is said on standard error and changes nothing else.
-void recordForCli(const DownloadFacts &facts, const Arguments &a);
 int runSet(const QStringList &args);
 int runEnterConfig(const QStringList &args);
 int runAt(const QStringList &args);

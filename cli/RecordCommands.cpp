@@ -121,13 +121,6 @@ bool openRecord(RecordStore &store)
 
 } // namespace
 
-void recordForCli(const DownloadFacts &facts, const Arguments &a)
-{
-    const RecordingOutcome outcome = recordDownload(facts, a.value(QStringLiteral("record-db")));
-    if (!outcome.written)
-        printErr(outcome.message);
-}
-
 int runRecords(const QStringList &args)
 {
     const QString command = QStringLiteral("records");
