@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <memory>
 
+struct ReadJob;
+struct ReadRound;
+class TrafficLog;
+
 namespace cli {
 
 // Exit status of the tool.
@@ -79,6 +83,10 @@ int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments 
 // Control characters and backslashes of a text written as escapes, so a text keeps to one field of a
 // tab-separated line.
 QString escapeField(const QString &text);
+
+// Reads job's variables from the PLC once, running the event loop until the round ends, then closes the
+// port. Frames go to log when it is given.
+ReadRound readOnce(const ReadJob &job, TrafficLog *log);
 
 int runShow(const QStringList &args);
 int runCommands(const QStringList &args);

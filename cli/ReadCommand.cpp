@@ -6,10 +6,12 @@
 #include "PlcReader.h"
 #include "RowTexts.h"
 #include "SerialLine.h"
+#include "TestReadout.h"
 #include "TrafficLog.h"
 #include "TrafficRunLog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,18 +139,13 @@ QJsonObject jsonOf(const TVariableRecord &entry, const RowReading &r)
 
 QString plainLineOf(const TVariableRecord &entry, const RowReading &r)
 {
-    QStringList fields{escapeField(gbk::decode(entry.VarName.text())), QString::number(entry.StationAddress()),
-                       variableRowTexts(entry).at(2)};
-    if (!r.reading.ok()) {
-        fields << escapeField(r.reading.error);
-    } else {
-        const QString unit = gbk::decode(entry.VarUnit.text());
-        fields << valueText(*r.variable, *r.reading.value) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
-    }
-    if (r.variable && !r.reading.raw.isEmpty())
-        fields << rawText(*r.variable, r.reading.raw);
-    if (r.variable && r.reading.otherOrder)
-        fields << Tr::tr("另一字序：%1").arg(otherOrderText(*r.variable, *r.reading.otherOrder));
+    const ReadoutLine line = readoutLine(entry, r, {});
+    QStringList fields{escapeField(line.name), line.station, line.address,
+                       escapeField(line.ok() ? line.value : line.error)};
+    if (!line.raw.isEmpty())
+        fields << line.raw;
+    if (!line.otherOrder.isEmpty())
+        fields << Tr::tr("另一字序：%1").arg(line.otherOrder);
     return fields.join(QLatin1Char('\t'));
 }
 
@@ -178,6 +175,22 @@ bool allRead(const TableReadList &list, const ReadRound &round)
 }
 
 } // namespace
+
+ReadRound readOnce(const ReadJob &job, TrafficLog *log)
+{
+    PlcReader reader;
+    reader.setTrafficLog(log);
+    ReadRound round;
+    QEventLoop loop;
+    QObject::connect(&reader, &PlcReader::finished, &loop, [&](const ReadRound &r) {
+        round = r;
+        loop.quit();
+    });
+    QTimer::singleShot(0, &reader, [&] { reader.read(job); });
+    loop.exec();
+    reader.closePort();
+    return round;
+}
 
 int runRead(const QStringList &args)
 {

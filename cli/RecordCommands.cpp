@@ -4,8 +4,11 @@
 #include "CommissioningReport.h"
 #include "Csv.h"
 #include "DownloadRecorder.h"
+#include "PlcReader.h"
 #include "RecordQueue.h"
 #include "RecordStore.h"
+#include "SerialLine.h"
+#include "TestReadout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,14 +44,25 @@ const char *const RecordsHelp =
     "  -h, --help      Show this help.\n";
 
 const char *const ReportHelp =
-    "Usage: cloudcfg-cli report FILE OUT.pdf [--record-db DB]\n"
+    "Usage: cloudcfg-cli report FILE OUT.pdf [--read-port PORT] [--record-db DB]\n"
     "\n"
     "Writes the commissioning report of the project file FILE as a PDF: its settings (secrets masked), its\n"
-    "variable table, the check of that table and the downloads of FILE in the provisioning record.\n"
+    "variable table, the check of that table, the values read from the PLC (with --read-port) and the\n"
+    "downloads of FILE in the provisioning record.\n"
+    "\n"
+    "With --read-port, every variable is read from the PLC first, over Modbus RTU on PORT with the PLC serial\n"
+    "settings of FILE, as \"cloudcfg-cli read\" reads them; the report shows each value or why it could not\n"
+    "be read, with the time of the read. Unplug the gateway from the PLC's line first.\n"
+    "\n"
+    "Exit status: 0 the report was written (and every variable was read), 1 the report was written but a\n"
+    "variable could not be read, 2 a usage, file or port problem: no report was written.\n"
     "\n"
     "Options:\n"
-    "  --record-db DB  The record to read the downloads from (see \"cloudcfg-cli records --help\").\n"
-    "  -h, --help      Show this help.\n";
+    "  --read-port PORT  The serial port on the PLC's line to read the values from, e.g. /dev/ttyUSB0.\n"
+    "  --record-db DB    The record to read the downloads from (see \"cloudcfg-cli records --help\").\n"
+    "  -h, --help        Show this help.\n";
+
+constexpr int ReportReadTimeoutMs = 1000; // as cloudcfg-cli read waits for each answer
 
 // Parses args with parser; prints the help or the problem. GoOn, or the exit status.
 int parseCommand(QCommandLineParser &parser, const QString &command, const char *help, const QStringList &args,
@@ -167,12 +181,54 @@ int runRecords(const QStringList &args)
     return printOut(recordsTable(*records)) ? Done : Unusable;
 }
 
+// Reads the project's table from the PLC on port into the report. Done when every variable was read,
+// DeviceFailed when some were not (they are in the report with their error), Unusable (printed) when the
+// line is wrong or the port cannot be opened.
+int readForReport(const OpenedProject &project, const QString &port, ReportContents &contents)
+{
+    if (port.trimmed().isEmpty())
+        return usageError(QStringLiteral("report"), QStringLiteral("--read-port needs a port name"));
+    QString error;
+    const std::optional<SerialLine> line = plcSerialLine(port, project.shown.SerialWord, &error);
+    if (!line) {
+        printErr(error);
+        return Unusable;
+    }
+    const TableReadList list = tableReadList(project.table);
+    ReadRound round;
+    const QDateTime at = QDateTime::currentDateTime();
+    if (!list.variables.isEmpty()) {
+        ReadJob job;
+        job.variables = list.variables;
+        job.line = *line;
+        job.timeoutMs = ReportReadTimeoutMs;
+        round = readOnce(job, nullptr);
+        if (!round.failure.isEmpty() && round.requests == 0) { // the port could not be opened
+            printErr(round.failure);
+            return Unusable;
+        }
+    }
+    contents.readout = readoutLines(project.table, list, round, at);
+    contents.readoutNote = QCoreApplication::translate("CommissioningReport", "从 %1（%2）读取，%3 次请求。")
+                               .arg(port, serialLineText(*line))
+                               .arg(round.requests);
+    if (!round.failure.isEmpty())
+        printErr(round.failure);
+    for (unsigned station : round.silentStations)
+        printErr(silentStationText(station));
+    const bool allRead = list.problems.isEmpty() && round.allRead();
+    if (!allRead)
+        printErr(QCoreApplication::translate("CommissioningReport", "有变量没有读到，报告中写明了原因。"));
+    return allRead ? Done : DeviceFailed;
+}
+
 int runReport(const QStringList &args)
 {
     const QString command = QStringLiteral("report");
     QCommandLineParser parser;
     const QCommandLineOption db(QStringLiteral("record-db"), {}, QStringLiteral("DB"));
-    parser.addOption(db);
+    const QCommandLineOption readPort(QStringLiteral("read-port"), {}, QStringLiteral("PORT"));
+    parser.addOptions({db, readPort});
     if (const int early = parseCommand(parser, command, ReportHelp, args, 2); early != GoOn)
         return early;
     const QString projectPath = parser.positionalArguments().at(0);
@@ -181,6 +237,12 @@ int runReport(const QStringList &args)
         return Unusable;
 
     ReportContents contents;
+    int status = Done;
+    if (parser.isSet(readPort)) {
+        status = readForReport(*project, parser.value(readPort), contents);
+        if (status == Unusable)
+            return Unusable;
+    }
     contents.projectPath = QFileInfo(projectPath).absoluteFilePath();
     contents.settings = project->shown;
     contents.table = project->table;
@@ -193,7 +255,7 @@ int runReport(const QStringList &args)
         printErr(error);
         return Unusable;
     }
-    return Done;
+    return status;
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "TableCheck.h"
 
+#include "AtomicFile.h"
 #include "DownloadPlan.h"
 #include "OpenedSettings.h"
 #include "RecordQueue.h"
@@ -10,6 +11,7 @@
 #include "SettingsFields.h"
 #include "VariableRules.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace {
@@ -92,6 +93,28 @@ QString variablesSection(const ReportContents &c)
     return html + QStringLiteral("</ul>");
 }
 
+QString readoutSection(const ReportContents &c)
+{
+    QString html = QStringLiteral("<h2>%1</h2>").arg(Tr::tr("试读值").toHtmlEscaped());
+    if (!c.readoutNote.isEmpty())
+        html += QStringLiteral("<p>%1</p>").arg(c.readoutNote.toHtmlEscaped());
+    if (c.readout.isEmpty())
+        return html +
+               QStringLiteral("<p>%1</p>").arg(Tr::tr("没有试读值：生成报告前没有从PLC读取变量。").toHtmlEscaped());
+    int failed = 0;
+    QList<QStringList> rows;
+    for (const ReadoutLine &line : c.readout) {
+        failed += line.ok() ? 0 : 1;
+        rows.append({line.name, line.station, line.address, line.ok() ? line.value : Tr::tr("失败：%1").arg(line.error),
+                     line.raw, line.otherOrder, line.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
+    html += QStringLiteral("<p>%1</p>")
+                .arg(Tr::tr("%1 个变量，%2 个读取失败。").arg(c.readout.size()).arg(failed).toHtmlEscaped());
+    return html + table({Tr::tr("变量"), Tr::tr("站号"), Tr::tr("地址"), Tr::tr("值"), Tr::tr("原始值"),
+                         Tr::tr("另一字序"), Tr::tr("读取时间")},
+                        rows);
+}
+
 QString recordsSection(const ReportContents &c)
 {
     QString html = QStringLiteral("<h2>%1</h2>").arg(Tr::tr("下载记录").toHtmlEscaped());
@@ -152,20 +175,18 @@ QString reportHtml(const ReportContents &c)
             .arg(
                 Tr::tr("项目：%1").arg(c.projectPath.isEmpty() ? Tr::tr("（未保存）") : c.projectPath).toHtmlEscaped(),
                 Tr::tr("生成时间：%1").arg(c.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t"))).toHtmlEscaped());
-    html += settingsSection(c) + variablesSection(c) + recordsSection(c);
+    html += settingsSection(c) + variablesSection(c) + readoutSection(c) + recordsSection(c);
     return html + QStringLiteral("</body></html>");
 }
 
 bool writeReportPdf(const ReportContents &contents, const QString &path, QString *error)
 {
-    // Written in full to a temporary file first, so a failed report never leaves half a file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = Tr::tr("无法写入报告“%1”：%2").arg(path, file.errorString());
-        return false;
-    }
+    // Laid out in memory, then written in full through the checked writer, so a failed report (a full disk
+    // included) never leaves half a file behind or passes for written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setTitle(Tr::tr("调试报告"));
         writer.setCreator(QStringLiteral("cloudcfg"));
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -183,8 +204,9 @@ bool writeReportPdf(const ReportContents &contents, const QString &path, QString
         document.setHtml(reportHtml(contents));
         document.print(&writer);
     }
-    if (!file.commit()) {
-        *error = Tr::tr("无法写入报告“%1”：%2").arg(path, file.errorString());
+    const atomicfile::Outcome written = atomicfile::write(path, pdf.data());
+    if (!written.ok()) {
+        *error = written.message; // names the file and what failed
         return false;
     }
     return true;

@@ -1,9 +1,10 @@
 #pragma once
 // The commissioning report handed to the customer: the project's settings (secrets masked), its variable
-// table, the check of that table and the downloads recorded for the project, as a PDF made with Qt's own
-// PDF writer. Needs a QGuiApplication (fonts); no widgets.
+// table, the check of that table, the last values read from the PLC and the downloads recorded for the project, as a
+// PDF made with Qt's own PDF writer. Needs a QGuiApplication (fonts); no widgets.
 #include "DownloadRecord.h"
 #include "Model.h"
+#include "TestReadout.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +17,8 @@ struct ReportContents {
     VariableTable table;
     QList<DownloadRecord> records; // this project's, newest first
     QString recordProblem;         // why the records could not be read; empty when they could
+    QList<ReadoutLine> readout;    // the last test read of each row, in table order; empty when none was made
+    QString readoutNote;           // how the values were read (port, line) or why they are missing
     QDateTime madeAt;
 };
 

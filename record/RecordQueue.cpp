@@ -1,5 +1,7 @@
 #include "RecordQueue.h"
 
+#include "AtomicFile.h"
+
 #include "RecordStore.h"
 
 #include <QCoreApplication>
@@ -10,7 +12,6 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace {
 
@@ -45,18 +46,14 @@ QList<Entry> readEntries()
 
 bool writeEntries(const QList<Entry> &entries, QString *error)
 {
-    QSaveFile file(recordqueue::path());
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    // Through the checked writer: a full disk keeps the queue as it was instead of a cut-short one.
+    QByteArray bytes;
     for (const Entry &e : entries)
-        file.write(e.line + '\n');
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+        bytes += e.line + '\n';
+    const atomicfile::Outcome written = atomicfile::write(recordqueue::path(), bytes);
+    if (!written.ok())
+        *error = written.message;
+    return written.ok();
 }
 
 // Holds the queue for this thread and every other program while it lives.

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,61 @@ TEST(CliRead, BadInputExitsTwoWithAMessage)
         EXPECT_TRUE(run.out.isEmpty()) << run;
         EXPECT_TRUE(run.errText().contains(QLatin1String(c.message))) << c.message << run;
     }
+}
+
+// The text of a PDF as pdftotext reads it, without line breaks and blanks; empty when it cannot be read.
+QString flatPdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+}
+
+TEST(CliRead, TheReportReadsThePlcFirstAndShowsEachValueOrItsErrorWithTheTime)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing";
+    Bench b;
+    ASSERT_TRUE(b.start({entry("press", "kPa", Reg4X, 100, DataInt16, 1), entry("bad", "", Reg4X, 300, DataUInt16)}));
+    const QString pdf = b.dir.filePath(QStringLiteral("report.pdf"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const CliRun run =
+        runCli({QStringLiteral("report"), b.project, pdf, QStringLiteral("--read-port"), b.sim.devicePath()});
+    ASSERT_TRUE(run.finished) << run;
+    EXPECT_EQ(run.exitCode, 1) << "written, but one variable was not read" << run;
+    EXPECT_TRUE(run.errText().contains(u("报告中写明了原因"))) << run;
+    const QString text = flatPdfText(pdf);
+    for (const char *expected : {"试读值", "123.4kPa", "04D2", "失败：异常码02：非法数据地址", "1个读取失败"})
+        EXPECT_TRUE(text.contains(u(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(b.sim.devicePath())) << "the port read from" << text.toStdString();
+    EXPECT_GE(text.count(today), 3) << "the time of each read and of the report" << text.toStdString();
+
+    // Every variable read: status 0.
+    VariableTable one;
+    one.Entries[one.Count++] = entry("press", "kPa", Reg4X, 100, DataInt16, 1);
+    ASSERT_TRUE(projectfile::writeFile(b.project, TProjectSettings{}, one).ok());
+    EXPECT_EQ(
+        runCli({QStringLiteral("report"), b.project, pdf, QStringLiteral("--read-port"), b.sim.devicePath()}).exitCode,
+        0);
+    // Without --read-port the report says that no value was read, and the PLC hears nothing.
+    const qsizetype heard = b.sim.log().size();
+    ASSERT_EQ(runCli({QStringLiteral("report"), b.project, pdf}).exitCode, 0);
+    EXPECT_TRUE(flatPdfText(pdf).contains(u("没有试读值"))) << flatPdfText(pdf).toStdString();
+    EXPECT_EQ(b.sim.log().size(), heard);
+}
+
+TEST(CliRead, AReportWhosePortCannotBeOpenedIsNotWritten)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({entry("press", "", Reg4X, 100, DataInt16)}));
+    const QString pdf = b.dir.filePath(QStringLiteral("report.pdf"));
+    const CliRun run = runCli({QStringLiteral("report"), b.project, pdf, QStringLiteral("--read-port"),
+                               QStringLiteral("/dev/no-such-port-here")});
+    EXPECT_EQ(run.exitCode, 2) << run;
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("/dev/no-such-port-here"))) << run;
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST(CliRead, WatchPrintsAnObjectPerRoundUntilCtrlC)
