@@ -12,6 +12,7 @@
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "PortList.h"
+#include "ProjectDocument.h"
 #include "SecretMask.h"
 #include "SerialPortDevice.h"
 #include "SettingsPage.h"
@@ -47,8 +48,8 @@ constexpr int PortNameRole = Qt::UserRole;
 
 } // namespace
 
-DevicePanel::DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent)
-    : QWidget(parent), m_state(state), m_settings(settings)
+DevicePanel::DevicePanel(ProjectDocument &document, SettingsPage &settings, QWidget *parent)
+    : QWidget(parent), m_document(document), m_settings(settings)
 {
     setObjectName(QStringLiteral("DevicePanel"));
     m_sessionThread = std::make_unique<DeviceSessionThread>();
@@ -223,7 +224,7 @@ void DevicePanel::connectSession()
 
 void DevicePanel::storeSettings()
 {
-    CollectSettings(m_settings.values(), m_state.Settings);
+    collectSettingsInto(m_settings.values(), m_document);
 }
 
 bool DevicePanel::begin(Running what)
@@ -285,7 +286,7 @@ void DevicePanel::onOpenClicked()
         return;
     }
     QString error;
-    const std::optional<SerialLine> line = plcSerialLine(port, m_state.Settings.SerialWord, &error);
+    const std::optional<SerialLine> line = plcSerialLine(port, m_document.settings().SerialWord, &error);
     if (!line) {
         ModalUi::showMessage(this, error);
         return;
@@ -371,7 +372,7 @@ void DevicePanel::runQuery(DeviceQuery query, const QByteArray &command)
         return;
     storeSettings();
     begin(query == DeviceQuery::Console ? Running::Console : Running::Query);
-    emit queryRequested(query, command, settingsSecrets(m_state.Settings));
+    emit queryRequested(query, command, settingsSecrets(m_document.settings()));
 }
 
 void DevicePanel::onAnswered(const DeviceAnswer &answer)
@@ -439,13 +440,13 @@ void DevicePanel::onDownloadClicked()
     // The commands are built from the controls as they stand now.
     ProvisioningJob job;
     job.port = chosenPort();
-    job.plan = buildDownloadPlan(m_state.Settings, m_state.Table);
+    job.plan = buildDownloadPlan(m_document.settings(), m_document.table());
     if (!job.plan.ok()) {
         end();
         ModalUi::showMessage(this, job.plan.refusal);
         return;
     }
-    if (!askBeforeDownload(this, m_state.Table)) {
+    if (!askBeforeDownload(this, m_document.table())) {
         end();
         return;
     }
@@ -473,7 +474,7 @@ void DevicePanel::onProvisioned(const ProvisioningReport &report)
     QString message = report.outcome.message;
     DownloadFacts facts = provisioningFacts(m_provisionedPlan, report.outcome);
     facts.port = report.port;
-    facts.projectPath = m_state.ProjectPath;
+    facts.projectPath = m_document.path();
     // A record that cannot be written is said after the outcome and changes nothing about it.
     if (const RecordingOutcome recorded = recordDownload(facts); !recorded.written)
         message += QStringLiteral("\n\n") + recorded.message;

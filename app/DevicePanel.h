@@ -19,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class DropDownComboBox;
+class ProjectDocument;
 class SettingsPage;
 class TrafficLogWindow;
 
@@ -27,7 +28,7 @@ class DevicePanel : public QWidget {
 public:
     // Lies on the settings page below its groups; reads the serial line and the download's values from
     // settings and stores them into state before it uses them.
-    DevicePanel(ProjectState &state, SettingsPage &settings, QWidget *parent);
+    DevicePanel(ProjectDocument &document, SettingsPage &settings, QWidget *parent);
     ~DevicePanel() override;
 
     // The port strip (label, port box, open/close button); the window shows it beside the tab row.
@@ -111,7 +112,7 @@ private:
     // Shows a note under the reply box (wrapped to its width); an empty text clears it.
     void showReplyNote(const QString &text);
 
-    ProjectState &m_state;
+    ProjectDocument &m_document;
     DownloadPlan m_provisionedPlan; // what the download in progress sends, for its record
     SettingsPage &m_settings;
     std::unique_ptr<DeviceSessionThread> m_sessionThread;

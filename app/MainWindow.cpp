@@ -13,6 +13,7 @@
 #include "OpenedSettings.h"
 #include "PlcReadControls.h"
 #include "PortList.h"
+#include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
@@ -75,7 +76,7 @@ QString captionWithMarker(const QString &text)
 
 } // namespace
 
-MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
+MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow(parent), m_document(document)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(captionWithMarker(tr(MainWindowCaption)));
@@ -89,11 +90,11 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(6, 6, 6, 0);
     layout->addWidget(m_pages);
-    m_variablePage = new VariablePage(m_state.Table);
+    m_variablePage = new VariablePage(m_document);
     m_settingsPage = new SettingsPage;
     m_pages->addTab(m_variablePage, tr("变量管理"));
     m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
-    m_devicePanel = new DevicePanel(m_state, *m_settingsPage, m_settingsPage);
+    m_devicePanel = new DevicePanel(m_document, *m_settingsPage, m_settingsPage);
     m_settingsPage->addDevicePanel(m_devicePanel);
     // The port strip sits on the right of the tab row, visible over both pages.
     m_pages->setCornerWidget(m_devicePanel->portStrip(), Qt::TopRightCorner);
@@ -104,8 +105,14 @@ MainWindow::MainWindow(ProjectState &state, QWidget *parent) : QMainWindow(paren
     layout->addWidget(m_devicePanel->downloadStrip());
     m_pages->setCurrentIndex(1);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
-    connect(m_variablePage, &VariablePage::edited, this, &MainWindow::markModified);
-    connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::markModified);
+    // What the user changes on the settings page goes into the project at once; the document tells the
+    // caption whether the project differs from its file.
+    connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::onSettingsEdited);
+    setWindowModified(m_document.isModified());
+    connect(&m_document, &ProjectDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(&m_document, &ProjectDocument::pathChanged, this,
+            [this](const QString &path) { setWindowTitle(captionWithMarker(path)); });
+    connect(&m_document, &ProjectDocument::replaced, this, &MainWindow::onProjectReplaced);
     connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
     m_variablePage->plcRead()->setTrafficLog(&m_devicePanel->trafficLog());
     m_variablePage->plcRead()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
@@ -199,8 +206,8 @@ std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
                        .arg(port);
         return std::nullopt;
     }
-    CollectSettings(m_settingsPage->values(), m_state.Settings);
-    return plcSerialLine(port, m_state.Settings.SerialWord, problem);
+    collectSettings();
+    return plcSerialLine(port, m_document.settings().SerialWord, problem);
 }
 
 void MainWindow::rememberPorts()
@@ -266,13 +273,27 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::collectSettings()
 {
-    CollectSettings(m_settingsPage->values(), m_state.Settings);
+    collectSettingsInto(m_settingsPage->values(), m_document);
+}
+
+void MainWindow::onSettingsEdited()
+{
+    // Only the shown page is the user's: a box the window fills in meanwhile is not an edit. A number still
+    // being typed goes in as typed; every command that uses the settings collects them again with the
+    // bound that leaving its box applies (collectSettings).
+    if (m_pages->currentWidget() == m_settingsPage)
+        collectSettingsInto(m_settingsPage->valuesAsTyped(), m_document);
+}
+
+bool MainWindow::isModified() const
+{
+    return m_document.isModified();
 }
 
 void MainWindow::onPageChanged(int index)
 {
     if (index == 1)
-        m_settingsPage->setUploadPeriod(m_state.Settings.UploadPeriod);
+        m_settingsPage->setUploadPeriod(m_document.settings().UploadPeriod);
     else
         collectSettings();
 }
@@ -287,8 +308,8 @@ void MainWindow::onAbout()
 void MainWindow::openBatchDownload()
 {
     // The batch window downloads the project as the controls show it now, like the download button.
-    auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_state.Table, this);
-    batch->setProjectPath(m_state.ProjectPath);
+    auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), this);
+    batch->setProjectPath(m_document.path());
     batch->setPortHeldHere([this] { return m_devicePanel->openPortName(); }, [this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
@@ -296,25 +317,20 @@ void MainWindow::openBatchDownload()
 
 void MainWindow::openLineScan()
 {
-    auto *scan = new LineScanWindow(LastUsed::port(), m_state.Table, this);
+    auto *scan = new LineScanWindow(LastUsed::port(), m_document.table(), this);
     scan->setAttribute(Qt::WA_DeleteOnClose);
     connect(scan, &LineScanWindow::applied, this, [this](const ScanFound &found) {
         SettingsControls controls = m_settingsPage->values();
         applyScanLine(found.line, controls);
         m_settingsPage->setValues(controls);
-        markModified();
+        collectSettings();
     });
     scan->show();
 }
 
-void MainWindow::markModified()
-{
-    setWindowModified(true);
-}
-
 bool MainWindow::settleUnsavedChanges()
 {
-    if (!isWindowModified())
+    if (!m_document.isModified())
         return true;
     switch (ModalUi::askSaveChanges(this, tr("当前项目已修改，是否保存？"))) {
     case ModalUi::Button::Save:
@@ -329,8 +345,8 @@ bool MainWindow::settleUnsavedChanges()
 QString MainWindow::projectFolder() const
 {
     // A folder that has gone since the project was opened: its nearest parent that is still there.
-    return m_state.ProjectPath.isEmpty() ? QString()
-                                         : LastUsed::nearestExistingFolder(QFileInfo(m_state.ProjectPath).path());
+    return m_document.path().isEmpty() ? QString()
+                                       : LastUsed::nearestExistingFolder(QFileInfo(m_document.path()).path());
 }
 
 QString MainWindow::askSaveName(const QString &title) const
@@ -344,21 +360,14 @@ QString MainWindow::askSaveName(const QString &title) const
 
 bool MainWindow::writeProject(const QString &path)
 {
-    const projectfile::Result r = projectfile::writeFile(path, m_state.Settings, m_state.Table);
+    const projectfile::Result r = m_document.save(path);
     if (!r.ok()) {
         ModalUi::showMessage(this, r.message);
         return false;
     }
-    setWindowModified(false);
     RecentFiles::add(path);
     m_recentFiles->refresh();
     return true;
-}
-
-void MainWindow::setProjectPath(const QString &path)
-{
-    m_state.ProjectPath = path;
-    setWindowTitle(captionWithMarker(path));
 }
 
 void MainWindow::onNewProject()
@@ -370,7 +379,7 @@ void MainWindow::onNewProject()
     if (name.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
-    setProjectPath(name);
+    m_document.setPath(name);
 }
 
 void MainWindow::onOpenProject()
@@ -406,36 +415,37 @@ bool MainWindow::openProjectFile(const QString &path)
 {
     // The whole file is checked before anything changes; a refused file leaves the model, the controls,
     // the list, the path and the caption as they were.
-    const projectfile::Result r = projectfile::readFile(path, m_state.Settings, m_state.Table);
+    const projectfile::Result r = m_document.open(path);
     if (!r.ok()) {
         ModalUi::showMessage(this, r.message);
         return false;
     }
-    setProjectPath(path);
-    SettingsControls shown = m_settingsPage->values();
-    applyOpenedSettings(m_state.Settings, shown);
-    m_settingsPage->setValues(shown);
-    m_variablePage->showTable();
-    setWindowModified(false);
     RecentFiles::add(path);
     m_recentFiles->refresh();
     return true;
 }
 
+void MainWindow::onProjectReplaced()
+{
+    // The settings page shows the opened settings; the variable page redraws itself from the document. The
+    // values read from the PLC belonged to the rows of the project before.
+    SettingsControls shown = m_settingsPage->values();
+    applyOpenedSettings(m_document.settings(), shown);
+    m_settingsPage->setValues(shown);
+    m_variablePage->plcRead()->forgetReadings();
+}
+
 bool MainWindow::saveProject()
 {
     collectSettings();
-    if (!m_state.ProjectPath.isEmpty())
-        return writeProject(m_state.ProjectPath);
+    if (!m_document.path().isEmpty())
+        return writeProject(m_document.path());
     const QString name = askSaveName(tr("保存文件为"));
     if (name.isEmpty())
         return false;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
     // The new path is taken only once the file is really there.
-    if (!writeProject(name))
-        return false;
-    setProjectPath(name);
-    return true;
+    return writeProject(name);
 }
 
 void MainWindow::onSaveProject()
@@ -450,8 +460,7 @@ void MainWindow::onSaveProjectAs()
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
     collectSettings();
-    if (writeProject(name))
-        setProjectPath(name);
+    writeProject(name);
 }
 
 void MainWindow::onExport()
@@ -465,7 +474,7 @@ void MainWindow::onExport()
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Export, path);
     collectSettings();
-    const WorkbookResult result = exportCloudWorkbook(m_state.Table, path);
+    const WorkbookResult result = exportCloudWorkbook(m_document.table(), path);
     ModalUi::showMessage(this,
                          result.ok ? QCoreApplication::translate("CloudExport", ExportSucceededText) : result.message);
 }
@@ -494,9 +503,11 @@ void MainWindow::onMakeReport()
         return;
     collectSettings();
     ReportContents contents;
-    contents.projectPath = m_state.ProjectPath;
-    contents.settings = m_state.Settings;
-    contents.table = m_state.Table;
+    contents.projectPath = m_document.path();
+    contents.settings = m_document.settings();
+    contents.table = m_document.table();
+    contents.readout = m_variablePage->plcRead()->lastReadout();
+    contents.readoutNote = m_variablePage->plcRead()->lastReadoutNote();
     contents.madeAt = QDateTime::currentDateTime();
     loadReportRecords(contents);
     QString error;
@@ -532,7 +543,7 @@ void MainWindow::onExportVariables()
     if (path.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Sheet, path);
-    const WorkbookResult result = variableworkbookfile::write(path, m_state.Table);
+    const WorkbookResult result = variableworkbookfile::write(path, m_document.table());
     if (!result.ok)
         ModalUi::showMessage(this, result.message);
 }

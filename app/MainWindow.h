@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the menu bar with the project file commands, and the two pages (the variable page and
 // the settings page with the device panel below its groups). It owns no rule of its own: it moves values
-// between the pages and the project state that main() hands it, and calls the core.
+// between the pages and the project document that main() hands it, and calls the core. The caption follows
+// the document: its path, and "*" while it differs from its file.
 #include "Model.h"
 #include "SerialLine.h"
 
@@ -15,6 +16,7 @@ class QDropEvent;
 class QMimeData;
 class QTabWidget;
 class DevicePanel;
+class ProjectDocument;
 class RecentFilesMenu;
 class SettingsPage;
 class VariablePage;
@@ -25,16 +27,14 @@ extern const char *const MainWindowCaption;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(ProjectState &state, QWidget *parent = nullptr);
+    explicit MainWindow(ProjectDocument &document, QWidget *parent = nullptr);
 
-    // Stores what the settings page shows into the project settings.
+    // Stores what the settings page shows into the project document (done on every edit of the page).
     void collectSettings();
 
-    // The project now differs from the file it was opened from or saved to: the caption shows "*", and
-    // closing, New and Open ask first. Every change the user makes to the project calls this; the pages
-    // report theirs through their edited() signals.
-    void markModified();
-    bool isModified() const { return isWindowModified(); }
+    // Whether the project differs from the file it was opened from or saved to: the caption shows "*", and
+    // closing, New and Open ask first.
+    bool isModified() const;
 
     // Opens the project at path without asking about unsaved changes (a file named at start). A file that
     // cannot be read gives its message and changes nothing; returns whether the project was opened.
@@ -85,7 +85,10 @@ private:
     // Writes the project to path; on failure says why and returns false (the previous file is intact).
     // After a good write the project is unmodified and path is the newest recent file.
     bool writeProject(const QString &path);
-    void setProjectPath(const QString &path);
+    // An edit on the settings page goes into the document.
+    void onSettingsEdited();
+    // Another project was opened into the document: the pages show it.
+    void onProjectReplaced();
     // True when the current project may be replaced or closed: it is unmodified, the user saved it, or the
     // user chose not to save it. False when the user cancelled or the save failed.
     bool settleUnsavedChanges();
@@ -95,7 +98,7 @@ private:
     // command in flight has ended (a download is stopped after it).
     bool askToStopForClosing();
 
-    ProjectState &m_state;
+    ProjectDocument &m_document;
     QTabWidget *m_pages = nullptr;
     VariablePage *m_variablePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;

@@ -1,12 +1,12 @@
 #include "PlcReadControls.h"
 
 #include "ControlNames.h"
-#include "Gbk.h"
 #include "ModalUi.h"
 #include "WritePlan.h"
 #include "WriteValueDialog.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -199,8 +199,11 @@ void PlcReadControls::readRows(const QList<int> &rows)
     }
     m_roundRows = rows;
     m_round = tableReadList(m_table, rows);
+    if (rows.isEmpty()) // a read of the whole table replaces every value kept before
+        m_readout.clear();
+    m_readoutNote = tr("从 %1（%2）读取。").arg(line->port, serialLineText(*line));
     for (const auto &[row, why] : m_round.problems)
-        showReading(row, std::nullopt, PlcReading{{}, {}, {}, why});
+        keepReading(row, std::nullopt, PlcReading{{}, {}, {}, why});
     if (m_round.variables.isEmpty()) {
         m_continuousButton->setChecked(false);
         m_status->setText(m_round.problems.isEmpty() ? tr("没有可读取的变量") : tr("所选变量都不能读取"));
@@ -219,7 +222,7 @@ void PlcReadControls::readRows(const QList<int> &rows)
 void PlcReadControls::onVariableRead(int index, const PlcReading &reading)
 {
     if (index >= 0 && index < m_round.variables.size())
-        showReading(m_round.variables[index].row, m_round.variables[index], reading);
+        keepReading(m_round.variables[index].row, m_round.variables[index], reading);
 }
 
 void PlcReadControls::onFinished(const ReadRound &round)
@@ -250,26 +253,46 @@ void PlcReadControls::onFinished(const ReadRound &round)
     showState();
 }
 
-void PlcReadControls::showReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading)
+void PlcReadControls::keepReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading)
 {
-    QTreeWidgetItem *item = m_list->topLevelItem(row);
-    if (!item || row >= m_table.Count)
+    if (row < 0 || row >= m_table.Count)
+        return;
+    const ReadoutLine line =
+        readoutLine(m_table.Entries[size_t(row)], RowReading{row, variable, reading}, QDateTime::currentDateTime());
+    m_readout.insert(row, line);
+    showReading(line);
+}
+
+void PlcReadControls::showReading(const ReadoutLine &line)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(line.row);
+    if (!item)
         return;
     QStringList tip;
-    if (variable && !reading.raw.isEmpty())
-        tip << tr("原始值：%1").arg(rawText(*variable, reading.raw));
-    if (variable && reading.otherOrder)
-        tip << tr("另一字序：%1").arg(otherOrderText(*variable, *reading.otherOrder));
-    if (reading.ok() && variable && reading.value) {
-        const QString unit = gbk::decode(m_table.Entries[size_t(row)].VarUnit.text());
-        item->setText(ValueColumn, valueText(*variable, *reading.value) + (unit.isEmpty() ? QString() : u' ' + unit));
+    if (!line.raw.isEmpty())
+        tip << tr("原始值：%1").arg(line.raw);
+    if (!line.otherOrder.isEmpty())
+        tip << tr("另一字序：%1").arg(line.otherOrder);
+    if (line.ok()) {
+        item->setText(ValueColumn, line.value);
         item->setForeground(ValueColumn, m_list->palette().text());
     } else {
-        item->setText(ValueColumn, reading.error);
+        item->setText(ValueColumn, line.error);
         item->setForeground(ValueColumn, QColor(Qt::red));
-        tip.prepend(reading.error);
+        tip.prepend(line.error);
     }
     item->setToolTip(ValueColumn, tip.join(QLatin1Char('\n')));
+}
+
+QList<ReadoutLine> PlcReadControls::lastReadout() const
+{
+    return m_readout.values(); // in row order
+}
+
+void PlcReadControls::forgetReadings()
+{
+    m_readout.clear();
+    m_readoutNote.clear();
 }
 
 void PlcReadControls::showState()

@@ -5,6 +5,9 @@
 // worker thread; the page stays responsive, and a click on the button while reading ends the reading after
 // the request in flight.
 #include "PlcReader.h"
+#include "TestReadout.h"
+
+#include <QMap>
 
 #include <QObject>
 
@@ -38,6 +41,12 @@ public:
     // Frames go to log (the port's traffic log of the window); set before the first read.
     void setTrafficLog(TrafficLog *log);
     bool isReading() const { return m_reading; }
+    // The latest reading of each row read since the project was opened, in row order (a read of the whole
+    // table replaces them all), and how the last read was made; for the commissioning report.
+    QList<ReadoutLine> lastReadout() const;
+    QString lastReadoutNote() const { return m_readoutNote; }
+    // Another project was opened: its rows are not the ones read.
+    void forgetReadings();
     // The buttons, the period and the status, for the page to lay out below its list.
     QVBoxLayout *layout() const { return m_layout; }
 
@@ -53,7 +62,9 @@ private:
     void readRows(const QList<int> &rows);
     void onVariableRead(int index, const PlcReading &reading);
     void onFinished(const ReadRound &round);
-    void showReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading);
+    // Keeps a row's reading and shows it in the list.
+    void keepReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading);
+    void showReading(const ReadoutLine &line);
     void showState();
     // Before the first read: the gateway must be off the PLC's bus. False when the user declines.
     bool gatewayUnplugged();
@@ -71,8 +82,10 @@ private:
     QThread *m_thread = nullptr;
     PlcReader *m_reader = nullptr;
     TrafficLog *m_trafficLog = nullptr;
-    TableReadList m_round;  // what the round in progress reads
-    QList<int> m_roundRows; // the rows asked for (empty: the whole table)
+    TableReadList m_round;            // what the round in progress reads
+    QList<int> m_roundRows;           // the rows asked for (empty: the whole table)
+    QMap<int, ReadoutLine> m_readout; // by row
+    QString m_readoutNote;
     bool m_reading = false;
     bool m_warned = false;
 };

@@ -1,6 +1,7 @@
 #include "SettingsControls.h"
 
 #include "OpenedSettings.h"
+#include "ProjectDocument.h"
 
 #include <QCoreApplication>
 
@@ -128,6 +129,13 @@ void CollectSettings(const SettingsControls &c, TProjectSettings &s)
         if (f.protocol == int(s.CloudProtocol))
             setSettingText(s, f, controlText(c, f));
     }
+}
+
+void collectSettingsInto(const SettingsControls &controls, ProjectDocument &document)
+{
+    TProjectSettings settings = document.settings();
+    CollectSettings(controls, settings);
+    document.setSettings(settings);
 }
 
 TProjectSettings settingsShownBy(const SettingsControls &c)

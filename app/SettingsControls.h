@@ -11,6 +11,8 @@
 
 #include <span>
 
+class ProjectDocument;
+
 struct SettingsControls {
     // PLC-side serial boxes: item indexes (-1 = no selected item) and the texts they show.
     int baudIndex = 0;
@@ -59,6 +61,8 @@ const SettingsFieldControl &controlOf(const SettingsField &field);
 // Copies the controls into the settings: SerialWord, the three numbers (truncated toward zero, low 16 bits),
 // CloudProtocol, and only the selected protocol's block (its fields as the settings table describes them).
 void CollectSettings(const SettingsControls &controls, TProjectSettings &settings);
+// The same into the project document's settings; a difference marks the project modified.
+void collectSettingsInto(const SettingsControls &controls, ProjectDocument &document);
 
 // The settings as the controls show them: the numbers as CollectSettings stores them and every panel's
 // fields, those of the protocols not selected too (a text that does not fit its field is left empty).

@@ -326,6 +326,11 @@ void SettingsPage::setUploadPeriod(int period)
 SettingsControls SettingsPage::values()
 {
     commitPendingEdits(this);
+    return valuesAsTyped();
+}
+
+SettingsControls SettingsPage::valuesAsTyped() const
+{
     SettingsControls c;
     c.baudIndex = selectedIndex(m_baudBox);
     c.dataBitsIndex = selectedIndex(m_dataBitsBox);

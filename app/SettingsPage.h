@@ -27,6 +27,8 @@ public:
 
     // What the controls show now; a number still being typed is taken first, as leaving its box would.
     SettingsControls values();
+    // The same without taking a number still being typed (its box bounds it only when it is left).
+    SettingsControls valuesAsTyped() const;
     // Writes values into the controls the way an opened project shows: the protocol box without its change
     // rule, the panels, the stored protocol's edits, the serial boxes, then reply wait, command interval and
     // upload period. The other protocols' panels are not touched.

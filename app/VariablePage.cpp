@@ -75,7 +75,8 @@ void fitColumns(QTreeWidget *list, int firstRow, int lastRow, int firstColumn, i
 
 } // namespace
 
-VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(parent), m_table(table)
+VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
+    : QWidget(parent), m_document(document), m_table(document.table())
 {
     setObjectName(QStringLiteral("TabSheet1"));
     setAcceptDrops(true);
@@ -101,6 +102,7 @@ VariablePage::VariablePage(VariableTable &table, QWidget *parent) : QWidget(pare
     m_seriesDialog = new SeriesDialog(this);
     m_plcRead = new PlcReadControls(this, m_list, m_table);
     layout->addLayout(m_plcRead->layout());
+    connect(&m_document, &ProjectDocument::tableChanged, this, &VariablePage::onDocumentTableChanged);
 
     connect(newButton, &QPushButton::clicked, this, &VariablePage::onNewClicked);
     connect(editButton, &QPushButton::clicked, this, &VariablePage::onEditClicked);
@@ -273,10 +275,21 @@ void VariablePage::clearSelection()
     m_list->selectionModel()->clearCurrentIndex();
 }
 
-void VariablePage::tableChanged()
+bool VariablePage::changeTable(const std::function<bool(VariableTable &)> &change)
 {
-    markProblemRows();
-    emit edited();
+    // The list follows this page's own changes row by row; a change made elsewhere redraws it whole.
+    m_changing = true;
+    const bool changed = m_document.changeTable(change);
+    m_changing = false;
+    if (changed)
+        markProblemRows();
+    return changed;
+}
+
+void VariablePage::onDocumentTableChanged()
+{
+    if (!m_changing)
+        showTable();
 }
 
 void VariablePage::onNewClicked()
@@ -286,12 +299,12 @@ void VariablePage::onNewClicked()
         return;
     }
     const std::optional<TVariableRecord> record = m_newDialog->ask(m_table);
-    if (!record || !appendVariable(m_table, *record))
+    if (!record || !changeTable([&](VariableTable &t) { return appendVariable(t, *record); }))
         return;
     auto *row = new QTreeWidgetItem;
     fillRow(row, *record);
     m_list->addTopLevelItem(row);
-    tableChanged();
+    markProblemRows();
 }
 
 void VariablePage::onEditClicked()
@@ -300,14 +313,14 @@ void VariablePage::onEditClicked()
     if (index < 0 || index >= m_table.Count)
         return;
     const std::optional<TVariableRecord> record = m_editDialog->ask(m_table, index);
-    if (!record || !replaceVariable(m_table, index, *record))
+    if (!record || !changeTable([&](VariableTable &t) { return replaceVariable(t, index, *record); }))
         return;
     delete m_list->takeTopLevelItem(index);
     auto *row = new QTreeWidgetItem;
     fillRow(row, *record);
     m_list->insertTopLevelItem(index, row);
     clearSelection();
-    tableChanged();
+    markProblemRows();
 }
 
 void VariablePage::onDeleteClicked()
@@ -321,12 +334,15 @@ void VariablePage::onDeleteClicked()
     if (ModalUi::ask(this, tr("删除变量"), question) != ModalUi::Button::Yes)
         return;
     // From the last up, so the rows still to go keep their numbers.
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+    changeTable([&](VariableTable &t) {
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+            removeVariable(t, *it);
+        return true;
+    });
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         delete m_list->takeTopLevelItem(*it);
-        removeVariable(m_table, *it);
-    }
     clearSelection();
-    tableChanged();
+    markProblemRows();
 }
 
 void VariablePage::onSeriesClicked()
@@ -342,14 +358,16 @@ void VariablePage::appendEntries(const QList<TVariableRecord> &entries)
 {
     if (entries.isEmpty())
         return;
-    for (const TVariableRecord &entry : entries) {
-        if (!appendVariable(m_table, entry))
-            break; // checked before: the table has room for all
-        auto *row = new QTreeWidgetItem;
-        fillRow(row, entry);
-        m_list->addTopLevelItem(row);
-    }
-    tableChanged();
+    const int before = m_table.Count;
+    changeTable([&](VariableTable &t) {
+        for (const TVariableRecord &entry : entries)
+            if (!appendVariable(t, entry))
+                break; // checked before: the table has room for all
+        return t.Count > before;
+    });
+    for (int i = before; i < m_table.Count; ++i)
+        fillRow(new QTreeWidgetItem(m_list), m_table.Entries[size_t(i)]);
+    markProblemRows();
 }
 
 bool VariablePage::acceptable(const variableworkbook::Import &import, const QString &intro)
@@ -425,10 +443,12 @@ void VariablePage::importFile(const QString &path)
         return;
     const int firstNewRow = mode == variableworkbook::Mode::Replace ? 1 : m_table.Count + 1;
     if (mode == variableworkbook::Mode::Replace) {
-        variableworkbook::apply(import, m_table, mode);
+        changeTable([&](VariableTable &t) {
+            variableworkbook::apply(import, t, mode);
+            return true;
+        });
         showTable();
         clearSelection();
-        tableChanged();
     } else {
         appendEntries(import.entries);
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The page "变量管理": the variable list with the commands New, Edit (also a double-click on a row), Delete
 // and "批量新建". The list shows the project's table row for row; the commands ask the variable dialogs for
-// records and change the table through the core's table operations. The list is also a spreadsheet: rows
-// are copied and pasted as tab-separated text, and a dropped .xlsx or .csv file is imported.
+// records and change the table through the project document with the core's table operations. The list is also a
+// spreadsheet: rows are copied and pasted as tab-separated text, and a dropped .xlsx or .csv file is imported.
 #include "Model.h"
+#include "ProjectDocument.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -23,9 +26,10 @@ class PlcReadControls;
 class VariablePage : public QWidget {
     Q_OBJECT
 public:
-    VariablePage(VariableTable &table, QWidget *parent = nullptr);
+    // The page shows document's table and makes its changes through document.
+    explicit VariablePage(ProjectDocument &document, QWidget *parent = nullptr);
 
-    // Shows the whole table anew (after a project was opened).
+    // Shows the whole table anew (done by itself when the document's table changed elsewhere).
     void showTable();
     // Imports the variable workbook at path (.xlsx or .csv): asks whether to replace the table or append to
     // it when the table has entries; on any problem lists them all and changes nothing.
@@ -38,10 +42,6 @@ public:
 
     // Draws one entry into a row of the list.
     static void fillRow(QTreeWidgetItem *row, const TVariableRecord &entry);
-
-signals:
-    // The user changed the table (showTable does not count).
-    void edited();
 
 protected:
     // A single .xlsx or .csv file may be dropped; anything else is left to the window.
@@ -68,15 +68,18 @@ private:
     int editedRow() const;
     QList<int> selectedRows() const;
     void clearSelection();
-    // Every change of the table ends here, so the window learns of it.
-    void tableChanged();
+    // Every change of the table the page makes goes through here, to the document.
+    bool changeTable(const std::function<bool(VariableTable &)> &change);
+    void onDocumentTableChanged();
     // Marks the rows the table check finds a problem in: an icon in the first column (error or warning),
     // the problems' texts in the row's tool tip. A clash marks both of its rows.
     void markProblemRows();
     // After rows were added from firstRow (1-based) on: lists the problems of the new rows once.
     void reportProblemsFrom(int firstRow, const QString &intro);
 
-    VariableTable &m_table;
+    ProjectDocument &m_document;
+    const VariableTable &m_table; // the document's
+    bool m_changing = false;      // the page is changing the table itself
     QTreeWidget *m_list = nullptr;
     // The dialogs live as long as the page: New and the series keep their controls from one use to the next.
     NewVariableDialog *m_newDialog = nullptr;

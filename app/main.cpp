@@ -1,9 +1,8 @@
 #include "AppSetup.h"
 #include "Application.h"
 #include "MainWindow.h"
+#include "ProjectDocument.h"
 #include "StartOptions.h"
-
-#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -15,8 +14,8 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = applyStartOptions(QCoreApplication::arguments(), options))
         return *status;
     // The program's one project: the window and its pages work on it.
-    auto state = std::make_unique<ProjectState>();
-    MainWindow window(*state);
+    ProjectDocument project;
+    MainWindow window(project);
     window.show();
     // A file that cannot be read gives its message over the window, which then stays empty.
     if (!options.projectFile.isEmpty())

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PortList.h"
+#include "ProjectDocument.h"
 #include "SimProcess.h"
 #include "Utf8.h"
 
@@ -66,7 +67,7 @@ protected:
     QTextEdit *replyBox() const { return control<QTextEdit>(&window, "RichEdit1"); }
     QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
 
-    ProjectState state;
+    ProjectDocument state;
     MainWindow window{state};
 };
 
@@ -242,7 +243,7 @@ TEST_F(DeviceWindow, TheOpenedPortIsOfferedAtTheNextStart)
     openTyped(sim.devicePath());
     ASSERT_TRUE(panel()->isPortOpen());
 
-    ProjectState nextState;
+    ProjectDocument nextState;
     MainWindow next(nextState);
     EXPECT_EQ(control<QComboBox>(&next, "ComboBoxDownCom")->currentText(), sim.devicePath());
 }

@@ -1,6 +1,7 @@
 // The window's configuration download against cloudcfg-sim, in real time.
 #include "ControlLookup.h"
 #include "DevicePanel.h"
+#include "DocumentFixture.h"
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
 #include "MainWindow.h"
@@ -51,10 +52,10 @@ protected:
     // Puts a project into the window the way opening its file does.
     void load(const TProjectSettings &s, const VariableTable &t)
     {
-        SettingsControls c = control<SettingsPage>(&window, "TabSheet3")->values();
-        applyOpenedSettings(s, c);
-        control<SettingsPage>(&window, "TabSheet3")->setValues(c);
-        state.Table = t;
+        setUpProject(state, [&](ProjectState &p) {
+            p.Settings = s;
+            p.Table = t;
+        });
     }
 
     // Starts the simulated gateway in configuration mode with extra options and loads the worked example.
@@ -93,7 +94,7 @@ protected:
     QComboBox *portBox() const { return control<QComboBox>(&window, "ComboBoxDownCom"); }
     QProgressBar *downloadBar() const { return control<QProgressBar>(&window, "ProgressBar1"); }
 
-    ProjectState state;
+    ProjectDocument state;
     MainWindow window{state};
     QList<int> samples; // bar positions seen while it was visible
 };
@@ -205,7 +206,7 @@ TEST_F(DownloadWindow, NothingIsSentWithThePortClosedOrAProjectWithoutACommandFo
     // A damaged entry.
     ModalUi::clearShown();
     control<QComboBox>(&window, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
-    state.Table.Entries[3].setRegisterType(5);
+    editTable(state, [](VariableTable &table) { table.Entries[3].setRegisterType(5); });
     download();
     EXPECT_EQ(messages(), QStringList{u("第4个变量“Temp”的寄存器类型无效（5），请修改后再下载配置！")});
     EXPECT_TRUE(samples.isEmpty());
@@ -221,7 +222,7 @@ TEST_F(DownloadWindow, ATableWithProblemsIsSentOnlyWhenTheQuestionIsAnsweredSo)
     ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
     ASSERT_TRUE(openPort(sim));
     // The float's second register would be 65536: an error.
-    state.Table.Entries[3].setRegisterAddress(65535);
+    editTable(state, [](VariableTable &table) { table.Entries[3].setRegisterAddress(65535); });
     const QByteArray expected =
         QByteArray("AT+MINFO\r\n" + fixture::WorkedExampleBytes).replace("AT+SET4X@2,3,200,", "AT+SET4X@2,3,65535,");
 
@@ -248,7 +249,7 @@ TEST_F(DownloadWindow, TheDownloadIsRecordedWithTheDevicesIdentity)
     SimProcess sim({QStringLiteral("--config-mode")});
     ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
     ASSERT_TRUE(openPort(sim));
-    state.ProjectPath = QStringLiteral("/site/cabinet.cloudv2");
+    state.setPath(QStringLiteral("/site/cabinet.cloudv2"));
 
     download();
 
@@ -259,7 +260,7 @@ TEST_F(DownloadWindow, TheDownloadIsRecordedWithTheDevicesIdentity)
     const QList<DownloadRecord> records = store.list({}, &error).value_or(QList<DownloadRecord>{});
     ASSERT_EQ(records.size(), 1) << error.toStdString();
     EXPECT_EQ(records.at(0).port, sim.devicePath());
-    EXPECT_EQ(records.at(0).project, state.ProjectPath);
+    EXPECT_EQ(records.at(0).project, state.path());
     EXPECT_EQ(records.at(0).result, RecordResult::Succeeded);
     EXPECT_TRUE(records.at(0).device.value_or(QString()).startsWith(u("+MINFO: cloudcfg-sim")));
     EXPECT_EQ(

@@ -2,6 +2,7 @@
 // station 7 while its event loop runs, and applying the found line sets the PLC serial boxes and marks
 // the project changed.
 #include "LineScanWindow.h"
+#include "DocumentFixture.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "SimProcess.h"
@@ -100,8 +101,8 @@ TEST_F(ScanWindow, StopEndsALongScanAfterTheTryInFlight)
 
 TEST_F(ScanWindow, TheFoundLineGoesIntoTheSerialBoxesAndMarksTheProjectChanged)
 {
-    ProjectState state;
-    state.Table = stationSevenTable();
+    ProjectDocument state;
+    setUpTable(state, [](VariableTable &table) { table = stationSevenTable(); });
     MainWindow main{state};
     main.show();
     EXPECT_FALSE(main.isWindowModified());

@@ -3,22 +3,27 @@
 // its stop, and a port the window holds open for the gateway.
 #include "ControlLookup.h"
 #include "DevicePanel.h"
+#include "DocumentFixture.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PlcReadControls.h"
+#include "ProjectFile.h"
 #include "SimProcess.h"
 #include "TestEntries.h"
 #include "Utf8.h"
 #include "VariablePage.h"
 #include "WriteValueDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -64,9 +69,12 @@ protected:
         map.close();
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-        for (const TVariableRecord &e : {entry("temp", "C", Reg4X, 0, DataFloat, 2),
-                                         entry("bad", "", Reg4X, 10, DataInt16), entry("pump", "", Reg0X, 1, DataBit)})
-            state.Table.Entries[state.Table.Count++] = e;
+        setUpTable(state, [](VariableTable &table) {
+            for (const TVariableRecord &e :
+                 {entry("temp", "C", Reg4X, 0, DataFloat, 2), entry("bad", "", Reg4X, 10, DataInt16),
+                  entry("pump", "", Reg0X, 1, DataBit)})
+                table.Entries[table.Count++] = e;
+        });
         window = std::make_unique<MainWindow>(state);
         control<VariablePage>(window.get(), "TabSheet1")->showTable();
         window->show();
@@ -89,7 +97,7 @@ protected:
 
     QTemporaryDir dir;
     SimProcess sim{{QStringLiteral("--modbus"), dir.filePath(QStringLiteral("map.json"))}};
-    ProjectState state;
+    ProjectDocument state;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -113,6 +121,45 @@ TEST_F(PlcReadWindow, ReadFillsTheValueColumnAfterOneQuestion)
     readButton()->click();
     ASSERT_TRUE(waitFor([this] { return !cell(0).isEmpty() && idle(); }, 20000));
     EXPECT_EQ(questions(), 1);
+}
+
+TEST_F(PlcReadWindow, TheReportCarriesTheLastValuesReadUntilAnotherProjectIsOpened)
+{
+    const auto report = [this] {
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        QFile::remove(pdf);
+        ModalUi::setNextFileName(pdf);
+        control<QAction>(window.get(), "NReport")->trigger();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+    };
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing";
+    EXPECT_TRUE(report().contains(u("没有试读值")));
+
+    // The selected row first, then the whole table: each row keeps its latest reading.
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    list()->topLevelItem(2)->setSelected(true);
+    control<QAction>(window.get(), "ActionReadSelected")->trigger();
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
+    QString text = report();
+    EXPECT_TRUE(text.contains(u("1个变量，0个读取失败"))) << text.toStdString();
+    readButton()->click();
+    ASSERT_TRUE(waitFor([this] { return idle() && !cell(0).isEmpty(); }, 20000));
+    text = report();
+    for (const char *expected : {"试读值", "123.46C", "42F6E979", "失败：异常码02", "3个变量，1个读取失败"})
+        EXPECT_TRUE(text.contains(u(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(sim.devicePath())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDate::currentDate().toString(Qt::ISODate))) << text.toStdString();
+
+    // Another project's rows are not the ones read.
+    const QString other = dir.filePath(QStringLiteral("other.cloudv2"));
+    ASSERT_TRUE(projectfile::writeFile(other, TProjectSettings{}, state.table()).ok());
+    ASSERT_TRUE(window->openProjectFile(other));
+    EXPECT_TRUE(report().contains(u("没有试读值")));
 }
 
 TEST_F(PlcReadWindow, DecliningTheReminderReadsNothing)
@@ -160,14 +207,15 @@ TEST_F(PlcReadWindow, ContinuousReadingRepeatsUntilStopped)
 TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
 {
     // Rows: 0 a read-only holding register, 3 a writable holding register, 4 a writable input register.
-    state.Table.Entries[0].ReadWrite = 0;
     TVariableRecord writable = entry("setpoint", "", Reg4X, 1, DataInt16, 1);
     writable.ReadWrite = 1;
     TVariableRecord input = entry("level", "", Reg3X, 1, DataInt16);
     input.ReadWrite = 1;
-    state.Table.Entries[state.Table.Count++] = writable;
-    state.Table.Entries[state.Table.Count++] = input;
-    control<VariablePage>(window.get(), "TabSheet1")->showTable();
+    editTable(state, [&](VariableTable &table) {
+        table.Entries[0].ReadWrite = 0;
+        table.Entries[table.Count++] = writable;
+        table.Entries[table.Count++] = input;
+    });
 
     auto *write = control<QAction>(window.get(), "ActionWriteValue");
     QMenu *menu = nullptr;

@@ -2,6 +2,7 @@
 // against cloudcfg-sim in real time.
 #include "ControlLookup.h"
 #include "DevicePanel.h"
+#include "DocumentFixture.h"
 #include "DownloadFixtures.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
@@ -49,10 +50,10 @@ protected:
 
     void load(const TProjectSettings &s, const VariableTable &t)
     {
-        SettingsControls c = control<SettingsPage>(&window, "TabSheet3")->values();
-        applyOpenedSettings(s, c);
-        control<SettingsPage>(&window, "TabSheet3")->setValues(c);
-        state.Table = t;
+        setUpProject(state, [&](ProjectState &p) {
+            p.Settings = s;
+            p.Table = t;
+        });
     }
     void start(SimProcess &sim)
     {
@@ -96,7 +97,7 @@ protected:
         return n;
     }
 
-    ProjectState state;
+    ProjectDocument state;
     MainWindow window{state};
 };
 

@@ -4,6 +4,7 @@
 #include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
 #include "DevicePanel.h"
+#include "DocumentFixture.h"
 #include "DownloadPlan.h"
 #include "EditVariableDialog.h"
 #include "Gbk.h"
@@ -146,7 +147,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         ModalUi::setTestMode(true);
         ASSERT_TRUE(installLanguage(Language::English));
-        state = std::make_unique<ProjectState>();
+        state = std::make_unique<ProjectDocument>();
         window = std::make_unique<MainWindow>(*state);
     }
     void TearDown() override
@@ -178,7 +179,7 @@ protected:
     void click(QWidget *root, const char *button) { control<QPushButton>(root, button)->click(); }
 
     QTemporaryDir dir;
-    std::unique_ptr<ProjectState> state;
+    std::unique_ptr<ProjectDocument> state;
     std::unique_ptr<MainWindow> window;
     QList<ModalUi::FileDialogRun> dialogRuns; // of every messageOf()
 };
@@ -220,15 +221,16 @@ TEST_F(EnglishWindowTest, WindowPagesAndDialogsShowNoChinese)
 // The rows of a file a user made: the program's texts in English, the name, unit and period as stored.
 TEST_F(EnglishWindowTest, ListRowsTranslateTheProgramsTextsOnly)
 {
-    VariableTable &table = state->Table;
-    table.Entries[0] = entry(QStringLiteral("Temp1"), Reg4X, DataInt32, u("摄氏度"), true);
-    table.Entries[1] = entry(u("压力"), Reg3X, DataFloat, u("千帕"), false);
-    table.Entries[2] = entry(QStringLiteral("Run"), Reg0X, DataBit, QString(), false);
-    table.Count = 3;
+    editTable(*state, [](VariableTable &table) {
+        table.Entries[0] = entry(QStringLiteral("Temp1"), Reg4X, DataInt32, u("摄氏度"), true);
+        table.Entries[1] = entry(u("压力"), Reg3X, DataFloat, u("千帕"), false);
+        table.Entries[2] = entry(QStringLiteral("Run"), Reg0X, DataBit, QString(), false);
+        table.Count = 3;
+    });
     ModalUi::setNextFileName(path("mine.cloudv2"));
     trigger("NSaveas");
     ASSERT_TRUE(ModalUi::shown().isEmpty()) << ModalUi::shown().constFirst().text.toStdString();
-    table.Count = 0;
+    setUpTable(*state, [](VariableTable &table) { table.Count = 0; });
     ModalUi::setNextFileName(path("mine.cloudv2"));
     trigger("NOpen");
     ASSERT_TRUE(ModalUi::shown().isEmpty()) << ModalUi::shown().constFirst().text.toStdString();
@@ -273,11 +275,13 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
     auto *portBox = control<QComboBox>(window, "ComboBoxDownCom");
     auto *newDialog = control<NewVariableDialog>(window, "FormNew");
     auto *editDialog = control<EditVariableDialog>(window, "FormModify");
-    state->Table.Entries[0] = entry(QStringLiteral("A1"), Reg4X, DataInt16, QString(), false);
-    state->Table.Entries[1] = entry(QStringLiteral("B2"), Reg4X, DataInt16, QString(), false);
-    state->Table.Count = 2;
+    setUpTable(*state, [](VariableTable &table) {
+        table.Entries[0] = entry(QStringLiteral("A1"), Reg4X, DataInt16, QString(), false);
+        table.Entries[1] = entry(QStringLiteral("B2"), Reg4X, DataInt16, QString(), false);
+        table.Count = 2;
+    });
     const auto inNewDialog = [&](const QString &station, const QString &address, const QString &name) {
-        newDialog->prepare(state->Table);
+        newDialog->prepare(state->table());
         control<QLineEdit>(newDialog, "EditPlcAddr")->setText(station);
         control<QLineEdit>(newDialog, "EditAddr")->setText(address);
         control<QLineEdit>(newDialog, "EditVarName")->setText(name);
@@ -348,16 +352,16 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
         {"station not a number", [&] { inNewDialog("x", "0", "C3"); }, {}},
         {"name taken",
          [&] {
-             editDialog->prepare(state->Table, 0);
+             editDialog->prepare(state->table(), 0);
              control<QLineEdit>(editDialog, "EditVarName")->setText(QStringLiteral("B2"));
              click(editDialog, "ButtonOk");
          },
          {}},
         {"table full",
          [&] {
-             state->Table.Count = VariableTable::MaxVariables;
+             setUpTable(*state, [](VariableTable &table) { table.Count = VariableTable::MaxVariables; });
              click(window.get(), "ButtonNew");
-             state->Table.Count = 2;
+             setUpTable(*state, [](VariableTable &table) { table.Count = 2; });
          },
          {}},
         {"language", [&] { trigger("NLanguageChinese"); }, {}},
@@ -369,7 +373,7 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
          QStringLiteral("Cannot start the batch download | Tick the ports to download to, or choose a device sheet.")},
         {"unsaved changes",
          [&] {
-             window->markModified();
+             editTable(*state, [](VariableTable &table) { ++table.Count; });
              trigger("NNew");
          },
          QStringLiteral(
@@ -428,7 +432,7 @@ TEST(ChineseWindowTest, TextsAreTheSourcesExactly)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     ModalUi::setTestMode(true);
     const auto textsOfANewWindow = [] {
-        ProjectState state;
+        ProjectDocument state;
         MainWindow window(state);
         return ownTexts(&window) << ModalUi::applicationTitle();
     };

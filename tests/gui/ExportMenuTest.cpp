@@ -1,6 +1,7 @@
 // The export command from the main window's menus, answered through the modal seam and read back with
 // openpyxl.
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "TestEntries.h"
@@ -24,20 +25,22 @@ protected:
     void SetUp() override
     {
         ModalUi::setTestMode(true);
-        append(state->Table, {.name = "温度",
-                              .unit = "℃",
-                              .dataType = DataInt16,
-                              .decimals = 1,
-                              .readWrite = 1,
-                              .storeMode = 1,
-                              .period = "5"});
-        append(state->Table, {.name = "Run", .dataType = DataBit});
+        setUpTable(*state, [](VariableTable &table) {
+            append(table, {.name = "温度",
+                           .unit = "℃",
+                           .dataType = DataInt16,
+                           .decimals = 1,
+                           .readWrite = 1,
+                           .storeMode = 1,
+                           .period = "5"});
+            append(table, {.name = "Run", .dataType = DataBit});
+        });
         window = std::make_unique<MainWindow>(*state);
     }
 
     QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
 
-    std::unique_ptr<ProjectState> state = std::make_unique<ProjectState>();
+    std::unique_ptr<ProjectDocument> state = std::make_unique<ProjectDocument>();
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
 };
@@ -59,7 +62,7 @@ TEST_P(ExportMenuItem, WritesTheTableAndSaysSo)
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(ModalUi::shown().at(0).text, u("云文件导出成功！"));
     // The settings controls were collected, as before every command that uses the project.
-    EXPECT_EQ(state->Settings.MqttBlock.Port.text(), QByteArray("1999"));
+    EXPECT_EQ(state->settings().MqttBlock.Port.text(), QByteArray("1999"));
 
     const ReadWorkbook book = readWorkbook(path);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
@@ -75,12 +78,14 @@ INSTANTIATE_TEST_SUITE_P(BothItems, ExportMenuItem, ::testing::Values("NExport",
 
 TEST_F(ExportMenu, CancelDoesNothing)
 {
+    const QByteArray portBefore = state->settings().MqttBlock.Port.text();
+    ASSERT_NE(portBefore, QByteArray("1999"));
     control<QLineEdit>(window, "EditPortMQTT")->setText(QStringLiteral("1999"));
     ModalUi::setNextFileName(QString());
     action("NExport")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_TRUE(state->Settings.MqttBlock.Port.text().isEmpty());
+    EXPECT_EQ(state->settings().MqttBlock.Port.text(), portBefore);
     EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 

@@ -1,4 +1,5 @@
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "Gbk.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         ModalUi::setTestMode(true);
-        state = std::make_unique<ProjectState>();
+        state = std::make_unique<ProjectDocument>();
         w = std::make_unique<MainWindow>(*state);
         ASSERT_TRUE(dir.isValid());
     }
@@ -73,7 +74,7 @@ protected:
     QStringList snapshot() const
     {
         QStringList s;
-        s << w->windowTitle() << state->ProjectPath;
+        s << w->windowTitle() << state->path();
         for (QComboBox *b : {control<QComboBox>(w, "ComboBoxBaud"), control<QComboBox>(w, "ComboBoxBits"),
                              control<QComboBox>(w, "ComboBoxCheck"), control<QComboBox>(w, "ComboBoxStop"),
                              control<QComboBox>(w, "ComboBoxNetChOneNETProt")})
@@ -93,12 +94,12 @@ protected:
     }
     QByteArray modelBytes() const
     {
-        return bytesOf(state->Settings) + bytesOf(state->Table.Count) +
-               QByteArray(reinterpret_cast<const char *>(state->Table.Entries.data()), sizeof state->Table.Entries);
+        return bytesOf(state->settings()) + bytesOf(state->table().Count) +
+               QByteArray(reinterpret_cast<const char *>(state->table().Entries.data()), sizeof state->table().Entries);
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ProjectState> state;
+    std::unique_ptr<ProjectDocument> state;
     std::unique_ptr<MainWindow> w;
 };
 
@@ -114,7 +115,7 @@ TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
 
     EXPECT_TRUE(ModalUi::shown().isEmpty());
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("打开文件")});
-    EXPECT_EQ(state->ProjectPath, file);
+    EXPECT_EQ(state->path(), file);
     EXPECT_EQ(shownCaption(w.get()), file);
 
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 1);
@@ -149,7 +150,7 @@ TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
     for (int i = 0; i < 3; ++i)
         for (int col = 0; col < 11; ++col)
             EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(i)->text(col),
-                      variableRowTexts(state->Table.Entries[size_t(i)])[col]);
+                      variableRowTexts(state->table().Entries[size_t(i)])[col]);
 
     // Model and controls agree: collecting them again changes nothing.
     const QByteArray model = modelBytes();
@@ -201,7 +202,7 @@ TEST_F(FileCommands, OpenMqttAndCloudFiles)
 
 TEST_F(FileCommands, OpenRegistrationAllowedEnablesThePacket)
 {
-    ProjectState saved;
+    ProjectDocument saved;
     {
         MainWindow other(saved);
         control<QComboBox>(&other, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
@@ -244,7 +245,7 @@ TEST_F(FileCommands, OpenThenSaveAsGivesTheSameBytes)
         control<QAction>(w, "NSaveas")->trigger();
         EXPECT_TRUE(ModalUi::shown().isEmpty());
         EXPECT_EQ(fileBytes(copy), fileBytes(dataFile(name)));
-        EXPECT_EQ(state->ProjectPath, copy);
+        EXPECT_EQ(state->path(), copy);
         EXPECT_EQ(shownCaption(w.get()), copy);
     }
 }
@@ -255,15 +256,17 @@ TEST_F(FileCommands, SaveOpenSaveIsStable)
     control<QLineEdit>(w, "EditDeviceIDZTY")->setText(u("设备7"));
     control<NumericEdit>(w, "RzSpinEditComInt")->setValue(450);
     control<QSpinBox>(w, "RzSpinEdit1")->setValue(77);
-    state->Table.Entries[0].VarName.setText("v1");
-    state->Table.Entries[0].setStationAddress(9);
-    state->Table.Count = 1;
+    editTable(*state, [](VariableTable &table) {
+        table.Entries[0].VarName.setText("v1");
+        table.Entries[0].setStationAddress(9);
+        table.Count = 1;
+    });
     const QString first = path("first.cloudv2");
     ModalUi::setNextFileName(first);
     control<QAction>(w, "NSave")->trigger();
     ASSERT_EQ(fileBytes(first).size(), 272 + 58);
 
-    ProjectState again;
+    ProjectDocument again;
     MainWindow other(again);
     ModalUi::setNextFileName(first);
     control<QAction>(&other, "NOpen")->trigger();
@@ -326,14 +329,14 @@ TEST_F(FileCommands, EmptyMqttProjectIs682Bytes)
                                                   "c800"
                                                   "0000"));
     EXPECT_EQ(bytes.right(2), QByteArray(2, '\0'));
-    EXPECT_EQ(state->ProjectPath, file);
+    EXPECT_EQ(state->path(), file);
     EXPECT_EQ(shownCaption(w.get()), file);
 
     // With a path the next Save writes there at once.
     control<QLineEdit>(w, "EditUserMQTT")->setText(u("bob"));
     control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
-    EXPECT_EQ(state->Settings.MqttBlock.User.text(), "bob");
+    EXPECT_EQ(state->settings().MqttBlock.User.text(), "bob");
     EXPECT_EQ(fileBytes(file).mid(10 + 70, 4), QByteArray("bob\0", 4));
 }
 
@@ -341,9 +344,11 @@ TEST_F(FileCommands, ThreeTcpVariablesAre457BytesAndMqttPanelSurvivesOpen)
 {
     control<QLineEdit>(w, "EditAddrMQTT")->setText(u("kept.example.cn"));
     control<QComboBox>(w, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
-    for (int i = 0; i < 3; ++i)
-        state->Table.Entries[size_t(i)].VarName.setText(QByteArray("v") + QByteArray::number(i));
-    state->Table.Count = 3;
+    editTable(*state, [](VariableTable &table) {
+        for (int i = 0; i < 3; ++i)
+            table.Entries[size_t(i)].VarName.setText(QByteArray("v") + QByteArray::number(i));
+        table.Count = 3;
+    });
     const QString file = path("tcp.cloudv2");
     ModalUi::setNextFileName(file);
     control<QAction>(w, "NSaveas")->trigger();
@@ -359,16 +364,18 @@ TEST_F(FileCommands, ThreeTcpVariablesAre457BytesAndMqttPanelSurvivesOpen)
 
 TEST_F(FileCommands, NewGivesAPathOnlyAndSaveWritesThere)
 {
-    state->Table.Entries[0].VarName.setText("keep");
-    state->Table.Count = 1;
+    setUpTable(*state, [](VariableTable &table) {
+        table.Entries[0].VarName.setText("keep");
+        table.Count = 1;
+    });
     const QString file = path("new.cloudv2");
     ModalUi::setNextFileName(file);
     control<QAction>(w, "NNew")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{u("新建文件")});
-    EXPECT_EQ(state->ProjectPath, file);
+    EXPECT_EQ(state->path(), file);
     EXPECT_EQ(shownCaption(w.get()), file);
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(state->Table.Count, 1);
+    EXPECT_EQ(state->table().Count, 1);
 
     control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
@@ -415,7 +422,7 @@ TEST_F(FileCommands, FileDialogsStartInAFolderThatExists)
             ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
         }
         ModalUi::clearShown();
-        state->ProjectPath.clear();
+        state->setPath({});
         ModalUi::setNextFileName(QString());
         control<QAction>(w, "NNew")->trigger();
         ModalUi::setNextFileName(QString());
@@ -423,7 +430,7 @@ TEST_F(FileCommands, FileDialogsStartInAFolderThatExists)
         ModalUi::setNextFileName(QString());
         control<QAction>(w, "NSaveas")->trigger();
         // A project whose folder has gone since: the save dialog starts in its nearest existing parent.
-        state->ProjectPath = home.filePath(QStringLiteral("gone/deeper/p.cloudv2"));
+        state->setPath(home.filePath(QStringLiteral("gone/deeper/p.cloudv2")));
         ModalUi::setNextFileName(QString());
         control<QAction>(w, "NSaveas")->trigger();
         const auto &runs = ModalUi::fileDialogRuns();
@@ -441,7 +448,7 @@ TEST_F(FileCommands, FileDialogsStartInAFolderThatExists)
 TEST_F(FileCommands, CancelChangesNothing)
 {
     open(dataFile("cloud_one.cloudv2"));
-    state->ProjectPath.clear(); // as if nothing had been chosen yet, with a non-trivial project
+    state->setPath({}); // as if nothing had been chosen yet, with a non-trivial project
     w->setWindowTitle(Caption);
     ModalUi::clearShown();
     const QStringList before = snapshot();
@@ -460,7 +467,7 @@ TEST_F(FileCommands, CancelChangesNothing)
         EXPECT_TRUE(ModalUi::shown().isEmpty());
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(modelBytes(), model);
-        EXPECT_TRUE(state->ProjectPath.isEmpty());
+        EXPECT_TRUE(state->path().isEmpty());
         EXPECT_EQ(shownCaption(w.get()), Caption);
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -525,13 +532,13 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
     control<QAction>(w, "NSaveas")->trigger();
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(ModalUi::shown()[0].text.contains(QDir::toNativeSeparators(bad)));
-    EXPECT_EQ(state->ProjectPath, earlier);
-    EXPECT_EQ(shownCaption(w.get()), earlier);
+    EXPECT_EQ(state->path(), earlier);
+    EXPECT_EQ(shownCaption(w.get()), earlier + QLatin1Char('*')); // the change is still unsaved
     EXPECT_EQ(fileBytes(earlier), earlierBytes);
 
     // Save to a path that has become a folder.
     QDir(dir.path()).mkdir(QStringLiteral("folder.cloudv2"));
-    state->ProjectPath = path("folder.cloudv2");
+    state->setPath(path("folder.cloudv2"));
     ModalUi::clearShown();
     control<QAction>(w, "NSave")->trigger();
     ASSERT_EQ(ModalUi::shown().size(), 1);
@@ -539,12 +546,12 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
     EXPECT_TRUE(QFileInfo(path("folder.cloudv2")).isDir());
 
     // Save asking for a name that cannot be written leaves the path empty; the next Save asks again.
-    state->ProjectPath.clear();
+    state->setPath({});
     ModalUi::clearShown();
     ModalUi::setNextFileName(bad);
     control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::shown().size(), 1);
-    EXPECT_TRUE(state->ProjectPath.isEmpty());
+    EXPECT_TRUE(state->path().isEmpty());
     ModalUi::setNextFileName(QString());
     control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), (QStringList{u("保存文件为"), u("保存文件为")}));

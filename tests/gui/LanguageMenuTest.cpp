@@ -1,6 +1,7 @@
 #include "Language.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "ProjectDocument.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ protected:
         return w;
     }
     QTemporaryDir settingsDir;
-    ProjectState state;
+    ProjectDocument state;
     QMenu *menu = nullptr;
     QAction *chinese = nullptr;
     QAction *english = nullptr;

@@ -1,5 +1,6 @@
 // The variable list and its commands through the main window, with the real editor dialogs.
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "EditVariableDialog.h"
 #include "Gbk.h"
 #include "MainWindow.h"
@@ -64,11 +65,10 @@ protected:
     // Puts entries into the table and the list, as opening a file does.
     void addEntries(const QStringList &names)
     {
-        for (const QString &name : names) {
-            state.Table.Entries[state.Table.Count] = makeEntry(name);
-            ++state.Table.Count;
-        }
-        control<VariablePage>(window, "TabSheet1")->showTable();
+        setUpTable(state, [&](VariableTable &table) {
+            for (const QString &name : names)
+                table.Entries[table.Count++] = makeEntry(name);
+        });
     }
 
     QTreeWidget *listView() const { return control<QTreeWidget>(window, "ListView1"); }
@@ -115,7 +115,7 @@ protected:
         return list;
     }
 
-    ProjectState state;
+    ProjectDocument state;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -198,7 +198,7 @@ TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
     });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(newDialog()->editedRecord().has_value());
-    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_EQ(state.table().Count, 2);
     ASSERT_EQ(listView()->topLevelItemCount(), 2);
     EXPECT_EQ(rowTexts(listView()->topLevelItem(1)), QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "",
                                                                   u("只读"), u("不启用"), u("不存储"), "", ""}));
@@ -210,16 +210,16 @@ TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
 TEST_F(ListCommandsTest, CancelledNewChangesNothing)
 {
     addEntries({QStringLiteral("A")});
-    const TVariableRecord spare = state.Table.Entries[1];
+    const TVariableRecord spare = state.table().Entries[1];
     const bool opened = clickNew([&] {
         control<QLineEdit>(newDialog(), "EditPlcAddr")->setText(QStringLiteral("1"));
         control<QPushButton>(newDialog(), "ButtonCancel")->click();
     });
     EXPECT_TRUE(opened);
     EXPECT_FALSE(newDialog()->editedRecord().has_value());
-    EXPECT_EQ(state.Table.Count, 1);
+    EXPECT_EQ(state.table().Count, 1);
     EXPECT_EQ(listView()->topLevelItemCount(), 1);
-    EXPECT_TRUE(sameBytes(state.Table.Entries[1], spare));
+    EXPECT_TRUE(sameBytes(state.table().Entries[1], spare));
 }
 
 TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
@@ -233,7 +233,7 @@ TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
         control<QLineEdit>(newDialog(), "EditPlcAddr")->setText(QStringLiteral("1"));
         control<QPushButton>(newDialog(), "ButtonOk")->click();
     }));
-    EXPECT_EQ(state.Table.Count, 128);
+    EXPECT_EQ(state.table().Count, 128);
     EXPECT_EQ(listView()->topLevelItemCount(), 128);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 
@@ -241,15 +241,15 @@ TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(ModalUi::shown().last().text, u("数据变量个数已达到最大！"));
     EXPECT_EQ(ModalUi::shown().last().title, ModalUi::applicationTitle());
-    EXPECT_EQ(state.Table.Count, 128);
+    EXPECT_EQ(state.table().Count, 128);
     EXPECT_EQ(listView()->topLevelItemCount(), 128);
 }
 
 TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    const TVariableRecord first = state.Table.Entries[0];
-    const TVariableRecord last = state.Table.Entries[2];
+    const TVariableRecord first = state.table().Entries[0];
+    const TVariableRecord last = state.table().Entries[2];
     listView()->setCurrentItem(listView()->topLevelItem(1));
 
     QString shownName;
@@ -263,20 +263,20 @@ TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
     }));
     EXPECT_EQ(shownName, QStringLiteral("B"));
     EXPECT_EQ(editDialog()->entryIndex(), 1);
-    EXPECT_EQ(state.Table.Count, 3);
+    EXPECT_EQ(state.table().Count, 3);
     EXPECT_EQ(names(), QStringList({"A", "B2", "C"}));
     EXPECT_EQ(listView()->topLevelItem(1)->text(1), u("有符号16位"));
     EXPECT_EQ(listView()->topLevelItem(1)->text(2), QStringLiteral("4X(D)100"));
     EXPECT_TRUE(listView()->selectedItems().isEmpty());
     EXPECT_EQ(listView()->currentItem(), nullptr);
-    EXPECT_TRUE(sameBytes(state.Table.Entries[0], first));
-    EXPECT_TRUE(sameBytes(state.Table.Entries[2], last));
+    EXPECT_TRUE(sameBytes(state.table().Entries[0], first));
+    EXPECT_TRUE(sameBytes(state.table().Entries[2], last));
 }
 
 TEST_F(ListCommandsTest, CancelledEditChangesNothing)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
-    const TVariableRecord before = state.Table.Entries[1];
+    const TVariableRecord before = state.table().Entries[1];
     listView()->setCurrentItem(listView()->topLevelItem(1));
     EXPECT_TRUE(clickModify([&] {
         control<QLineEdit>(editDialog(), "EditVarName")->setText(QStringLiteral("Z"));
@@ -284,7 +284,7 @@ TEST_F(ListCommandsTest, CancelledEditChangesNothing)
     }));
     EXPECT_FALSE(editDialog()->editedRecord().has_value());
     EXPECT_EQ(names(), QStringList({"A", "B"}));
-    EXPECT_TRUE(sameBytes(state.Table.Entries[1], before));
+    EXPECT_TRUE(sameBytes(state.table().Entries[1], before));
 }
 
 TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
@@ -319,7 +319,7 @@ TEST_F(ListCommandsTest, EditAndDeleteWithoutASelectedRowDoNothing)
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_FALSE(clickModify([] {}));
     control<QPushButton>(window, "ButtonDel")->click();
-    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_EQ(state.table().Count, 2);
     EXPECT_EQ(names(), QStringList({"A", "B"}));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 }
@@ -327,8 +327,8 @@ TEST_F(ListCommandsTest, EditAndDeleteWithoutASelectedRowDoNothing)
 TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    const TVariableRecord a = state.Table.Entries[0];
-    const TVariableRecord c = state.Table.Entries[2];
+    const TVariableRecord a = state.table().Entries[0];
+    const TVariableRecord c = state.table().Entries[2];
     listView()->setCurrentItem(listView()->topLevelItem(1));
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
@@ -336,11 +336,11 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     ASSERT_EQ(ModalUi::shown().size(), 1) << "one question before the delete";
     EXPECT_EQ(ModalUi::shown().last().icon, ModalUi::Icon::Question);
     ModalUi::clearShown();
-    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_EQ(state.table().Count, 2);
     EXPECT_EQ(names(), QStringList({"A", "C"}));
-    EXPECT_TRUE(sameBytes(state.Table.Entries[0], a));
-    EXPECT_TRUE(sameBytes(state.Table.Entries[1], c));
-    EXPECT_TRUE(sameBytes(state.Table.Entries[2], c)) << "the old last entry stays in storage";
+    EXPECT_TRUE(sameBytes(state.table().Entries[0], a));
+    EXPECT_TRUE(sameBytes(state.table().Entries[1], c));
+    EXPECT_TRUE(sameBytes(state.table().Entries[2], c)) << "the old last entry stays in storage";
     EXPECT_TRUE(listView()->selectedItems().isEmpty());
 
     listView()->setCurrentItem(listView()->topLevelItem(1));
@@ -355,7 +355,7 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     EXPECT_EQ(shownName, QStringLiteral("C"));
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(ModalUi::shown().last().text, u("变量名称已经存在，请修改！"));
-    EXPECT_EQ(state.Table.Entries[1].VarName.text(), QByteArray("C2"));
+    EXPECT_EQ(state.table().Entries[1].VarName.text(), QByteArray("C2"));
     EXPECT_EQ(names(), QStringList({"A", "C2"}));
 
     // Delete the last row, then the first: the list and the table stay in step.
@@ -365,7 +365,7 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     listView()->setCurrentItem(listView()->topLevelItem(0));
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
-    EXPECT_EQ(state.Table.Count, 0);
+    EXPECT_EQ(state.table().Count, 0);
     EXPECT_EQ(listView()->topLevelItemCount(), 0);
 }
 
@@ -395,7 +395,7 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(names(), QStringList({"T2", "T3"}));
-    EXPECT_EQ(state.Table.Count, 2);
+    EXPECT_EQ(state.table().Count, 2);
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(ModalUi::shown().last().icon, ModalUi::Icon::Question);
 }

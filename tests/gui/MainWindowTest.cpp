@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
+#include "ProjectDocument.h"
 #include "ShownCaption.h"
 #include "Utf8.h"
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         ModalUi::setTestMode(true);
-        state = std::make_unique<ProjectState>();
+        state = std::make_unique<ProjectDocument>();
         w = std::make_unique<MainWindow>(*state);
     }
     void leave(QWidget *edit)
@@ -44,7 +45,7 @@ protected:
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(edit, &out);
     }
-    std::unique_ptr<ProjectState> state;
+    std::unique_ptr<ProjectDocument> state;
     std::unique_ptr<MainWindow> w;
 };
 
@@ -219,7 +220,7 @@ TEST_F(MainWindowTest, ProtocolSelectsThePanelAndHiddenPanelsKeepTheirTexts)
     EXPECT_TRUE(control<QFrame>(w, "PanelTCP")->isHidden());
     EXPECT_TRUE(control<QFrame>(w, "PanelZTY")->isHidden());
     w->collectSettings();
-    EXPECT_EQ(state->Settings.CloudProtocol, 65535);
+    EXPECT_EQ(state->settings().CloudProtocol, 65535);
 }
 
 TEST_F(MainWindowTest, TabFromTheProtocolBoxGoesIntoTheShownPanel)
@@ -294,8 +295,8 @@ TEST_F(MainWindowTest, CommandIntervalFollowsTheReplyWaitOnEveryChange)
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("2,000"));
 
     w->collectSettings();
-    EXPECT_EQ(state->Settings.ReplyWait, 1000);
-    EXPECT_EQ(state->Settings.CommandInterval, 2000);
+    EXPECT_EQ(state->settings().ReplyWait, 1000);
+    EXPECT_EQ(state->settings().CommandInterval, 2000);
 }
 
 TEST_F(MainWindowTest, TurningToTheVariablePageStoresTheSettings)
@@ -303,11 +304,11 @@ TEST_F(MainWindowTest, TurningToTheVariablePageStoresTheSettings)
     control<QSpinBox>(w, "RzSpinEdit1")->setValue(120);
     control<QLineEdit>(w, "EditAddrMQTT")->setText(u("mqtt.example"));
     control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
-    EXPECT_EQ(state->Settings.UploadPeriod, 120);
-    EXPECT_EQ(state->Settings.SerialWord, 0x0810);
-    EXPECT_EQ(state->Settings.MqttBlock.Addr.text(), QByteArray("mqtt.example"));
-    EXPECT_EQ(state->Settings.ReplyWait, 100);
-    EXPECT_EQ(state->Settings.CommandInterval, 200);
+    EXPECT_EQ(state->settings().UploadPeriod, 120);
+    EXPECT_EQ(state->settings().SerialWord, 0x0810);
+    EXPECT_EQ(state->settings().MqttBlock.Addr.text(), QByteArray("mqtt.example"));
+    EXPECT_EQ(state->settings().ReplyWait, 100);
+    EXPECT_EQ(state->settings().CommandInterval, 200);
 
     // Back on the settings page the stored period is shown, not what the box held meanwhile.
     control<QSpinBox>(w, "RzSpinEdit1")->setValue(500);
@@ -337,7 +338,7 @@ TEST_F(MainWindowTest, SettingsEditsTakeOnlyWhatTheirFieldHolds)
 
     control<QComboBox>(w, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
     w->collectSettings();
-    EXPECT_EQ(state->Settings.TcpBlock.Addr.text().size(), 49);
+    EXPECT_EQ(state->settings().TcpBlock.Addr.text().size(), 49);
 }
 
 TEST_F(MainWindowTest, AboutAndExit)

@@ -2,6 +2,7 @@
 #include "ControlLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "ProjectDocument.h"
 #include "RecentFiles.h"
 #include "ShownCaption.h"
 #include "StartOptions.h"
@@ -33,7 +34,7 @@ protected:
     {
         ModalUi::setTestMode(true);
         ASSERT_TRUE(dir.isValid());
-        state = std::make_unique<ProjectState>();
+        state = std::make_unique<ProjectDocument>();
         w = std::make_unique<MainWindow>(*state);
     }
     QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -56,7 +57,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ProjectState> state;
+    std::unique_ptr<ProjectDocument> state;
     std::unique_ptr<MainWindow> w;
 };
 
@@ -88,7 +89,7 @@ TEST_F(OpenFromOutside, StartWithAGoodDamagedOrMissingFile)
     const QString good = dataFile("tcp_three.cloudv2");
     ASSERT_TRUE(w->openProjectFile(startupProjectPath({QStringLiteral("cloudcfg"), good})));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_EQ(state->ProjectPath, good);
+    EXPECT_EQ(state->path(), good);
     EXPECT_EQ(shownCaption(w.get()), good);
     EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 3);
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("192.168.10.20"));
@@ -101,15 +102,15 @@ TEST_F(OpenFromOutside, StartWithAGoodDamagedOrMissingFile)
     damaged.close();
     for (const QString &file : {path("damaged.cloudv2"), path("missing.cloudv2")}) {
         SCOPED_TRACE(file.toStdString());
-        ProjectState fresh;
+        ProjectDocument fresh;
         MainWindow window(fresh);
         ModalUi::clearShown();
         EXPECT_FALSE(window.openProjectFile(startupProjectPath({QStringLiteral("cloudcfg"), file})));
         ASSERT_EQ(ModalUi::shown().size(), 1);
         EXPECT_TRUE(ModalUi::shown()[0].text.contains(QDir::toNativeSeparators(file)));
         // An empty window, as without a file.
-        EXPECT_TRUE(fresh.ProjectPath.isEmpty());
-        EXPECT_EQ(fresh.Table.Count, 0);
+        EXPECT_TRUE(fresh.path().isEmpty());
+        EXPECT_EQ(fresh.table().Count, 0);
         EXPECT_EQ(shownCaption(&window), Caption);
         EXPECT_EQ(control<QTreeWidget>(&window, "ListView1")->topLevelItemCount(), 0);
         EXPECT_FALSE(window.isModified());
@@ -123,13 +124,13 @@ TEST_F(OpenFromOutside, ADroppedProjectFileOpens)
     // Only local project files are taken; among several files, the first project file.
     EXPECT_FALSE(drop({QUrl::fromLocalFile(path("notes.txt"))}));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.com/p.cloudv2"))}));
-    EXPECT_TRUE(state->ProjectPath.isEmpty());
+    EXPECT_TRUE(state->path().isEmpty());
 
     EXPECT_TRUE(drop({QUrl::fromLocalFile(path("notes.txt")), QUrl::fromLocalFile(file)}));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_EQ(state->ProjectPath, file);
+    EXPECT_EQ(state->path(), file);
     EXPECT_EQ(shownCaption(w.get()), file);
-    EXPECT_EQ(state->Table.Count, 1);
+    EXPECT_EQ(state->table().Count, 1);
 }
 
 TEST_F(OpenFromOutside, ADropOnAChangedProjectAsksFirst)
@@ -142,13 +143,13 @@ TEST_F(OpenFromOutside, ADropOnAChangedProjectAsksFirst)
     EXPECT_TRUE(drop({QUrl::fromLocalFile(dataFile("cloud_one.cloudv2"))}));
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(ModalUi::shown()[0].text, u("当前项目已修改，是否保存？"));
-    EXPECT_EQ(state->ProjectPath, first);
+    EXPECT_EQ(state->path(), first);
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("192.168.10.20x"));
     EXPECT_TRUE(w->isModified());
 
     ModalUi::setNextAnswer(ModalUi::Button::Discard);
     EXPECT_TRUE(drop({QUrl::fromLocalFile(dataFile("cloud_one.cloudv2"))}));
-    EXPECT_EQ(state->ProjectPath, dataFile("cloud_one.cloudv2"));
+    EXPECT_EQ(state->path(), dataFile("cloud_one.cloudv2"));
     EXPECT_FALSE(w->isModified());
     EXPECT_EQ(ModalUi::fileDialogTitles(), QStringList{}); // the drop needs no dialog
 }

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "ProgramSettings.h"
+#include "ProjectDocument.h"
 #include "ShownCaption.h"
 #include "TestFiles.h"
 #include "Utf8.h"
@@ -36,7 +37,7 @@ protected:
     {
         ModalUi::setTestMode(true);
         ASSERT_TRUE(dir.isValid());
-        state = std::make_unique<ProjectState>();
+        state = std::make_unique<ProjectDocument>();
         w = std::make_unique<MainWindow>(*state);
     }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -72,7 +73,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ProjectState> state;
+    std::unique_ptr<ProjectDocument> state;
     std::unique_ptr<MainWindow> w;
 };
 
@@ -95,7 +96,7 @@ TEST_F(Remembered, RecentFilesAreNewestFirstWithoutTwinsAndOutliveTheWindow)
     file->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
     QTest::keyClick(file, Qt::Key_2, Qt::AltModifier);
-    EXPECT_EQ(state->ProjectPath, path(QStringLiteral("c.cloudv2")));
+    EXPECT_EQ(state->path(), path(QStringLiteral("c.cloudv2")));
     EXPECT_FALSE(file->isVisible());
 
     // New names a project without writing it: no entry. Another window (another run) shows the same list.
@@ -137,7 +138,7 @@ TEST_F(Remembered, AltDigitPicksARecentFileWhereAltClosesMenus)
     QTest::keyPress(target(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyClick(target(), Qt::Key_2, Qt::AltModifier);
     QTest::keyRelease(target(), Qt::Key_Alt);
-    EXPECT_EQ(state->ProjectPath, a);
+    EXPECT_EQ(state->path(), a);
     EXPECT_FALSE(file->isVisible());
     EXPECT_EQ(clientId->text(), idBefore);
     EXPECT_FALSE(w->isWindowModified());
@@ -177,13 +178,13 @@ TEST_F(Remembered, ChoosingARecentFileOpensItAndAMissingOneIsRemoved)
     EXPECT_TRUE(ModalUi::shown()[0].text.contains(QDir::toNativeSeparators(gone)));
     EXPECT_EQ(RecentFiles::list(), QStringList{kept});
     EXPECT_EQ(recentItems(), QStringList{u("&1 kept.cloudv2")});
-    EXPECT_EQ(state->ProjectPath, gone); // the window keeps what it shows
+    EXPECT_EQ(state->path(), gone); // the window keeps what it shows
 
     ModalUi::clearShown();
     control<QAction>(w, "RecentFile1")->trigger();
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_EQ(state->ProjectPath, kept);
-    EXPECT_EQ(state->Table.Count, 3);
+    EXPECT_EQ(state->path(), kept);
+    EXPECT_EQ(state->table().Count, 3);
     EXPECT_TRUE(ModalUi::fileDialogTitles().isEmpty());
 
     // A changed project is asked about first; Cancel keeps it.

@@ -2,6 +2,7 @@
 // written through the modal seam.
 #include "RecordsWindow.h"
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "RecordStore.h"
@@ -54,7 +55,7 @@ protected:
     QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
     RecordsWindow *records() const { return window->findChild<RecordsWindow *>(QStringLiteral("RecordsWindow")); }
 
-    std::unique_ptr<ProjectState> state = std::make_unique<ProjectState>();
+    std::unique_ptr<ProjectDocument> state = std::make_unique<ProjectDocument>();
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
 };
@@ -111,7 +112,7 @@ TEST_F(RecordsMenu, TheReportIsWrittenAsAPdfOfTheProjectAsItStands)
 {
     ASSERT_NE(action("NReport"), nullptr);
     EXPECT_EQ(action("NReport")->text(), u("生成调试报告…"));
-    append(state->Table, {.name = "流量", .dataType = DataInt16});
+    editTable(*state, [](VariableTable &table) { append(table, {.name = "流量", .dataType = DataInt16}); });
     control<QLineEdit>(window.get(), "EditAddrMQTT")->setText(QStringLiteral("mqtt.example.cn"));
     control<QLineEdit>(window.get(), "EditPswMQTT")->setText(QStringLiteral("hidden-pw"));
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));

@@ -1,6 +1,7 @@
 // The table check in the window: rows with a problem are marked as the table changes, the problems of
 // imported and pasted rows are listed once, and the question before a download.
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "DownloadQuestion.h"
 #include "Gbk.h"
 #include "MainWindow.h"
@@ -63,10 +64,11 @@ protected:
     // Puts the variables into the table and the list, as opening a file does.
     void load(std::initializer_list<Var> vars)
     {
-        state.Table.Count = 0;
-        for (const Var &v : vars)
-            state.Table.Entries[state.Table.Count++] = entry(v);
-        page()->showTable();
+        setUpTable(state, [&](VariableTable &table) {
+            table.Count = 0;
+            for (const Var &v : vars)
+                table.Entries[table.Count++] = entry(v);
+        });
     }
 
     static TVariableRecord entry(const Var &v)
@@ -113,7 +115,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -183,13 +185,13 @@ TEST_F(TableCheckWindow, TheProblemsOfImportedAndPastedRowsAreListedOnce)
     EXPECT_EQ(ModalUi::shown().at(1).text, u("“more.csv”的变量已导入，但导入的变量有以下问题：\n"
                                              "第2个变量“Again”：与第1个变量“Run”配置了同一个寄存器4X0\n"
                                              "第3个变量“Level”：4X地址40001像是从1开始的编号，是否应为偏移 0？"));
-    EXPECT_EQ(state.Table.Count, 4);
+    EXPECT_EQ(state.table().Count, 4);
 
     // A paste of clean rows says nothing, though the table still holds the problems of earlier rows.
     ModalUi::clearShown();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(csvRow("New", 7)).replace(',', '\t'));
     control<QAction>(window, "ActionPasteRows")->trigger();
-    EXPECT_EQ(state.Table.Count, 5);
+    EXPECT_EQ(state.table().Count, 5);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 
     // A paste with a problem lists only that row's.

@@ -1,5 +1,6 @@
 // Unsaved changes: what the user changes marks the project, and Close, New and Open ask before it can be lost.
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "EditVariableDialog.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
@@ -81,7 +82,7 @@ protected:
     {
         w.reset();
         ModalUi::setTestMode(true); // no answer or file name left over from the case before
-        state = std::make_unique<ProjectState>();
+        state = std::make_unique<ProjectDocument>();
         w = std::make_unique<MainWindow>(*state);
         ASSERT_TRUE(w->openProjectFile(project()));
         ModalUi::clearShown();
@@ -131,7 +132,7 @@ protected:
                     control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("added"));
                     control<QPushButton>(dialog, "ButtonOk")->click();
                 });
-            ASSERT_EQ(state->Table.Count, 4);
+            ASSERT_EQ(state->table().Count, 4);
             break;
         }
         case Change::EditedVariable: {
@@ -143,14 +144,14 @@ protected:
                     control<QLineEdit>(dialog, "EditVarName")->setText(QStringLiteral("renamed"));
                     control<QPushButton>(dialog, "ButtonOk")->click();
                 });
-            ASSERT_EQ(state->Table.Entries[1].VarName.text(), QByteArray("renamed"));
+            ASSERT_EQ(state->table().Entries[1].VarName.text(), QByteArray("renamed"));
             break;
         }
         case Change::DeletedVariable:
             selectRow(0);
             ModalUi::setNextAnswer(ModalUi::Button::Yes); // the delete question
             control<QPushButton>(w, "ButtonDel")->click();
-            ASSERT_EQ(state->Table.Count, 2);
+            ASSERT_EQ(state->table().Count, 2);
             break;
         }
     }
@@ -159,7 +160,7 @@ protected:
     QByteArray projectNow()
     {
         w->collectSettings();
-        return projectfile::toBytes(state->Settings, state->Table);
+        return projectfile::toBytes(state->settings(), state->table());
     }
 
     // Runs the command; for Close, whether the window let itself be closed.
@@ -181,7 +182,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ProjectState> state;
+    std::unique_ptr<ProjectDocument> state;
     std::unique_ptr<MainWindow> w;
 };
 
@@ -236,17 +237,17 @@ TEST_P(UnsavedChanges, EveryCommandAndAnswerKeepsTheWorkOrTheChoice)
             if (!goesOn || command == Command::Close) {
                 // The window still holds the edits, marked as changed unless they were saved.
                 EXPECT_EQ(projectNow(), edited);
-                EXPECT_EQ(state->ProjectPath, project());
+                EXPECT_EQ(state->path(), project());
                 EXPECT_EQ(w->isModified(), answer != Answer::Save);
             } else if (command == Command::New) {
                 // New keeps the project and only names it anew; nothing is written there yet.
                 EXPECT_EQ(projectNow(), edited);
-                EXPECT_EQ(state->ProjectPath, path("new.cloudv2"));
+                EXPECT_EQ(state->path(), path("new.cloudv2"));
                 EXPECT_FALSE(QFile::exists(path("new.cloudv2")));
                 EXPECT_EQ(w->isModified(), answer == Answer::Discard);
             } else {
-                EXPECT_EQ(state->ProjectPath, other());
-                EXPECT_EQ(state->Table.Count, 1);
+                EXPECT_EQ(state->path(), other());
+                EXPECT_EQ(state->table().Count, 1);
                 EXPECT_EQ(fileBytes(other()), fileBytes(dataFile("cloud_one.cloudv2")));
                 EXPECT_FALSE(w->isModified());
                 EXPECT_EQ(shownCaption(w.get()), other());
@@ -273,7 +274,7 @@ class UnsavedChangesMisc : public UnsavedChanges {};
 TEST_F(UnsavedChangesMisc, LoadsPagesAndThePortBoxAreNoChanges)
 {
     // A new window shows the starting caption without the marker, and nothing asks.
-    state = std::make_unique<ProjectState>();
+    state = std::make_unique<ProjectDocument>();
     w = std::make_unique<MainWindow>(*state);
     EXPECT_FALSE(w->isModified());
     EXPECT_EQ(shownCaption(w.get()), u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置"));
@@ -301,9 +302,9 @@ TEST_F(UnsavedChangesMisc, LoadsPagesAndThePortBoxAreNoChanges)
 
 TEST_F(UnsavedChangesMisc, SaveWithoutAPathAsksForANameAndACancelledNameKeepsTheWindow)
 {
-    state = std::make_unique<ProjectState>();
+    state = std::make_unique<ProjectDocument>();
     w = std::make_unique<MainWindow>(*state);
-    w->markModified();
+    editTable(*state, [](VariableTable &table) { ++table.Count; }); // any change
     EXPECT_EQ(shownCaption(w.get()), u("KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置*"));
 
     ModalUi::setNextAnswer(ModalUi::Button::Save);
@@ -318,8 +319,8 @@ TEST_F(UnsavedChangesMisc, SaveWithoutAPathAsksForANameAndACancelledNameKeepsThe
     ModalUi::setNextAnswer(ModalUi::Button::Save);
     ModalUi::setNextFileName(path("named.cloudv2"));
     EXPECT_TRUE(w->close());
-    EXPECT_EQ(fileBytes(path("named.cloudv2")).size(), 682);
-    EXPECT_EQ(state->ProjectPath, path("named.cloudv2"));
+    EXPECT_EQ(fileBytes(path("named.cloudv2")).size(), 682 + 58); // an MQTT project with the one variable
+    EXPECT_EQ(state->path(), path("named.cloudv2"));
     EXPECT_FALSE(w->isModified());
 }
 
@@ -332,7 +333,7 @@ TEST_F(UnsavedChangesMisc, SavingClearsTheMarkAndAnUnansweredQuestionChangesNoth
     control<QAction>(w, "NSave")->trigger();
     EXPECT_FALSE(w->isModified());
     EXPECT_EQ(shownCaption(w.get()), project());
-    EXPECT_EQ(state->Settings.TcpBlock.Port.text(), QByteArray("5020"));
+    EXPECT_EQ(state->settings().TcpBlock.Port.text(), QByteArray("5020"));
     EXPECT_TRUE(w->close());
 
     // Save As marks the copy as the saved project, too.
@@ -358,10 +359,10 @@ TEST_F(UnsavedChangesMisc, ABracketStarInTheFileNameIsShownAsItIs)
 {
     const QString odd = path("a[*]b.cloudv2");
     ASSERT_TRUE(QFile::copy(project(), odd));
-    state = std::make_unique<ProjectState>();
+    state = std::make_unique<ProjectDocument>();
     w = std::make_unique<MainWindow>(*state);
     ASSERT_TRUE(w->openProjectFile(odd));
     EXPECT_EQ(shownCaption(w.get()), odd);
-    w->markModified();
+    editTable(*state, [](VariableTable &table) { ++table.Count; }); // any change
     EXPECT_EQ(shownCaption(w.get()), odd + QLatin1Char('*'));
 }

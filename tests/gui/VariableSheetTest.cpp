@@ -1,6 +1,7 @@
 // The variable table as a spreadsheet in the window: import and export from the File menu, a dropped file,
 // several rows deleted at once, copy and paste, and a series of new variables.
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "Gbk.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
@@ -62,18 +63,19 @@ protected:
     // opening a file does.
     void addEntries(const QStringList &names)
     {
-        for (const QString &name : names) {
-            TVariableRecord e{};
-            e.setStationAddress(1);
-            e.setRegisterType(Reg4X);
-            e.setDataType(DataInt16);
-            e.setRegisterAddress(state.Table.Count);
-            e.VarName.setText(gbk::encode(name));
-            e.Period.setText("5");
-            state.Table.Entries[state.Table.Count] = e;
-            ++state.Table.Count;
-        }
-        page()->showTable();
+        setUpTable(state, [&](VariableTable &table) {
+            for (const QString &name : names) {
+                TVariableRecord e{};
+                e.setStationAddress(1);
+                e.setRegisterType(Reg4X);
+                e.setDataType(DataInt16);
+                e.setRegisterAddress(table.Count);
+                e.VarName.setText(gbk::encode(name));
+                e.Period.setText("5");
+                table.Entries[table.Count] = e;
+                ++table.Count;
+            }
+        });
     }
 
     QString file(const char *name, const QByteArray &bytes)
@@ -101,8 +103,8 @@ protected:
     QStringList tableNames() const
     {
         QStringList stored;
-        for (int i = 0; i < state.Table.Count; ++i)
-            stored << gbk::decode(state.Table.Entries[size_t(i)].VarName.text());
+        for (int i = 0; i < state.table().Count; ++i)
+            stored << gbk::decode(state.table().Entries[size_t(i)].VarName.text());
         return stored;
     }
     void selectRows(std::initializer_list<int> rows)
@@ -113,7 +115,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -153,7 +155,7 @@ TEST_F(VariableSheetTest, ImportAsksToReplaceOrAppendAndCancelChangesNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        state.Table.Count = 0;
+        setUpTable(state, [](VariableTable &table) { table.Count = 0; });
         addEntries({"A", "B"});
         ModalUi::clearShown();
         ModalUi::setNextChoice(c.choice);
@@ -168,8 +170,7 @@ TEST_F(VariableSheetTest, ImportAsksToReplaceOrAppendAndCancelChangesNothing)
     EXPECT_TRUE(ModalUi::fileDialogRuns().last().filter.contains(QStringLiteral("(*.xlsx *.csv)")));
 
     // An empty table is filled without a question.
-    state.Table.Count = 0;
-    page()->showTable();
+    setUpTable(state, [](VariableTable &table) { table.Count = 0; });
     ModalUi::clearShown();
     importFromMenu(path);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
@@ -179,7 +180,7 @@ TEST_F(VariableSheetTest, ImportAsksToReplaceOrAppendAndCancelChangesNothing)
 TEST_F(VariableSheetTest, ARefusedImportListsEveryProblemAndLeavesTheTableAlone)
 {
     addEntries({"A", "B"});
-    const auto before = std::make_unique<VariableTable>(state.Table);
+    const auto before = std::make_unique<VariableTable>(state.table());
     const QString bad =
         file("bad.csv", QByteArray(Header) + csvRow("C") + "0,有符号16位,4X(D)1,0,NULL,D,,只读,不启用,不存储,\r\n" +
                             csvRow("A") + "1,整数,4X(D)1,0,NULL,E,,只读,不启用,不存储,\r\n");
@@ -212,9 +213,9 @@ TEST_F(VariableSheetTest, ARefusedImportListsEveryProblemAndLeavesTheTableAlone)
         for (const QString &line : c.lines)
             EXPECT_TRUE(message.contains(line)) << message.toStdString();
         EXPECT_EQ(names(), QStringList({"A", "B"}));
-        ASSERT_EQ(state.Table.Count, 2);
+        ASSERT_EQ(state.table().Count, 2);
         for (int i = 0; i < VariableTable::Capacity; ++i)
-            ASSERT_TRUE(sameBytes(state.Table.Entries[size_t(i)], before->Entries[size_t(i)])) << i;
+            ASSERT_TRUE(sameBytes(state.table().Entries[size_t(i)], before->Entries[size_t(i)])) << i;
     }
 }
 
@@ -228,15 +229,15 @@ TEST_F(VariableSheetTest, ExportThenImportGivesTheSameList)
         control<QAction>(window, "NExportVariables")->trigger();
         ASSERT_TRUE(QFileInfo::exists(path));
 
-        ProjectState other;
+        ProjectDocument other;
         MainWindow second(other);
         ModalUi::clearShown();
         ModalUi::setNextFileName(path);
         control<QAction>(&second, "NImportVariables")->trigger();
         EXPECT_TRUE(ModalUi::shown().isEmpty());
-        ASSERT_EQ(other.Table.Count, 3);
+        ASSERT_EQ(other.table().Count, 3);
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(sameBytes(other.Table.Entries[size_t(i)], state.Table.Entries[size_t(i)])) << i;
+            EXPECT_TRUE(sameBytes(other.table().Entries[size_t(i)], state.table().Entries[size_t(i)])) << i;
     }
 }
 
@@ -257,7 +258,7 @@ TEST_F(VariableSheetTest, ADroppedSheetIsImportedAndOtherFilesAreLeftToTheWindow
         return dropped.isAccepted();
     };
     EXPECT_FALSE(drop(other));
-    EXPECT_EQ(state.Table.Count, 0);
+    EXPECT_EQ(state.table().Count, 0);
     EXPECT_TRUE(drop(sheet));
     EXPECT_EQ(names(), QStringList({"X1", "X2"}));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
@@ -284,7 +285,7 @@ TEST_F(VariableSheetTest, DeleteRemovesTheSelectedRowsAfterOneQuestion)
     selectRows({0, 1});
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QAction>(window, "ActionDeleteRows")->trigger();
-    EXPECT_EQ(state.Table.Count, 0);
+    EXPECT_EQ(state.table().Count, 0);
     EXPECT_EQ(list()->topLevelItemCount(), 0);
 }
 
@@ -322,7 +323,7 @@ TEST_F(VariableSheetTest, CopiedRowsPasteIntoASpreadsheetAndBack)
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(ModalUi::shown().at(0).text.contains(u("第 2 行，“变量名称”：变量名称已经存在")));
     EXPECT_TRUE(ModalUi::shown().at(0).text.contains(u("第 3 行，“变量名称”：变量名称已经存在")));
-    EXPECT_EQ(state.Table.Count, 3);
+    EXPECT_EQ(state.table().Count, 3);
 
     // Rows from a spreadsheet, with or without their header row, are appended.
     QGuiApplication::clipboard()->setText(copied.replace(QStringLiteral("\tA\t"), QStringLiteral("\tA2\t"))
@@ -373,7 +374,7 @@ TEST_F(VariableSheetTest, SeriesMakesNumberedEntriesWithSteppedAddresses)
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_TRUE(ModalUi::shown().at(0).text.contains(u("第 2 个变量（Temp2），“变量名称”：变量名称已经存在，请修改！")))
         << ModalUi::shown().at(0).text.toStdString();
-    EXPECT_EQ(state.Table.Count, 1);
+    EXPECT_EQ(state.table().Count, 1);
 
     EXPECT_TRUE(whileShown(
         series, [&] { button->click(); },
@@ -386,5 +387,5 @@ TEST_F(VariableSheetTest, SeriesMakesNumberedEntriesWithSteppedAddresses)
         EXPECT_EQ(list()->topLevelItem(i + 1)->text(2), QStringLiteral("4X(D)%1").arg(100 + 2 * i));
         EXPECT_EQ(list()->topLevelItem(i + 1)->text(1), u("10进制浮点数"));
     }
-    EXPECT_EQ(state.Table.Count, 4);
+    EXPECT_EQ(state.table().Count, 4);
 }

@@ -4,6 +4,7 @@
 // controls in the order they are seen.
 #include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
+#include "DocumentFixture.h"
 #include "EditVariableDialog.h"
 #include "Language.h"
 #include "MainWindow.h"
@@ -184,8 +185,10 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         ModalUi::setTestMode(true);
         ASSERT_TRUE(installLanguage(GetParam()));
-        for (int i = 0; i < 60; ++i)
-            append(state.Table, {.name = "Level", .unit = "m", .storeMode = 1, .period = "5"});
+        setUpTable(state, [](VariableTable &table) {
+            for (int i = 0; i < 60; ++i)
+                append(table, {.name = "Level", .unit = "m", .storeMode = 1, .period = "5"});
+        });
         window = std::make_unique<MainWindow>(state);
         control<VariablePage>(window, "TabSheet1")->showTable();
         window->show();
@@ -209,7 +212,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ProjectState state;
+    ProjectDocument state;
     std::unique_ptr<MainWindow> window;
 };
 
