@@ -5,6 +5,7 @@
 // and cloudcfg-cli -v do; --no-log measures without it. --session runs the download as the window does: a
 // provisioning run asked of the device session on its worker thread through queued signals, timed from the
 // request to the report. Usage: download_bench [runs] [--no-log] [--session] (default 1).
+#include "AtExchange.h"
 #include "DeviceSession.h"
 #include "DownloadFixtures.h"
 #include "DownloadPlan.h"
@@ -96,7 +97,8 @@ int main(int argc, char **argv)
         const SerialLine line{sim.devicePath(), 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop};
         if (throughSession) {
             const double ms = downloadThroughSession(line, plan, logged, formatted);
-            if (ms < 0 || sim.log() != plan.bytes() || (logged && formatted == 0)) {
+            // The provisioning sequence asks who the device is before the download, as every window download does.
+            if (ms < 0 || sim.log() != at::InfoCommand + plan.bytes() || (logged && formatted == 0)) {
                 std::fprintf(stderr, "run %d: the download failed or the gateway received other bytes\n", run);
                 return 1;
             }

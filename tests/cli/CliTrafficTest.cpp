@@ -175,12 +175,14 @@ TEST(CliTraffic, TheAtCommandPrintsTheAnswerAndFailsOnErrorSilenceAndAClosedPort
         ASSERT_TRUE(run.finished) << run;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.command << "\n" << run;
         EXPECT_EQ(run.out, c.out) << c.command << "\n" << run;
-        if (*c.errStart)
+        if (*c.errStart) {
             EXPECT_TRUE(run.errText().startsWith(u(c.errStart))) << c.command << "\n" << run;
-        else
+        } else {
             EXPECT_TRUE(run.err.isEmpty()) << c.command << "\n" << run;
-        if (c.device)
+        }
+        if (c.device) {
             EXPECT_EQ(c.device->log().mid(before), (QByteArray(c.command) + "\r\n").repeated(c.sends)) << c.command;
+        }
     }
 }
 

@@ -314,8 +314,9 @@ TEST(RecordLocation, ReadsWhatTheUserGives)
         EXPECT_EQ(l.shown(), QString::fromUtf8(c.shown)) << c.text;
         EXPECT_EQ(l.ok(), c.ok) << c.text;
         // A password never shows.
-        if (*c.password)
+        if (*c.password) {
             EXPECT_FALSE(l.error.contains(QString::fromUtf8(c.password))) << c.text;
+        }
     }
 }
 
