@@ -387,7 +387,10 @@ void VariablePage::copyRows()
     QList<QStringList> sheet{variableworkbook::header()};
     for (int row : rows)
         sheet << variableworkbook::row(m_table.Entries[size_t(row)]);
-    QGuiApplication::clipboard()->setText(csv::format(sheet, QLatin1Char('\t'), QStringLiteral("\r\n")));
+    // A cell that starts like a formula carries an apostrophe, as in an exported file: a spreadsheet shows it
+    // as text instead of running it, and pasting it back here takes the apostrophe away again.
+    QGuiApplication::clipboard()->setText(
+        csv::format(csv::markedAsText(sheet), QLatin1Char('\t'), QStringLiteral("\r\n")));
 }
 
 void VariablePage::pasteRows()
@@ -395,7 +398,8 @@ void VariablePage::pasteRows()
     const QString text = QGuiApplication::clipboard()->text();
     if (text.trimmed().isEmpty())
         return;
-    const SheetRead sheet = csv::parse(text, QLatin1Char('\t'));
+    SheetRead sheet = csv::parse(text, QLatin1Char('\t'));
+    csv::removeTextMarks(sheet);
     if (!sheet.ok()) {
         ModalUi::showMessage(this, sheet.message);
         return;

@@ -174,11 +174,7 @@ SheetRead parseBytes(const QByteArray &bytes, const QString &fileName)
     SheetRead read = parse(text);
     if (!read.ok())
         read.message = Tr::tr("文件“%1”无法读取：%2").arg(shown(fileName), read.message);
-    // The apostrophe a written file put before a formula-like cell is not part of the cell.
-    for (SheetRow &row : read.rows)
-        for (QString &cell : row.cells)
-            if (cell.startsWith(QLatin1Char('\'')) && startsLikeAFormula(cell))
-                cell.remove(0, 1);
+    removeTextMarks(read); // the apostrophe a written file put before a formula-like cell is not part of it
     return read;
 }
 
@@ -222,14 +218,27 @@ QString format(const QList<QStringList> &rows, QChar separator, const QString &l
     return out;
 }
 
-QByteArray toFileBytes(const QList<QStringList> &rows)
+QList<QStringList> markedAsText(const QList<QStringList> &rows)
 {
     QList<QStringList> safe = rows;
     for (QStringList &row : safe)
         for (QString &cell : row)
             if (startsLikeAFormula(cell))
                 cell.prepend(QLatin1Char('\''));
-    return QByteArray("\xEF\xBB\xBF") + format(safe).toUtf8();
+    return safe;
+}
+
+void removeTextMarks(SheetRead &read)
+{
+    for (SheetRow &row : read.rows)
+        for (QString &cell : row.cells)
+            if (cell.startsWith(QLatin1Char('\'')) && startsLikeAFormula(cell))
+                cell.remove(0, 1);
+}
+
+QByteArray toFileBytes(const QList<QStringList> &rows)
+{
+    return QByteArray("\xEF\xBB\xBF") + format(markedAsText(rows)).toUtf8();
 }
 
 QString writeFile(const QString &path, const QList<QStringList> &rows)

@@ -43,6 +43,12 @@ SheetRead parse(const QString &text, QChar separator = QChar());
 // reading a file takes exactly that apostrophe away again, so every cell reads back as it was written.
 bool startsLikeAFormula(const QString &cell);
 
+// rows with an apostrophe before every cell that starts like a formula: what a file or the clipboard carries,
+// so a spreadsheet shows such a cell as text instead of running it.
+QList<QStringList> markedAsText(const QList<QStringList> &rows);
+// Takes away exactly the apostrophe markedAsText put before a formula-like cell.
+void removeTextMarks(SheetRead &read);
+
 // Decodes and parses the bytes of a file (an apostrophe before a formula-like cell removed); fileName is
 // used in messages only.
 SheetRead parseBytes(const QByteArray &bytes, const QString &fileName);

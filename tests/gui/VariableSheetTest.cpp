@@ -302,6 +302,37 @@ TEST_F(VariableSheetTest, EditTakesTheCurrentRowOfSeveralSelected)
     EXPECT_EQ(shown, QStringLiteral("C"));
 }
 
+TEST_F(VariableSheetTest, ACopiedCellThatLooksLikeAFormulaIsMarkedAsTextAndPastesBackExactly)
+{
+    // Names are letters and digits; a unit is free text.
+    const QStringList units{QStringLiteral("=A1+B2"), QStringLiteral("@cmd"), QStringLiteral("kg")};
+    addEntries({"A", "B", "C"});
+    setUpTable(state, [&](VariableTable &table) {
+        for (int i = 0; i < 3; ++i)
+            table.Entries[size_t(i)].VarUnit.setText(units[i].toLatin1());
+    });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list()->setFocus();
+    selectRows({0, 1, 2});
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QStringList lines = copied.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << copied.toStdString();
+    EXPECT_EQ(lines.at(1).split(QLatin1Char('\t')).value(6), QStringLiteral("'=A1+B2"));
+    EXPECT_EQ(lines.at(2).split(QLatin1Char('\t')).value(6), QStringLiteral("'@cmd"));
+    EXPECT_EQ(lines.at(3).split(QLatin1Char('\t')).value(6), QStringLiteral("kg"));
+
+    // Back in an empty table, each unit is what it was.
+    setUpTable(state, [](VariableTable &table) { table.Count = 0; });
+    ModalUi::clearShown();
+    QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(ModalUi::shown().isEmpty()) << ModalUi::shown().value(0).text.toStdString();
+    ASSERT_EQ(state.table().Count, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(gbk::decode(state.table().Entries[size_t(i)].VarUnit.text()), units[i]) << i;
+}
+
 TEST_F(VariableSheetTest, CopiedRowsPasteIntoASpreadsheetAndBack)
 {
     addEntries({"A", "B", "C"});
