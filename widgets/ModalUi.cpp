@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +84,20 @@ void ModalUi::setApplicationTitle(const QString &title)
     seam().applicationTitle = title;
 }
 
+void ModalUi::fitTitle(QMessageBox &box)
+{
+    // The title bar's font is the window system's; the application font is a close measure. Room is left for
+    // the window's icon and buttons on the title bar.
+    constexpr int TitleBarRoom = 140;
+    constexpr int MostWidth = 640;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const int width = std::min(box.fontMetrics().horizontalAdvance(box.windowTitle()) + TitleBarRoom, MostWidth);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 void ModalUi::showBox(QWidget *parent, const QString &title, const QString &text, Icon icon)
 {
     if (seam().testMode) {
@@ -87,6 +105,7 @@ void ModalUi::showBox(QWidget *parent, const QString &title, const QString &text
         return;
     }
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+    fitTitle(box);
     box.exec();
 }
 
@@ -106,8 +125,9 @@ ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QStrin
         seam().shown.append({title, text, Icon::Question, {}});
         return seam().nextAnswers.isEmpty() ? Button::No : seam().nextAnswers.takeFirst();
     }
-    const auto answer = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
-    return answer == QMessageBox::Yes ? Button::Yes : Button::No;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    fitTitle(box);
+    return box.exec() == QMessageBox::Yes ? Button::Yes : Button::No;
 }
 
 ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
@@ -125,6 +145,7 @@ ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
     QPushButton *cancel = box.addButton(captions.at(2), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
+    fitTitle(box);
     box.exec();
     if (box.clickedButton() == save)
         return Button::Save;
@@ -145,6 +166,7 @@ int ModalUi::choose(QWidget *parent, const QString &text, const QStringList &cho
         buttons << box.addButton(choice, QMessageBox::AcceptRole);
     QAbstractButton *cancel = box.addButton(QCoreApplication::translate("ModalUi", "取消"), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
+    fitTitle(box);
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }
@@ -176,6 +198,7 @@ void ModalUi::showProblems(QWidget *parent, const QString &text, const QStringLi
     }
     QMessageBox box(QMessageBox::Warning, applicationTitle(), QString(), QMessageBox::Ok, parent);
     fillProblemsBox(box, text, problems);
+    fitTitle(box);
     box.exec();
 }
 
@@ -196,6 +219,7 @@ bool ModalUi::askToGoOn(QWidget *parent, const QString &text, const QStringList 
     QPushButton *cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
     box.setDefaultButton(goOnIsDefault ? goOnButton : cancel);
     box.setEscapeButton(cancel);
+    fitTitle(box);
     box.exec();
     return box.clickedButton() == goOnButton;
 }

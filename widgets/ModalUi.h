@@ -8,6 +8,8 @@
 
 class QWidget;
 
+class QMessageBox;
+
 class ModalUi {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
@@ -54,6 +56,10 @@ public:
                           bool goOnIsDefault);
 
     // The title that plain message boxes carry.
+    // Widens box so its title is not cut short by a short text (the title bar is only as wide as the box),
+    // up to a width that still fits a small screen. Every box this class shows is fitted.
+    static void fitTitle(QMessageBox &box);
+
     static QString applicationTitle();
     // Kept apart from the application's display name, which the platform would append to every window
     // title (the main window's caption must read exactly as it is set).
