@@ -360,14 +360,7 @@ QString MainWindow::askSaveName(const QString &title) const
 
 bool MainWindow::writeProject(const QString &path)
 {
-    const projectfile::Result r = m_document.save(path);
-    if (!r.ok()) {
-        ModalUi::showMessage(this, r.message);
-        return false;
-    }
-    RecentFiles::add(path);
-    m_recentFiles->refresh();
-    return true;
+    return settleFileResult(m_document.save(path), path);
 }
 
 void MainWindow::onNewProject()
@@ -415,9 +408,13 @@ bool MainWindow::openProjectFile(const QString &path)
 {
     // The whole file is checked before anything changes; a refused file leaves the model, the controls,
     // the list, the path and the caption as they were.
-    const projectfile::Result r = m_document.open(path);
-    if (!r.ok()) {
-        ModalUi::showMessage(this, r.message);
+    return settleFileResult(m_document.open(path), path);
+}
+
+bool MainWindow::settleFileResult(const projectfile::Result &result, const QString &path)
+{
+    if (!result.ok()) {
+        ModalUi::showMessage(this, result.message);
         return false;
     }
     RecentFiles::add(path);

@@ -4,6 +4,7 @@
 // between the pages and the project document that main() hands it, and calls the core. The caption follows
 // the document: its path, and "*" while it differs from its file.
 #include "Model.h"
+#include "ProjectFile.h"
 #include "SerialLine.h"
 
 #include <QMainWindow>
@@ -87,6 +88,9 @@ private:
     bool writeProject(const QString &path);
     // An edit on the settings page goes into the document.
     void onSettingsEdited();
+    // After opening or saving path: says why it failed, or makes path the newest recent file. Whether it
+    // succeeded.
+    bool settleFileResult(const projectfile::Result &result, const QString &path);
     // Another project was opened into the document: the pages show it.
     void onProjectReplaced();
     // True when the current project may be replaced or closed: it is unmodified, the user saved it, or the

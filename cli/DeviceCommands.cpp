@@ -1,5 +1,6 @@
 // The commands that talk to a gateway over a serial port, and the port list.
 #include "Cli.h"
+#include "TrafficRunLog.h"
 
 #include "AtConsole.h"
 #include "AtExchange.h"
@@ -96,52 +97,6 @@ QString deviceHelp(const char *command, const char *what, const char *operand = 
         .arg(QLatin1String(command), QString::fromUtf8(what), QLatin1String(DefaultSerial), QLatin1String(operand));
 }
 
-// The traffic log of one run: --log LOG collects the records and writes them at the end (atomically, the
-// file is checked before anything is sent), -v prints each on standard error as it is made.
-class RunLog {
-public:
-    // False, with the message printed, when LOG cannot be written.
-    bool start(const Arguments &a, SerialIo &port)
-    {
-        const bool verbose = a.has(QStringLiteral("verbose"));
-        if (a.hasValue(QStringLiteral("log"))) {
-            m_path = a.value(QStringLiteral("log"));
-            if (const atomicfile::Outcome checked = atomicfile::checkWritable(m_path); !checked.ok()) {
-                printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, checked.message));
-                return false;
-            }
-        }
-        if (m_path.isEmpty() && !verbose)
-            return true;
-        m_log.setSink([this, verbose](const TrafficRecord &r) {
-            const QString line = trafficLineForScripts(r);
-            if (verbose)
-                printErr(line);
-            if (!m_path.isEmpty())
-                m_lines += line.toUtf8() + '\n';
-        });
-        port.setTrafficLog(&m_log);
-        return true;
-    }
-    // Writes LOG; false, with the message printed, when that fails.
-    bool finish()
-    {
-        m_log.flush();
-        if (m_path.isEmpty())
-            return true;
-        if (const atomicfile::Outcome written = atomicfile::write(m_path, m_lines); !written.ok()) {
-            printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, written.message));
-            return false;
-        }
-        return true;
-    }
-
-private:
-    TrafficLog m_log; // the file takes every record through the sink; the log itself keeps the last ones
-    QString m_path;   // of --log; empty without it
-    QByteArray m_lines;
-};
-
 const QStringList LogOptions{QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("log")};
 
 // Ctrl+C during a download: the download stops after the command in flight. A second Ctrl+C ends the
@@ -231,9 +186,10 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
         return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
 
     SerialPortDevice device;
-    RunLog log;
-    if (!log.start(a, device))
+    TrafficRunLog log;
+    if (!log.start(a))
         return Unusable;
+    device.setTrafficLog(log.log());
     const QString port = a.value(QStringLiteral("port"));
     // --serial is BAUD,PARITY,DATA,STOP.
     if (!openPort(device, port, [&](QString *error) {
@@ -350,9 +306,10 @@ int runDownload(const QStringList &args)
     if (const int refused = checkTableBeforeDownload(project->table, a.has(QStringLiteral("strict"))); refused != GoOn)
         return refused;
     SerialPortDevice device;
-    RunLog log;
-    if (!log.start(a, device))
+    TrafficRunLog log;
+    if (!log.start(a))
         return Unusable;
+    device.setTrafficLog(log.log());
     QString error;
     if (!device.open(targets.first().line, &error)) {
         printErr(error);

@@ -1,6 +1,7 @@
 #pragma once
-// The traffic log of a command that talks Modbus: --log LOG writes every record at the end through the
-// checked writer (a full disk keeps the old file and says so), -v prints each on standard error as it is made.
+// The traffic log of a command that talks to a device (AT or Modbus): --log LOG is checked before anything
+// is sent and written with every record at the end through the checked writer (a full disk keeps the old
+// file and says so), -v prints each record on standard error as it is made.
 #include "AtomicFile.h"
 #include "Cli.h"
 #include "TrafficLog.h"

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <deque>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -49,34 +48,19 @@ void serveModbus(const PseudoTerminal &terminal, ModbusSlave &slave, ByteLog &lo
     QElapsedTimer clock;
     clock.start();
     const auto nowUs = [&clock] { return clock.nsecsElapsed() / 1000; };
-    char buffer[4096];
     while (!stopWasRequested()) {
         sendDue(fd, out, slave, nowUs());
-        timespec wait{0, 20 * 1000 * 1000};
-        if (!out.empty()) {
-            const qint64 left = std::max<qint64>(0, out.front().dueUs - nowUs());
-            wait = timespec{time_t(left / 1000000), long(left % 1000000) * 1000};
-        }
-        pollfd pfd{fd, POLLIN, 0};
-        const int ready = ::ppoll(&pfd, 1, &wait, nullptr);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            std::perror("cloudcfg-sim: poll");
+        const qint64 waitUs = out.empty() ? 20000 : std::max<qint64>(0, out.front().dueUs - nowUs());
+        QByteArray bytes;
+        const ClientRead read = readClient(fd, waitUs, bytes);
+        if (read == ClientRead::Failed)
             return;
-        }
-        if (ready == 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR)))
+        if (read == ClientRead::Nothing)
             continue;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                ::usleep(20000); // no client side at the moment; do not spin
-            continue;
-        }
-        log.append(buffer, n);
+        log.append(bytes.constData(), bytes.size());
         if (lineCheck && !clientLineMatches(fd, *lineCheck))
             continue;
-        for (const ModbusSlave::Answer &answer : slave.receive(QByteArray(buffer, int(n)), nowUs()))
+        for (const ModbusSlave::Answer &answer : slave.receive(bytes, nowUs()))
             out.push_back(answer);
         printWarnings(slave);
     }

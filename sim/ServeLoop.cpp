@@ -84,27 +84,41 @@ void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &
     ReplyQueue replies(timing);
     QElapsedTimer clock;
     clock.start();
-    char buffer[4096];
     while (!stopRequested) {
         replies.sendDue(fd, clock.elapsed());
-        pollfd pfd{fd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, replies.pollTimeout(clock.elapsed()));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            std::perror("cloudcfg-sim: poll");
+        const int waitMs = replies.pollTimeout(clock.elapsed());
+        QByteArray bytes;
+        const ClientRead read = readClient(fd, waitMs < 0 ? -1 : waitMs * 1000LL, bytes);
+        if (read == ClientRead::Failed)
             return;
-        }
-        if (ready == 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR)))
+        if (read == ClientRead::Nothing)
             continue;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                ::usleep(20000); // no client side at the moment; do not spin
-            continue;
-        }
-        log.append(buffer, n);
-        for (const QByteArray &answer : gateway.receive(QByteArray(buffer, n)))
+        log.append(bytes.constData(), bytes.size());
+        for (const QByteArray &answer : gateway.receive(bytes))
             replies.schedule(answer, clock.elapsed());
     }
+}
+
+ClientRead readClient(int fd, qint64 waitUs, QByteArray &bytes)
+{
+    const timespec wait{time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
+    pollfd pfd{fd, POLLIN, 0};
+    const int ready = ::ppoll(&pfd, 1, waitUs < 0 ? nullptr : &wait, nullptr);
+    if (ready < 0) {
+        if (errno == EINTR)
+            return ClientRead::Nothing;
+        std::perror("cloudcfg-sim: poll");
+        return ClientRead::Failed;
+    }
+    if (ready == 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR)))
+        return ClientRead::Nothing;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            ::usleep(20000); // no client side at the moment; do not spin
+        return ClientRead::Nothing;
+    }
+    bytes = QByteArray(buffer, int(n));
+    return ClientRead::Bytes;
 }

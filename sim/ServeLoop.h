@@ -45,5 +45,15 @@ void catchStopSignals();
 // Whether SIGTERM or SIGINT has come.
 bool stopWasRequested();
 
+// What one wait for the client's bytes gave.
+enum class ClientRead {
+    Bytes,   // bytes came
+    Nothing, // the wait ended without bytes (or no client side is attached: paused 20 ms, so a loop does not spin)
+    Failed,  // poll() failed: the loop should end
+};
+// Waits up to waitUs microseconds (negative: until bytes or a signal come) for the client's bytes on fd and
+// reads what is there into bytes.
+ClientRead readClient(int fd, qint64 waitUs, QByteArray &bytes);
+
 // Serves until a stop signal arrives. Returns when stopped, or when poll() fails.
 void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &timing, ByteLog &log);
