@@ -3,7 +3,6 @@
 
 #include "TableCheck.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,30 +71,16 @@ QString countText(const QList<TableProblem> &problems)
 
 int runLint(const QStringList &args)
 {
-    QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({json, help});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QString());
-    if (!parser.parse(QStringList{QStringLiteral("cloudcfg-cli")} + args))
-        return usageError(QStringLiteral("lint"), parser.errorText());
-    if (parser.isSet(help))
-        return printOut(QString::fromUtf8(LintHelp)) ? Done : Unusable;
-    const QStringList files = parser.positionalArguments();
-    if (files.size() != 1)
-        return usageError(QStringLiteral("lint"), files.isEmpty()
-                                                      ? QStringLiteral("missing argument")
-                                                      : QStringLiteral("unexpected argument %1").arg(files.at(1)));
-
-    const std::unique_ptr<OpenedProject> project = openProject(files.constFirst());
-    if (!project)
-        return Unusable;
+    const Syntax syntax{QStringLiteral("lint"), {QStringLiteral("json")}, {}, 1, QString::fromUtf8(LintHelp), {}};
+    Arguments a;
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+        return early;
     const QList<TableProblem> problems = checkTable(project->table);
     QString lines;
     for (const TableProblem &p : problems)
         lines += problemLine(p) + QLatin1Char('\n');
-    if (!(parser.isSet(json) ? writeOut(problemsJson(problems)) : printOut(lines)))
+    if (!(a.has(QStringLiteral("json")) ? writeOut(problemsJson(problems)) : printOut(lines)))
         return Unusable;
     printErr(countText(problems));
     if (hasErrors(problems))

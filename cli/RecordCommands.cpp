@@ -10,7 +10,6 @@
 #include "SerialLine.h"
 #include "TestReadout.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -63,25 +62,6 @@ const char *const ReportHelp =
     "  -h, --help        Show this help.\n";
 
 constexpr int ReportReadTimeoutMs = 1000; // as cloudcfg-cli read waits for each answer
-
-// Parses args with parser; prints the help or the problem. GoOn, or the exit status.
-int parseCommand(QCommandLineParser &parser, const QString &command, const char *help, const QStringList &args,
-                 int positional)
-{
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOption(helpOption);
-    if (!parser.parse(QStringList{command} + args))
-        return usageError(command, parser.errorText());
-    if (parser.isSet(helpOption))
-        return printOut(QString::fromUtf8(help)) ? Done : Unusable;
-    if (parser.positionalArguments().size() != positional)
-        return usageError(command,
-                          positional == 0
-                              ? QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().value(0))
-                              : QStringLiteral("takes %1 arguments").arg(positional));
-    return GoOn;
-}
 
 // DATE as --since takes it; invalid when it is neither form.
 QDateTime sinceTime(const QString &text)
@@ -137,31 +117,31 @@ bool openRecord(RecordStore &store)
 
 int runRecords(const QStringList &args)
 {
-    const QString command = QStringLiteral("records");
-    QCommandLineParser parser;
-    const QCommandLineOption since(QStringLiteral("since"), {}, QStringLiteral("DATE"));
-    const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("P"));
-    const QCommandLineOption device(QStringLiteral("device"), {}, QStringLiteral("TEXT"));
-    const QCommandLineOption csv(QStringLiteral("csv"));
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption db(QStringLiteral("record-db"), {}, QStringLiteral("DB"));
-    parser.addOptions({since, port, device, csv, json, db});
-    if (const int early = parseCommand(parser, command, RecordsHelp, args, 0); early != GoOn)
+    const Syntax syntax{
+        QStringLiteral("records"),
+        {QStringLiteral("csv"), QStringLiteral("json")},
+        {QStringLiteral("since"), QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("record-db")},
+        0,
+        QString::fromUtf8(RecordsHelp),
+        {}};
+    Arguments a;
+    if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
-    if (parser.isSet(csv) && parser.isSet(json))
-        return usageError(command, QStringLiteral("--csv and --json exclude each other"));
+    if (a.has(QStringLiteral("csv")) && a.has(QStringLiteral("json")))
+        return usageError(syntax.command, QStringLiteral("--csv and --json exclude each other"));
     RecordFilter filter;
-    if (parser.isSet(since)) {
-        filter.since = sinceTime(parser.value(since));
+    if (a.hasValue(QStringLiteral("since"))) {
+        const QString since = a.value(QStringLiteral("since"));
+        filter.since = sinceTime(since);
         if (!filter.since.isValid())
-            return usageError(
-                command,
-                QStringLiteral("--since takes YYYY-MM-DD or an ISO 8601 time, not %1").arg(parser.value(since)));
+            return usageError(syntax.command,
+                              QStringLiteral("--since takes YYYY-MM-DD or an ISO 8601 time, not %1").arg(since));
     }
-    filter.port = parser.value(port);
-    filter.device = parser.value(device);
+    filter.port = a.value(QStringLiteral("port"));
+    filter.device = a.value(QStringLiteral("device"));
 
-    RecordStore store(parser.isSet(db) ? parser.value(db) : configuredRecordLocation());
+    RecordStore store(a.hasValue(QStringLiteral("record-db")) ? a.value(QStringLiteral("record-db"))
+                                                              : configuredRecordLocation());
     if (!openRecord(store))
         return Unusable;
     QString error;
@@ -170,9 +150,9 @@ int runRecords(const QStringList &args)
         printErr(error);
         return Unusable;
     }
-    if (parser.isSet(json))
+    if (a.has(QStringLiteral("json")))
         return writeOut(recordsJson(*records)) ? Done : Unusable;
-    if (parser.isSet(csv)) {
+    if (a.has(QStringLiteral("csv"))) {
         QList<QStringList> rows{recordCsvHeader()};
         for (const DownloadRecord &r : *records)
             rows.append(recordCsvRow(r));
@@ -224,22 +204,19 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
 
 int runReport(const QStringList &args)
 {
-    const QString command = QStringLiteral("report");
-    QCommandLineParser parser;
-    const QCommandLineOption db(QStringLiteral("record-db"), {}, QStringLiteral("DB"));
-    const QCommandLineOption readPort(QStringLiteral("read-port"), {}, QStringLiteral("PORT"));
-    parser.addOptions({db, readPort});
-    if (const int early = parseCommand(parser, command, ReportHelp, args, 2); early != GoOn)
+    const Syntax syntax{
+        QStringLiteral("report"),      {}, {QStringLiteral("read-port"), QStringLiteral("record-db")}, 2,
+        QString::fromUtf8(ReportHelp), {}};
+    Arguments a;
+    std::unique_ptr<OpenedProject> project;
+    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
-    const QString projectPath = parser.positionalArguments().at(0);
-    const std::unique_ptr<OpenedProject> project = openProject(projectPath);
-    if (!project)
-        return Unusable;
+    const QString projectPath = a.positional.at(0);
 
     ReportContents contents;
     int status = Done;
-    if (parser.isSet(readPort)) {
-        status = readForReport(*project, parser.value(readPort), contents);
+    if (a.hasValue(QStringLiteral("read-port"))) {
+        status = readForReport(*project, a.value(QStringLiteral("read-port")), contents);
         if (status == Unusable)
             return Unusable;
     }
@@ -247,11 +224,11 @@ int runReport(const QStringList &args)
     contents.settings = project->shown;
     contents.table = project->table;
     contents.madeAt = QDateTime::currentDateTime();
-    loadReportRecords(contents, parser.value(db));
+    loadReportRecords(contents, a.value(QStringLiteral("record-db")));
     if (!contents.recordProblem.isEmpty())
         printErr(contents.recordProblem); // the report is still useful without them; it says why they are missing
     QString error;
-    if (!writeReportPdf(contents, parser.positionalArguments().at(1), &error)) {
+    if (!writeReportPdf(contents, a.positional.at(1), &error)) {
         printErr(error);
         return Unusable;
     }
