@@ -22,7 +22,6 @@ using controlnames::named;
 namespace {
 
 constexpr int DefaultPeriodSeconds = 5;
-constexpr int AnswerTimeoutMs = 1000;
 
 } // namespace
 
@@ -201,7 +200,7 @@ void PlcReadControls::readRows(const QList<int> &rows)
     m_round = tableReadList(m_table, rows);
     if (rows.isEmpty()) // a read of the whole table replaces every value kept before
         m_readout.clear();
-    m_readoutNote = tr("从 %1（%2）读取。").arg(line->port, serialLineText(*line));
+    m_readoutNote = readoutSourceText(*line);
     for (const auto &[row, why] : m_round.problems)
         keepReading(row, std::nullopt, PlcReading{{}, {}, {}, why});
     if (m_round.variables.isEmpty()) {
@@ -212,7 +211,6 @@ void PlcReadControls::readRows(const QList<int> &rows)
     ReadJob job;
     job.variables = m_round.variables;
     job.line = *line;
-    job.timeoutMs = AnswerTimeoutMs;
     m_reading = true;
     showState();
     QMetaObject::invokeMethod(

@@ -26,6 +26,7 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -277,13 +278,10 @@ void VariablePage::clearSelection()
 
 bool VariablePage::changeTable(const std::function<bool(VariableTable &)> &change)
 {
-    // The list follows this page's own changes row by row; a change made elsewhere redraws it whole.
-    m_changing = true;
-    const bool changed = m_document.changeTable(change);
-    m_changing = false;
-    if (changed)
-        markProblemRows();
-    return changed;
+    // The list follows this page's own changes row by row (each caller then marks the problem rows); a
+    // change made elsewhere redraws it whole.
+    const QScopedValueRollback changing(m_changing, true);
+    return m_document.changeTable(change);
 }
 
 void VariablePage::onDocumentTableChanged()

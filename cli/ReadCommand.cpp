@@ -59,7 +59,6 @@ const char *const ReadHelp =
     "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
     "  -h, --help       Show this help.\n";
 
-constexpr int DefaultTimeoutMs = 1000;
 constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
 
 std::atomic<bool> interrupted{false};
@@ -88,7 +87,6 @@ int readSettings(const Arguments &a, const OpenedProject &project, const TableRe
         if (!ok || !(s.watchSeconds > 0) || s.watchSeconds > 86400)
             return usageError(command, QStringLiteral("--watch takes a number of seconds above 0"));
     }
-    s.job.timeoutMs = DefaultTimeoutMs;
     if (a.hasValue(QStringLiteral("timeout"))) {
         s.job.timeoutMs = a.value(QStringLiteral("timeout")).toInt(&ok);
         if (!ok || s.job.timeoutMs < 10 || s.job.timeoutMs > 60000)

@@ -61,8 +61,6 @@ const char *const ReportHelp =
     "  --record-db DB    The record to read the downloads from (see \"cloudcfg-cli records --help\").\n"
     "  -h, --help        Show this help.\n";
 
-constexpr int ReportReadTimeoutMs = 1000; // as cloudcfg-cli read waits for each answer
-
 // DATE as --since takes it; invalid when it is neither form.
 QDateTime sinceTime(const QString &text)
 {
@@ -181,7 +179,6 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
         ReadJob job;
         job.variables = list.variables;
         job.line = *line;
-        job.timeoutMs = ReportReadTimeoutMs;
         round = readOnce(job, nullptr);
         if (!round.failure.isEmpty() && round.requests == 0) { // the port could not be opened
             printErr(round.failure);
@@ -189,9 +186,7 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
         }
     }
     contents.readout = readoutLines(project.table, list, round, at);
-    contents.readoutNote = QCoreApplication::translate("CommissioningReport", "从 %1（%2）读取，%3 次请求。")
-                               .arg(port, serialLineText(*line))
-                               .arg(round.requests);
+    contents.readoutNote = readoutSourceText(*line);
     if (!round.failure.isEmpty())
         printErr(round.failure);
     for (unsigned station : round.silentStations)

@@ -22,7 +22,7 @@ class TrafficLog;
 struct ReadJob {
     QList<PlcVariable> variables;
     SerialLine line;
-    int timeoutMs = 1000;
+    int timeoutMs = 1000;  // how long to wait for each answer: the window, read and report use this
     double answerMs = 5.0; // the slave's answer time the plan counts with
 };
 

@@ -2,6 +2,23 @@
 
 #include "Gbk.h"
 #include "RowTexts.h"
+#include "SerialLine.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The texts of this file are translated under the context "TestReadout".
+struct Tr {
+    Q_DECLARE_TR_FUNCTIONS(TestReadout)
+};
+
+} // namespace
+
+QString readoutSourceText(const SerialLine &line)
+{
+    return Tr::tr("从 %1（%2）读取。").arg(line.port, serialLineText(line));
+}
 
 QString valueWithUnit(const TVariableRecord &entry, const PlcVariable &variable, double value)
 {

@@ -25,6 +25,9 @@ struct ReadoutLine {
     bool operator==(const ReadoutLine &) const = default;
 };
 
+// "从 COM3（9600 8N1）读取。": where a test read was made, for the report.
+QString readoutSourceText(const SerialLine &line);
+
 // "123.4 kPa": a value with the variable's decimals and the entry's unit.
 QString valueWithUnit(const TVariableRecord &entry, const PlcVariable &variable, double value);
 

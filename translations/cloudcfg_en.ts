@@ -430,10 +430,6 @@
         <translation>Made: %1</translation>
     </message>
     <message>
-        <source>从 %1（%2）读取，%3 次请求。</source>
-        <translation>Read from %1 (%2), %3 requests.</translation>
-    </message>
-    <message>
         <source>有变量没有读到，报告中写明了原因。</source>
         <translation>Some variables could not be read; the report says why.</translation>
     </message>
@@ -1293,10 +1289,6 @@ Read now?</translation>
     <message>
         <source>向PLC写入这个变量的一个测试值，然后读回</source>
         <translation>Writes a test value of this variable into the PLC, then reads it back</translation>
-    </message>
-    <message>
-        <source>从 %1（%2）读取。</source>
-        <translation>Read from %1 (%2).</translation>
     </message>
 </context>
 <context>
@@ -2162,6 +2154,13 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>第%1个变量“%2”：%3</source>
         <translation>Variable %1 &quot;%2&quot;: %3</translation>
+    </message>
+</context>
+<context>
+    <name>TestReadout</name>
+    <message>
+        <source>从 %1（%2）读取。</source>
+        <translation>Read from %1 (%2).</translation>
     </message>
 </context>
 <context>

@@ -20,21 +20,6 @@
 
 namespace {
 
-TVariableRecord entry(const char *name, const char *unit, unsigned registerType, quint16 address, unsigned dataType,
-                      unsigned decimals = 0, unsigned wordOrder = 0)
-{
-    EntryFields f;
-    f.name = name;
-    f.unit = unit;
-    f.dataType = dataType;
-    f.decimals = decimals;
-    TVariableRecord r = makeEntry(f);
-    r.setRegisterType(registerType);
-    r.setRegisterAddress(address);
-    r.setWordOrder(wordOrder);
-    return r;
-}
-
 // A project and a simulator serving station 1: 4X 100 = 1234, 4X 101..102 = the float 123.456, 0X 3 = 1.
 struct Bench {
     QTemporaryDir dir;
@@ -64,8 +49,9 @@ struct Bench {
 TEST(CliRead, PlainLinesGiveValueUnitRawWordsOtherOrderOrErrorThenTheRequests)
 {
     Bench b;
-    ASSERT_TRUE(b.start({entry("press", "kPa", Reg4X, 100, DataInt16, 1), entry("temp", "C", Reg4X, 101, DataFloat, 2),
-                         entry("pump", "", Reg0X, 3, DataBit), entry("bad", "", Reg4X, 300, DataUInt16)}));
+    ASSERT_TRUE(
+        b.start({plcEntry("press", "kPa", Reg4X, 100, DataInt16, 1), plcEntry("temp", "C", Reg4X, 101, DataFloat, 2),
+                 plcEntry("pump", "", Reg0X, 3, DataBit), plcEntry("bad", "", Reg4X, 300, DataUInt16)}));
     const CliRun run = runCli(b.args());
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 1) << run; // one variable failed; the others are still printed
@@ -81,7 +67,7 @@ TEST(CliRead, PlainLinesGiveValueUnitRawWordsOtherOrderOrErrorThenTheRequests)
 TEST(CliRead, JsonKeepsTheScriptsNamesAndExitsZeroWhenEverythingWasRead)
 {
     Bench b;
-    ASSERT_TRUE(b.start({entry("temp", "C", Reg4X, 101, DataFloat, 1, 1), entry("pump", "", Reg0X, 3, DataBit)}));
+    ASSERT_TRUE(b.start({plcEntry("temp", "C", Reg4X, 101, DataFloat, 1, 1), plcEntry("pump", "", Reg0X, 3, DataBit)}));
     const CliRun run = runCli(b.args({QStringLiteral("--json")}));
     ASSERT_TRUE(run.finished) << run;
     EXPECT_EQ(run.exitCode, 0) << run;
@@ -110,7 +96,7 @@ TEST(CliRead, JsonKeepsTheScriptsNamesAndExitsZeroWhenEverythingWasRead)
 TEST(CliRead, BadInputExitsTwoWithAMessage)
 {
     Bench b;
-    ASSERT_TRUE(b.start({entry("press", "", Reg4X, 100, DataInt16)}));
+    ASSERT_TRUE(b.start({plcEntry("press", "", Reg4X, 100, DataInt16)}));
     const QString project = b.project;
     struct Case {
         QStringList args;
@@ -147,7 +133,8 @@ TEST(CliRead, TheReportReadsThePlcFirstAndShowsEachValueOrItsErrorWithTheTime)
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (Debian package poppler-utils) is missing";
     Bench b;
-    ASSERT_TRUE(b.start({entry("press", "kPa", Reg4X, 100, DataInt16, 1), entry("bad", "", Reg4X, 300, DataUInt16)}));
+    ASSERT_TRUE(
+        b.start({plcEntry("press", "kPa", Reg4X, 100, DataInt16, 1), plcEntry("bad", "", Reg4X, 300, DataUInt16)}));
     const QString pdf = b.dir.filePath(QStringLiteral("report.pdf"));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const CliRun run =
@@ -163,7 +150,7 @@ TEST(CliRead, TheReportReadsThePlcFirstAndShowsEachValueOrItsErrorWithTheTime)
 
     // Every variable read: status 0.
     VariableTable one;
-    one.Entries[one.Count++] = entry("press", "kPa", Reg4X, 100, DataInt16, 1);
+    one.Entries[one.Count++] = plcEntry("press", "kPa", Reg4X, 100, DataInt16, 1);
     ASSERT_TRUE(projectfile::writeFile(b.project, TProjectSettings{}, one).ok());
     EXPECT_EQ(
         runCli({QStringLiteral("report"), b.project, pdf, QStringLiteral("--read-port"), b.sim.devicePath()}).exitCode,
@@ -178,7 +165,7 @@ TEST(CliRead, TheReportReadsThePlcFirstAndShowsEachValueOrItsErrorWithTheTime)
 TEST(CliRead, AReportWhosePortCannotBeOpenedIsNotWritten)
 {
     Bench b;
-    ASSERT_TRUE(b.start({entry("press", "", Reg4X, 100, DataInt16)}));
+    ASSERT_TRUE(b.start({plcEntry("press", "", Reg4X, 100, DataInt16)}));
     const QString pdf = b.dir.filePath(QStringLiteral("report.pdf"));
     const CliRun run = runCli({QStringLiteral("report"), b.project, pdf, QStringLiteral("--read-port"),
                                QStringLiteral("/dev/no-such-port-here")});
@@ -190,7 +177,7 @@ TEST(CliRead, AReportWhosePortCannotBeOpenedIsNotWritten)
 TEST(CliRead, WatchPrintsAnObjectPerRoundUntilCtrlC)
 {
     Bench b;
-    ASSERT_TRUE(b.start({entry("press", "", Reg4X, 100, DataInt16)}));
+    ASSERT_TRUE(b.start({plcEntry("press", "", Reg4X, 100, DataInt16)}));
     QProcess cli;
     cli.start(cliProgram(), QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} +
                                 b.args({QStringLiteral("--json"), QStringLiteral("--watch"), QStringLiteral("0.2")}));

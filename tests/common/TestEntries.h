@@ -53,3 +53,19 @@ inline void append(VariableTable &table, const EntryFields &fields)
 {
     table.Entries[table.Count++] = makeEntry(fields);
 }
+
+// A variable on a PLC register, for the tests that read the PLC.
+inline TVariableRecord plcEntry(const char *name, const char *unit, unsigned registerType, quint16 address,
+                                unsigned dataType, unsigned decimals = 0, unsigned wordOrder = 0)
+{
+    EntryFields f;
+    f.name = name;
+    f.unit = unit;
+    f.dataType = dataType;
+    f.decimals = decimals;
+    TVariableRecord r = makeEntry(f);
+    r.setRegisterType(registerType);
+    r.setRegisterAddress(address);
+    r.setWordOrder(wordOrder);
+    return r;
+}

@@ -41,21 +41,6 @@ template <typename Cond> bool waitFor(Cond cond, int ms)
     return cond();
 }
 
-TVariableRecord entry(const char *name, const char *unit, unsigned registerType, quint16 address, unsigned dataType,
-                      unsigned decimals = 0)
-{
-    EntryFields f;
-    f.name = name;
-    f.unit = unit;
-    f.dataType = dataType;
-    f.decimals = decimals;
-    TVariableRecord r = makeEntry(f);
-    r.setRegisterType(registerType);
-    r.setRegisterAddress(address);
-    r.setWordOrder(0);
-    return r;
-}
-
 constexpr int Value = PlcReadControls::ValueColumn;
 
 class PlcReadWindow : public ::testing::Test {
@@ -71,8 +56,8 @@ protected:
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
         setUpTable(state, [](VariableTable &table) {
             for (const TVariableRecord &e :
-                 {entry("temp", "C", Reg4X, 0, DataFloat, 2), entry("bad", "", Reg4X, 10, DataInt16),
-                  entry("pump", "", Reg0X, 1, DataBit)})
+                 {plcEntry("temp", "C", Reg4X, 0, DataFloat, 2), plcEntry("bad", "", Reg4X, 10, DataInt16),
+                  plcEntry("pump", "", Reg0X, 1, DataBit)})
                 table.Entries[table.Count++] = e;
         });
         window = std::make_unique<MainWindow>(state);
@@ -207,9 +192,9 @@ TEST_F(PlcReadWindow, ContinuousReadingRepeatsUntilStopped)
 TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
 {
     // Rows: 0 a read-only holding register, 3 a writable holding register, 4 a writable input register.
-    TVariableRecord writable = entry("setpoint", "", Reg4X, 1, DataInt16, 1);
+    TVariableRecord writable = plcEntry("setpoint", "", Reg4X, 1, DataInt16, 1);
     writable.ReadWrite = 1;
-    TVariableRecord input = entry("level", "", Reg3X, 1, DataInt16);
+    TVariableRecord input = plcEntry("level", "", Reg3X, 1, DataInt16);
     input.ReadWrite = 1;
     editTable(state, [&](VariableTable &table) {
         table.Entries[0].ReadWrite = 0;
