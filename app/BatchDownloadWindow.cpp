@@ -1,5 +1,7 @@
 #include "BatchDownloadWindow.h"
 
+#include "PortRegistry.h"
+
 #include "ControlNames.h"
 #include "DownloadQuestion.h"
 #include "DownloadRecorder.h"
@@ -248,21 +250,19 @@ void BatchDownloadWindow::start()
     m_batch->start();
 }
 
-void BatchDownloadWindow::setPortHeldHere(std::function<QString()> heldPort, std::function<void()> releasePort)
+void BatchDownloadWindow::setGatewayPortRelease(std::function<void()> releasePort)
 {
-    m_heldPort = std::move(heldPort);
     m_releasePort = std::move(releasePort);
 }
 
-// A port the main window holds would fail as "in use by another program": offer to close it there. False
-// when the user keeps it open (nothing starts).
+// A port the main window holds for the gateway would refuse its row: offer to close it there. False when the
+// user keeps it open (nothing starts). Any other holder refuses its row with the registry's message.
 bool BatchDownloadWindow::releaseHeldPort(const QList<BatchTarget> &targets)
 {
-    const QString held = m_heldPort ? m_heldPort() : QString();
-    if (held.isEmpty())
+    if (!m_releasePort)
         return true;
-    const auto uses = std::find_if(targets.begin(), targets.end(), [&held](const BatchTarget &t) {
-        return portIdentity(t.port) == portIdentity(held);
+    const auto uses = std::find_if(targets.begin(), targets.end(), [](const BatchTarget &t) {
+        return PortRegistry::holder(t.port) == PortUse::Gateway;
     });
     if (uses == targets.end())
         return true;
@@ -271,8 +271,7 @@ bool BatchDownloadWindow::releaseHeldPort(const QList<BatchTarget> &targets)
         {tr("关闭并开始"), tr("取消")});
     if (choice != 0)
         return false;
-    if (m_releasePort)
-        m_releasePort();
+    m_releasePort();
     return true;
 }
 

@@ -27,9 +27,9 @@ public:
     BatchDownloadWindow(const TProjectSettings &settings, const VariableTable &table, QWidget *parent = nullptr);
     ~BatchDownloadWindow() override;
 
-    // The port this program's main window holds open (empty when none), and how to close it there: a run
-    // that needs that port offers to close it instead of failing on a port "in use".
-    void setPortHeldHere(std::function<QString()> heldPort, std::function<void()> releasePort);
+    // How to close the port the main window holds for the gateway: a run that needs that port offers to
+    // close it there instead of failing on a port in use.
+    void setGatewayPortRelease(std::function<void()> releasePort);
 
     // Lists the ports present again (checked ports stay checked).
     void refreshPorts();
@@ -71,7 +71,6 @@ private:
     QPushButton *m_start = nullptr;
     QPushButton *m_stop = nullptr;
     std::unique_ptr<BatchDownload> m_batch;
-    std::function<QString()> m_heldPort;
     std::function<void()> m_releasePort;
     int m_rowsEnded = 0;
     int m_extraSteps = 0; // steps of a row beyond the download's commands: entering configuration, restart

@@ -12,7 +12,6 @@
 #include "ModalUi.h"
 #include "OpenedSettings.h"
 #include "PlcReadControls.h"
-#include "PortList.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
@@ -199,13 +198,6 @@ std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
         *problem = QCoreApplication::translate("SerialPortDevice", NoPortChosenText);
         return std::nullopt;
     }
-    if (const QString held = m_devicePanel->openPortName();
-        !held.isEmpty() && portIdentity(held) == portIdentity(port)) {
-        *problem = tr("串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，"
-                      "把电脑接到PLC的总线上，再读取。")
-                       .arg(port);
-        return std::nullopt;
-    }
     collectSettings();
     return plcSerialLine(port, m_document.settings().SerialWord, problem);
 }
@@ -310,7 +302,7 @@ void MainWindow::openBatchDownload()
     // The batch window downloads the project as the controls show it now, like the download button.
     auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), this);
     batch->setProjectPath(m_document.path());
-    batch->setPortHeldHere([this] { return m_devicePanel->openPortName(); }, [this] { m_devicePanel->closePort(); });
+    batch->setGatewayPortRelease([this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
 }

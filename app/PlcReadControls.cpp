@@ -297,4 +297,8 @@ void PlcReadControls::showState()
 {
     const bool active = m_reading || m_nextRound->isActive() || m_continuousButton->isChecked();
     m_readButton->setText(active ? tr("停止读取") : tr("读取PLC"));
+    // A reading holds its port only while it runs or its next round is due: then the gateway, the scan or a
+    // write may have it at once.
+    if (!active)
+        QMetaObject::invokeMethod(m_reader, &PlcReader::closePort, Qt::QueuedConnection);
 }

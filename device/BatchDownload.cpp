@@ -240,6 +240,7 @@ void BatchDownload::runRow(int row)
     report(row, BatchState::Running, 0);
 
     SerialPortDevice device;
+    device.setUse(PortUse::Batch);
     PlainWaiter wait;
     QString error;
     if (!device.open(target.line, &error)) {

@@ -30,6 +30,7 @@ void SerialPortDevice::close()
         closeLost();
     else if (m_port->isOpen())
         m_port->close();
+    m_claim.release();
 }
 
 bool SerialPortDevice::open(const SerialLine &line, QString *error)
@@ -44,6 +45,11 @@ bool SerialPortDevice::open(const SerialLine &line, QString *error)
     m_line.dataBits = line.dataBits;
     m_line.stopBits = line.stopBits;
     const QString &portName = m_line.port;
+    if (!portName.trimmed().isEmpty()) {
+        m_claim = PortRegistry::claim(portName, m_use, error);
+        if (!m_claim.held())
+            return false;
+    }
     m_port->setPortName(portName);
     m_port->setBaudRate(m_line.baud);
     m_port->setParity(*m_line.parity);
@@ -78,6 +84,7 @@ bool SerialPortDevice::open(const SerialLine &line, QString *error)
             *error = serialOpenErrorText(failure);
         }
         m_port->clearError();
+        m_claim.release();
         return false;
     }
     m_port->clearError();
@@ -108,6 +115,7 @@ void SerialPortDevice::closeLost()
         return;
     if (m_port->isOpen())
         m_port->close();
+    m_claim.release();
     m_lost = false;
 }
 

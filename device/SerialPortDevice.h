@@ -2,6 +2,7 @@
 // The serial port of the program, over Qt Serial Port. Opened exclusively with a SerialLine, no flow
 // control, DTR and RTS raised. Read never waits: it pulls from the driver whatever
 // has arrived (also while the caller slept without an event loop) and hands it out in order.
+#include "PortRegistry.h"
 #include "SerialIo.h"
 #include "SerialLine.h"
 #include "Waiters.h"
@@ -20,10 +21,13 @@ public:
     ~SerialPortDevice() override;
 
     bool isOpen() const override;
-    // Opens the port with line; an open port stays open as it is. A failed opening leaves the port closed and
-    // returns false with the reason in *error, beginning "串行口:“<port>”- ".
+    // What the port is opened for; a port that another part of the program holds is refused naming it.
+    void setUse(PortUse use) { m_use = use; }
+    // Opens the port with line, claimed from the PortRegistry for this device's use; an open port stays open
+    // as it is. A failed opening leaves the port closed and returns false with the reason in *error, beginning
+    // "串行口:“<port>”- ", or the registry's refusal when this program holds the port elsewhere.
     bool open(const SerialLine &line, QString *error = nullptr);
-    // Closing a closed port does nothing.
+    // Closing a closed port does nothing. The port is given back to the registry.
     void close();
 
     void discardInput() override;
@@ -43,6 +47,8 @@ private:
     void closeLost();
 
     QSerialPort *m_port;
+    PortUse m_use = PortUse::Gateway;
+    PortClaim m_claim;
     SerialLine m_line;
     bool m_opening = false;
     bool m_lost = false;

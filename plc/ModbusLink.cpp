@@ -82,6 +82,11 @@ ModbusLink::~ModbusLink()
 bool ModbusLink::open(const SerialLine &line, int timeoutMs, QString *error)
 {
     close();
+    if (!line.port.trimmed().isEmpty()) {
+        m_claim = PortRegistry::claim(line.port, m_use, error);
+        if (!m_claim.held())
+            return false;
+    }
     // A discarded answer is in the traffic log and in the variable's error; Qt's own warning would only
     // repeat it on standard error.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.modbus.warning=false"));
@@ -106,6 +111,7 @@ bool ModbusLink::open(const SerialLine &line, int timeoutMs, QString *error)
         }
         delete m_client;
         m_client = nullptr;
+        m_claim.release();
         return false;
     }
     m_line = line;
@@ -121,6 +127,7 @@ void ModbusLink::close()
     m_client->disconnectDevice();
     m_client->deleteLater();
     m_client = nullptr;
+    m_claim.release();
     m_busy = false;
     if (m_log)
         m_log->portClosed();

@@ -4,6 +4,7 @@
 // the request) is asked for once more; a silent slave costs one timeout. The reader, the line scan and the
 // test write share it. Lives on the thread that uses it; talks through answered(), never waits in a loop.
 #include "PlcVariable.h"
+#include "PortRegistry.h"
 #include "SerialLine.h"
 
 #include <QElapsedTimer>
@@ -36,8 +37,11 @@ public:
     explicit ModbusLink(QObject *parent = nullptr);
     ~ModbusLink() override;
 
-    // Opens the line (the parity NoParity where the line keeps the last one); on failure *error holds the
-    // port's message. timeoutMs bounds the wait for each answer.
+    // What the port is opened for (the PortRegistry names it when another job asks for the port).
+    void setUse(PortUse use) { m_use = use; }
+    // Opens the line (the parity NoParity where the line keeps the last one), claimed from the PortRegistry;
+    // on failure *error holds the port's message or the registry's refusal. timeoutMs bounds the wait for
+    // each answer. close() gives the port back.
     bool open(const SerialLine &line, int timeoutMs, QString *error);
     void close();
     bool isOpen() const;
@@ -65,6 +69,8 @@ private:
     void finish(const ModbusAnswer &answer);
 
     QModbusRtuSerialClient *m_client = nullptr;
+    PortUse m_use = PortUse::PlcRead;
+    PortClaim m_claim;
     TrafficLog *m_log = nullptr;
     SerialLine m_line;
     Op m_op = Op::Read;

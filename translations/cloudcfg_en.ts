@@ -1047,10 +1047,6 @@
         <translation>The device is being talked to. Close the window once the command in flight has finished?</translation>
     </message>
     <message>
-        <source>串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，把电脑接到PLC的总线上，再读取。</source>
-        <translation>The program holds the serial port open to talk to the gateway. Reading the PLC opens the port &quot;%1&quot; itself: close the port first, connect the computer to the PLC&apos;s bus, then read.</translation>
-    </message>
-    <message>
         <source>下载记录</source>
         <translation>Download record</translation>
     </message>
@@ -1328,6 +1324,37 @@ Read now?</translation>
     <message>
         <source>位变量只能写 %1</source>
         <translation>A bit variable takes only %1</translation>
+    </message>
+</context>
+<context>
+    <name>PortRegistry</name>
+    <message>
+        <source>串口%1已打开，用于与网关通讯，请先关闭串口</source>
+        <translation>The port %1 is open for the gateway; close the port first</translation>
+    </message>
+    <message>
+        <source>串口%1正在读取PLC，请先停止</source>
+        <translation>The port %1 is reading the PLC; stop that first</translation>
+    </message>
+    <message>
+        <source>串口%1正在搜索PLC，请先停止</source>
+        <translation>The port %1 is searching for the PLC; stop that first</translation>
+    </message>
+    <message>
+        <source>串口%1正在写入PLC，请先停止</source>
+        <translation>The port %1 is writing to the PLC; stop that first</translation>
+    </message>
+    <message>
+        <source>串口%1正在批量下载，请先停止</source>
+        <translation>The port %1 is in a batch download; stop that first</translation>
+    </message>
+    <message>
+        <source>串口%1正用于生产工位，请先停止</source>
+        <translation>The port %1 is in use by the production station; stop that first</translation>
+    </message>
+    <message>
+        <source>串口%1正在浏览寄存器，请先停止</source>
+        <translation>The port %1 is browsing registers; stop that first</translation>
     </message>
 </context>
 <context>

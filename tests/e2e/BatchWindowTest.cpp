@@ -6,6 +6,7 @@
 #include "DownloadPlan.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "PortRegistry.h"
 #include "RecordStore.h"
 #include "SettingsFields.h"
 #include "SimProcess.h"
@@ -268,7 +269,12 @@ TEST_F(BatchWindow, APortTheMainWindowHoldsIsOfferedToBeClosedThere)
     makeWindow(1);
     const QString port = sims.at(0)->devicePath();
     int released = 0;
-    window->setPortHeldHere([port] { return port; }, [&released] { ++released; });
+    PortClaim gateway = PortRegistry::claim(port, PortUse::Gateway);
+    ASSERT_TRUE(gateway.held());
+    window->setGatewayPortRelease([&released, &gateway] {
+        ++released;
+        gateway.release();
+    });
     typePort(port);
 
     // Kept open there: nothing starts, nothing is sent.

@@ -245,11 +245,49 @@ TEST_F(PlcReadWindow, APortTheWindowHoldsForTheGatewayIsNamedPlainly)
     ModalUi::clearShown();
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     readButton()->click();
-    QApplication::processEvents();
-    ASSERT_FALSE(ModalUi::shown().isEmpty());
-    EXPECT_TRUE(ModalUi::shown().last().text.contains(u("串口已由本程序打开")))
-        << ModalUi::shown().last().text.toStdString();
+    ASSERT_TRUE(waitFor([] { return !ModalUi::shown().isEmpty(); }, 10000));
+    EXPECT_EQ(ModalUi::shown().last().text, u("串口%1已打开，用于与网关通讯，请先关闭串口").arg(sim.devicePath()));
     EXPECT_TRUE(cell(0).isEmpty());
+}
+
+TEST_F(PlcReadWindow, AReadGivesItsPortBackSoTheGatewayOpensItAtOnce)
+{
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    readButton()->click();
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000)) << status().toStdString();
+    ASSERT_EQ(cell(0), u("123.46 C"));
+
+    auto *panel = control<DevicePanel>(window.get(), "DevicePanel");
+    ModalUi::clearShown();
+    control<QPushButton>(window.get(), "ButtonOpen")->click();
+    ASSERT_TRUE(waitFor([panel] { return !panel->openPortName().isEmpty(); }, 10000))
+        << (ModalUi::shown().isEmpty() ? std::string() : ModalUi::shown().last().text.toStdString());
+}
+
+TEST_F(PlcReadWindow, AContinuousReadingRefusesTheGatewayNamingItself)
+{
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    control<QPushButton>(window.get(), "ButtonReadContinuous")->click();
+    ASSERT_TRUE(waitFor([this] { return !cell(0).isEmpty(); }, 20000)) << status().toStdString();
+
+    auto *panel = control<DevicePanel>(window.get(), "DevicePanel");
+    ModalUi::clearShown();
+    control<QPushButton>(window.get(), "ButtonOpen")->click();
+    const QString refusal = u("串口%1正在读取PLC，请先停止").arg(sim.devicePath());
+    const auto refused = [refusal] {
+        for (const ModalUi::Shown &s : ModalUi::shown())
+            if (s.text.contains(refusal))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(refused, 10000));
+    EXPECT_TRUE(panel->openPortName().isEmpty());
+
+    // Stopped: the port is given back and the gateway has it.
+    control<QPushButton>(window.get(), "ButtonReadContinuous")->click();
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
+    control<QPushButton>(window.get(), "ButtonOpen")->click();
+    ASSERT_TRUE(waitFor([panel] { return !panel->openPortName().isEmpty(); }, 10000));
 }
 
 } // namespace
