@@ -1,6 +1,9 @@
 #include "Language.h"
 
+#include "ProgramSettings.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
@@ -12,11 +15,23 @@ const QString LanguageKey = QStringLiteral("language");
 
 Language installed = Language::Chinese;
 
-QSettings programSettings()
+// Earlier versions kept the language alone in the platform's native settings (cloudcfg.conf here, the
+// registry on Windows): a choice found there is moved into the program's settings once.
+void moveEarlierLanguageChoice(ProgramSettings &settings)
 {
-    // Named explicitly, not after the running program: cloudcfg-cli reads what the window stored.
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("cloudcfg"),
-                     QStringLiteral("cloudcfg"));
+    QSettings earlier(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(ProgramSettings::Organization),
+                      QLatin1String(ProgramSettings::Application));
+    if (earlier.fileName() == settings.fileName() || !earlier.contains(LanguageKey))
+        return;
+    settings.setValue(LanguageKey, earlier.value(LanguageKey));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return; // kept where it was until it can be moved
+    earlier.remove(LanguageKey);
+    earlier.sync();
+    // An emptied file goes (a registry key's name is no file, so it stays, empty).
+    if (earlier.allKeys().isEmpty() && QFile::exists(earlier.fileName()))
+        QFile::remove(earlier.fileName());
 }
 
 // One translator of each kind lives for the whole run; installing again replaces its contents.
@@ -62,12 +77,15 @@ Language chooseLanguage(std::optional<Language> commandLine, const QString &stor
 
 QString storedLanguageCode()
 {
-    return programSettings().value(LanguageKey).toString();
+    ProgramSettings settings;
+    if (!settings.contains(LanguageKey))
+        moveEarlierLanguageChoice(settings);
+    return settings.value(LanguageKey).toString();
 }
 
 void storeLanguage(Language language)
 {
-    QSettings settings = programSettings();
+    ProgramSettings settings;
     settings.setValue(LanguageKey, languageCode(language));
     settings.sync();
 }

@@ -19,8 +19,8 @@ QString languageCode(Language language);
 // Chinese, or the locale is C/POSIX (where Chinese, the program's own language, stays).
 Language chooseLanguage(std::optional<Language> commandLine, const QString &storedCode, const QLocale &system);
 
-// The choice made in the window's language menu, shared by cloudcfg and cloudcfg-cli (QSettings, organisation
-// and application "cloudcfg"); empty when none was made.
+// The choice made in the window's language menu, shared by cloudcfg and cloudcfg-cli (in ProgramSettings; a
+// choice an earlier version kept in cloudcfg.conf is moved there when first read); empty when none was made.
 QString storedLanguageCode();
 void storeLanguage(Language language);
 

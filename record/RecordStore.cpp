@@ -1,11 +1,12 @@
 #include "RecordStore.h"
 
+#include "ProgramSettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -113,12 +114,6 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-QSettings programSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cloudcfg"),
-                     QStringLiteral("cloudcfg"));
-}
-
 RecordLocation parsePostgres(const QString &text)
 {
     RecordLocation l;
@@ -180,13 +175,13 @@ QString defaultRecordLocation()
 
 QString configuredRecordLocation()
 {
-    const QString set = programSettings().value(QLatin1String(LocationKey)).toString().trimmed();
+    const QString set = ProgramSettings().value(QLatin1String(LocationKey)).toString().trimmed();
     return set.isEmpty() ? defaultRecordLocation() : set;
 }
 
 void setConfiguredRecordLocation(const QString &location)
 {
-    QSettings settings = programSettings();
+    ProgramSettings settings;
     if (location.trimmed().isEmpty())
         settings.remove(QLatin1String(LocationKey));
     else

@@ -3,6 +3,7 @@
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -91,12 +92,41 @@ TEST(Language, StoredChoiceIsRemembered)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     EXPECT_EQ(storedLanguageCode(), QString());
     storeLanguage(en);
     EXPECT_EQ(storedLanguageCode(), u("en"));
     storeLanguage(zh);
     EXPECT_EQ(storedLanguageCode(), u("zh"));
+    // Beside everything else the program keeps, in the one settings file.
+    EXPECT_EQ(QSettings(dir.filePath(u("cloudcfg/cloudcfg.ini")), QSettings::IniFormat).value(u("language")), u("zh"));
 }
+
+#ifdef Q_OS_UNIX
+// A choice an earlier version kept alone in cloudcfg.conf is moved into cloudcfg.ini once; the old file goes
+// when nothing else is left in it.
+TEST(Language, AnEarlierChoiceIsMovedIntoTheProgramSettingsOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    const QString earlier = dir.filePath(u("cloudcfg/cloudcfg.conf"));
+    {
+        QSettings old(earlier, QSettings::IniFormat);
+        old.setValue(u("language"), u("en"));
+    }
+    ASSERT_TRUE(QFile::exists(earlier));
+
+    EXPECT_EQ(storedLanguageCode(), u("en"));
+    EXPECT_FALSE(QFile::exists(earlier));
+    EXPECT_EQ(QSettings(dir.filePath(u("cloudcfg/cloudcfg.ini")), QSettings::IniFormat).value(u("language")), u("en"));
+
+    // Once moved, the program's own choice rules.
+    storeLanguage(zh);
+    EXPECT_EQ(storedLanguageCode(), u("zh"));
+}
+#endif
 
 // English translates the program's texts; Chinese keeps them and brings Qt's own dialogs' texts in Chinese.
 TEST(Language, InstalledTranslationsChangeWhatTheUserReads)
