@@ -251,11 +251,8 @@ void BatchDownload::runRow(int row)
     options.stepBegun = [&](int begun) { report(row, BatchState::Running, step = begun); };
     options.stopRequested = [this] { return m_stop.load(); };
     options.revealSecrets = m_options.revealSecrets;
-    result.portOpened = true;
     const ProvisioningOutcome outcome = provision(device, wait, job(target), options);
-    result.device = outcome.device;
-    result.planRan = outcome.stage != ProvisioningStage::EnterConfig;
-    result.outcome = outcome.download;
+    result.provisioning = outcome;
     const bool portLost = !device.isOpen();
     device.close();
     result.commandsSent = outcome.download.commandsSucceeded;

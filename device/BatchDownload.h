@@ -65,12 +65,9 @@ struct BatchResult {
     QByteArray command;   // the command that failed (masked unless secrets are revealed), without CR LF
     QByteArray reply;     // the device's last answer to it, masked likewise
     int commandsSent = 0; // configuration commands the device confirmed
-    // What the provisioning record needs: the device's answer to "AT+MINFO" (nothing when it gave none),
-    // whether the port was opened, whether the plan ran and how it ended.
-    std::optional<QString> device;
-    bool portOpened = false;
-    bool planRan = false;
-    DownloadOutcome outcome;
+    // How the provisioning run ended, as a single download reports it (the record is made from it the same
+    // way); nothing when the port never opened, so nothing was sent.
+    std::optional<ProvisioningOutcome> provisioning;
 };
 
 struct BatchOptions {

@@ -75,12 +75,10 @@ DownloadFacts provisioningFacts(const DownloadPlan &plan, const ProvisioningOutc
 std::optional<DownloadFacts> batchRowFacts(const BatchTarget &target, const BatchResult &result,
                                            const QString &projectPath)
 {
-    if (!result.portOpened)
+    if (!result.provisioning)
         return std::nullopt;
-    DownloadFacts facts =
-        result.planRan ? downloadFacts(target.plan, result.outcome) : enterConfigFailedFacts(result.reply);
+    DownloadFacts facts = provisioningFacts(target.plan, *result.provisioning);
     facts.port = target.port;
-    facts.device = result.device;
     facts.projectPath = projectPath;
     for (const SettingAssignment &v : target.values) {
         const SettingsField *field = settingsFieldByName(v.key);

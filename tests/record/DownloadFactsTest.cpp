@@ -73,29 +73,54 @@ TEST(DownloadFacts, ABatchRowKeepsItsSheetValuesWithTheSecretsMasked)
     target.values = {{QStringLiteral("MqttBlock.ClientID"), QStringLiteral("gw-3")},
                      {QStringLiteral("MqttBlock.Psw"), QString::fromLatin1(Secret)}};
     BatchResult result;
-    result.portOpened = true;
-    result.planRan = true;
-    result.outcome.ok = true;
-    result.device = QStringLiteral("+MINFO: DTU\r\nOK");
+    ProvisioningOutcome done;
+    done.ok = true;
+    done.stage = ProvisioningStage::Download;
+    done.download.ok = true;
+    done.device = QStringLiteral("+MINFO: DTU\r\nOK");
+    result.provisioning = done;
     const std::optional<DownloadFacts> facts = batchRowFacts(target, result, QStringLiteral("/p.cloudv2"));
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->batchValues,
               (QList<QPair<QString, QString>>{{"MqttBlock.ClientID", "gw-3"}, {"MqttBlock.Psw", "******"}}));
-    EXPECT_EQ(facts->device, result.device);
+    EXPECT_EQ(facts->device, done.device);
     EXPECT_EQ(facts->port, target.port);
+    EXPECT_EQ(facts->result, RecordResult::Succeeded);
 
     // A row whose port never opened sent nothing: no record.
-    result.portOpened = false;
+    result.provisioning.reset();
     EXPECT_FALSE(batchRowFacts(target, result, QStringLiteral("/p.cloudv2")));
     // A row the device did not let into configuration mode: "+++++" failed, nothing of the plan sent.
-    result.portOpened = true;
-    result.planRan = false;
-    result.reply = "garbage";
+    ProvisioningOutcome refusedRun;
+    refusedRun.stage = ProvisioningStage::EnterConfig;
+    refusedRun.lastReply = "garbage";
+    result.provisioning = refusedRun;
     const std::optional<DownloadFacts> refused = batchRowFacts(target, result, QStringLiteral("/p.cloudv2"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->failedCommand, "+++++");
     EXPECT_EQ(refused->lastAnswer, "garbage");
     EXPECT_TRUE(refused->bytesSent.isEmpty());
+}
+
+// A run stopped before "+++++" was answered is recorded as stopped, by a batch row as by a single download.
+TEST(DownloadFacts, ARunStoppedBeforeConfigurationModeIsStoppedWhereverItRan)
+{
+    BatchTarget target;
+    target.port = QStringLiteral("COM3");
+    target.plan = planWithSecret();
+    ProvisioningOutcome stopped;
+    stopped.stopped = true;
+    stopped.stage = ProvisioningStage::EnterConfig;
+    BatchResult row;
+    row.provisioning = stopped;
+    const std::optional<DownloadFacts> fromRow = batchRowFacts(target, row, QStringLiteral("/p.cloudv2"));
+    ASSERT_TRUE(fromRow);
+    const DownloadFacts single = provisioningFacts(target.plan, stopped);
+    for (const DownloadFacts &facts : {*fromRow, single}) {
+        EXPECT_EQ(facts.result, RecordResult::Stopped);
+        EXPECT_TRUE(facts.failedCommand.isEmpty());
+        EXPECT_TRUE(facts.bytesSent.isEmpty());
+    }
 }
 
 TEST(DownloadFacts, TheSecretIsHashedButNeverStored)
