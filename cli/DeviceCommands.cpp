@@ -6,6 +6,7 @@
 #include "AtExchange.h"
 #include "AtomicFile.h"
 #include "BatchDownload.h"
+#include "DeviceQueries.h"
 #include "Diagnosis.h"
 #include "DownloadPlan.h"
 #include "DownloadRecorder.h"
@@ -141,34 +142,20 @@ bool printAnswer(const QByteArray &reply)
     return printOut(text);
 }
 
-// Prints a query's answer on standard output; no answer, or ERROR, is a failure of the device and is
-// described on standard error.
-int reportReply(const QByteArray &command, const QByteArray &reply)
+// Sends a device command and prints its answer on standard output; no answer, or ERROR, is a failure of the
+// device and is described on standard error. A signal reading goes under the answer on standard output.
+int runQuery(SerialIo &io, Waiter &wait, DeviceQuery which)
 {
-    if (!printAnswer(reply))
+    const DeviceAnswer answer = runDeviceQuery(io, wait, which);
+    if (!printAnswer(answer.reply))
         return Unusable;
-    if (const QString failure = describeQueryAnswer(command, reply); !failure.isEmpty()) {
-        printErr(failure);
+    if (!answer.ok) {
+        printErr(answer.note);
         return DeviceFailed;
     }
+    if (which == DeviceQuery::ReadSignal && !printOut(answer.note + QLatin1Char('\n')))
+        return Unusable;
     return Done;
-}
-
-bool enterConfig(SerialIo &io, Waiter &wait, QByteArray *lastReply = nullptr)
-{
-    AtExchangeResult result;
-    const bool ok = SendAtCommand(io, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &result);
-    printErr(QCoreApplication::translate("AtExchange", ok ? at::EnteredConfigText : at::EnterConfigFailedText));
-    if (!ok) {
-        FailedExchange f;
-        f.kind = ExchangeKind::EnterConfig;
-        f.shownCommand = at::EnterConfigCommand;
-        f.result = result;
-        printErr(describeFailedExchange(f));
-    }
-    if (lastReply)
-        *lastReply = result.lastReply;
-    return ok;
 }
 
 // The four device commands: parse, open the port, run.
@@ -200,11 +187,6 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
     const int status = run(device, wait, a);
     device.close();
     return log.finish() ? status : Unusable;
-}
-
-int query(SerialPortDevice &device, Waiter &wait, const QByteArray &command, int waitMs)
-{
-    return reportReply(command, SendAtQuery(device, wait, command, waitMs));
 }
 
 // The download once the port is open: the provisioning sequence (configuration mode and the restart when
@@ -324,7 +306,9 @@ int runEnterConfig(const QStringList &args)
 {
     return runDeviceCommand(args, "enter-config", "Puts the gateway into configuration mode (\"+++++\").",
                             [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
-                                return enterConfig(device, wait) ? Done : DeviceFailed;
+                                const DeviceAnswer answer = runDeviceQuery(device, wait, DeviceQuery::EnterConfig);
+                                printErr(answer.message);
+                                return answer.ok ? Done : DeviceFailed;
                             });
 }
 
@@ -332,7 +316,7 @@ int runReboot(const QStringList &args)
 {
     return runDeviceCommand(args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
                             [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
-                                return query(device, wait, at::RebootCommand, at::RebootWaitMs);
+                                return runQuery(device, wait, DeviceQuery::Restart);
                             });
 }
 
@@ -340,7 +324,7 @@ int runInfo(const QStringList &args)
 {
     return runDeviceCommand(args, "info", "Reads the gateway's version information (AT+MINFO) to standard output.",
                             [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
-                                return query(device, wait, at::InfoCommand, at::QueryWaitMs);
+                                return runQuery(device, wait, DeviceQuery::ReadInfo);
                             });
 }
 
@@ -351,11 +335,7 @@ int runSignal(const QStringList &args)
         "Reads the gateway's signal strength (AT+CSQ?) to standard output: the answer as it came, then a line\n"
         "that reads it (\"信号强度：-65 dBm（优）\"; 99 is \"未知\").",
         [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
-            const QByteArray reply = SendAtQuery(device, wait, at::SignalCommand, at::QueryWaitMs);
-            const int status = reportReply(at::SignalCommand, reply);
-            if (status != Done)
-                return status;
-            return printOut(signalText(reply) + QLatin1Char('\n')) ? int(Done) : int(Unusable);
+            return runQuery(device, wait, DeviceQuery::ReadSignal);
         });
 }
 

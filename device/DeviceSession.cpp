@@ -74,51 +74,23 @@ DeviceAnswer DeviceSession::query(DeviceQuery which, const QByteArray &command, 
         return answer;
     answer.sent = true;
     m_trafficLog.setSecrets(secrets);
-    PlainWaiter wait;
+    if (which != DeviceQuery::Console) {
+        PlainWaiter wait;
+        return runDeviceQuery(*m_device, wait, which, secrets);
+    }
     const auto masked = [&secrets](const QByteArray &reply) {
         return maskSecretTexts(reply, secrets, SecretMaskText, reply.size() >= at::ReplyBytes);
     };
-    switch (which) {
-    case DeviceQuery::EnterConfig: {
-        FailedExchange failure;
-        answer.ok = SendAtCommand(*m_device, wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &failure.result);
-        answer.reply = masked(failure.result.lastReply);
-        failure.kind = ExchangeKind::EnterConfig;
-        failure.shownCommand = at::EnterConfigCommand;
-        answer.message = answer.ok ? QCoreApplication::translate("AtExchange", at::EnteredConfigText)
-                                   : QCoreApplication::translate("AtExchange", at::EnterConfigFailedText) +
-                                         QLatin1Char('\n') + describeFailedExchange(failure);
-        return answer;
-    }
-    case DeviceQuery::Console: {
-        const ConsoleAnswer console = sendConsoleCommand(*m_device, wait, command, secrets);
-        answer.ok = console.ok;
-        answer.reply = masked(console.reply);
-        answer.note = console.diagnosis;
-        return answer;
-    }
-    case DeviceQuery::Restart:
-    case DeviceQuery::ReadInfo:
-    case DeviceQuery::ReadSignal:
-        break;
-    }
-    const QByteArray sent = which == DeviceQuery::Restart    ? at::RebootCommand
-                            : which == DeviceQuery::ReadInfo ? at::InfoCommand
-                                                             : at::SignalCommand;
-    const QByteArray reply =
-        SendAtQuery(*m_device, wait, sent, which == DeviceQuery::Restart ? at::RebootWaitMs : at::QueryWaitMs);
-    answer.reply = masked(reply);
-    // The raw answer is shown as it came; what it means, or why nothing came, goes under it.
-    answer.note = describeQueryAnswer(sent, reply);
-    answer.ok = answer.note.isEmpty();
-    if (answer.ok && which == DeviceQuery::ReadSignal)
-        answer.note = signalText(reply);
+    PlainWaiter wait;
+    const ConsoleAnswer console = sendConsoleCommand(*m_device, wait, command, secrets);
+    answer.ok = console.ok;
+    answer.reply = masked(console.reply);
+    answer.note = console.diagnosis;
     return answer;
 }
 
 void DeviceSession::provision(const ProvisioningJob &job)
 {
-    m_stop = false;
     if (!m_device->isOpen()) {
         ProvisioningReport report;
         report.port = job.port;
@@ -129,15 +101,15 @@ void DeviceSession::provision(const ProvisioningJob &job)
     PlainWaiter wait;
     ProvisioningRunOptions options;
     options.progress = [this](int position) { emit progress(position); };
-    options.stopRequested = [this] { return m_stop.load(); };
+    options.stopRequested = [this] { return m_closingDown.load(); };
     options.finished = [this](const ProvisioningReport &report) { emit provisioned(report); };
     ::provision(*m_device, wait, job, options);
     noticeLostPort();
 }
 
-void DeviceSession::stop()
+void DeviceSession::closeDown()
 {
-    m_stop = true;
+    m_closingDown = true;
 }
 
 DeviceSessionThread::DeviceSessionThread() : m_thread(new QThread), m_session(new DeviceSession)
@@ -150,7 +122,7 @@ DeviceSessionThread::DeviceSessionThread() : m_thread(new QThread), m_session(ne
 
 DeviceSessionThread::~DeviceSessionThread()
 {
-    m_session->stop();
+    m_session->closeDown();
     m_thread->quit();
     m_thread->wait();
     delete m_thread;

@@ -5,6 +5,7 @@
 // progress), so the window keeps repainting and taking input while the device answers. Stop is the one
 // slot meant for a direct connection: it only sets a flag the running sequence looks at before each
 // command. The session runs one command at a time; the caller refuses a second while one runs.
+#include "DeviceQueries.h"
 #include "Provisioning.h"
 #include "SerialLine.h"
 #include "TrafficLog.h"
@@ -18,18 +19,6 @@
 
 class QThread;
 class SerialPortDevice;
-
-// The commands of the device buttons and the AT console.
-enum class DeviceQuery { EnterConfig, Restart, ReadInfo, ReadSignal, Console };
-
-struct DeviceAnswer {
-    DeviceQuery query = DeviceQuery::ReadInfo;
-    bool sent = false; // false: the port was closed, nothing was sent
-    bool ok = false;   // the device answered as the command expects
-    QByteArray reply;  // what it answered, the secrets masked
-    QString message;   // EnterConfig: the message that closes it ("成功进入配置模式！" or why not)
-    QString note;      // one line under the answer: its reading, or what failed and why (headline first)
-};
 
 class DeviceSession : public QObject {
     Q_OBJECT
@@ -47,10 +36,12 @@ public slots:
     // One device command. command is used by Console only: the bytes to send, CR LF included. secrets are
     // masked in the log and in what comes back. Answers with answered().
     void ask(DeviceQuery query, const QByteArray &command, const QList<QByteArray> &secrets);
-    // Runs the provisioning sequence; progress() as it goes, provisioned() at its end.
+    // Runs the provisioning sequence; progress() as it goes, provisioned() at its end. The caller stops it
+    // through the job's StopToken (kept when it queued the job, so a stop asked at once holds).
     void provision(const ProvisioningJob &job);
-    // The running sequence ends after the command in flight. Safe from any thread (a direct connection).
-    void stop();
+    // The session is going away: the running sequence ends after the command in flight, and any queued
+    // after it sends nothing. Safe from any thread (a direct call).
+    void closeDown();
 
 signals:
     // line as the port was opened (its parity as the port used it).
@@ -68,7 +59,7 @@ private:
 
     TrafficLog m_trafficLog;
     SerialPortDevice *m_device = nullptr;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closingDown{false};
     bool m_wasOpen = false;
 };
 

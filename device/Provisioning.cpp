@@ -1,6 +1,8 @@
 // The provisioning sequence: configuration mode, download, restart.
 #include "Provisioning.h"
 
+#include "DeviceQueries.h"
+
 #include "DeviceIdentity.h"
 #include "Diagnosis.h"
 #include "TrafficLog.h"
@@ -14,16 +16,6 @@ namespace {
 struct Tr {
     Q_DECLARE_TR_FUNCTIONS(Provisioning)
 };
-
-QString enterConfigFailure(const AtExchangeResult &result)
-{
-    FailedExchange f;
-    f.kind = ExchangeKind::EnterConfig;
-    f.shownCommand = at::EnterConfigCommand;
-    f.result = result;
-    return QCoreApplication::translate("AtExchange", at::EnterConfigFailedText) + QLatin1Char('\n') +
-           describeFailedExchange(f);
-}
 
 // The plan whose messages show the commands as sent.
 DownloadPlan revealed(DownloadPlan plan)
@@ -60,7 +52,10 @@ public:
     }
 
 private:
-    bool stopRequested() const { return m_options.stopRequested && m_options.stopRequested(); }
+    bool stopRequested() const
+    {
+        return m_job.stop.stopRequested() || (m_options.stopRequested && m_options.stopRequested());
+    }
 
     void begin(ProvisioningStage stage)
     {
@@ -92,9 +87,11 @@ private:
             return false;
         }
         send(at::EnterConfigCommand);
-        if (SendAtCommand(m_io, m_wait, at::EnterConfigCommand, at::EnterConfigMarker, {}, &m_outcome.enterConfig))
+        const DeviceAnswer answer = runDeviceQuery(m_io, m_wait, DeviceQuery::EnterConfig);
+        m_outcome.enterConfig = answer.exchange;
+        if (answer.ok)
             return true;
-        fail(at::EnterConfigCommand, m_outcome.enterConfig.lastReply, enterConfigFailure(m_outcome.enterConfig));
+        fail(at::EnterConfigCommand, answer.exchange.lastReply, answer.message);
         return false;
     }
 
@@ -115,7 +112,7 @@ private:
         DownloadRunOptions run;
         run.progress = m_options.progress;
         run.sending = [this](int index) { send(m_job.plan.commands.at(index).bytes); };
-        run.stopRequested = m_options.stopRequested;
+        run.stopRequested = [this] { return stopRequested(); };
         run.strayAnswerTag = m_strayAnswerTag;
         DownloadOutcome &outcome = m_outcome.download;
         outcome = sendDownloadPlan(m_io, m_wait, m_job.plan, run);
@@ -138,10 +135,10 @@ private:
             return;
         }
         send(at::RebootCommand);
-        m_outcome.restartReply = SendAtQuery(m_io, m_wait, at::RebootCommand, at::RebootWaitMs);
-        const QString failure = describeQueryAnswer(at::RebootCommand, m_outcome.restartReply);
-        if (!failure.isEmpty()) {
-            fail(at::RebootCommand, m_outcome.restartReply, m_outcome.message + QLatin1Char('\n') + failure);
+        const DeviceAnswer answer = runDeviceQuery(m_io, m_wait, DeviceQuery::Restart);
+        m_outcome.restartReply = answer.reply;
+        if (!answer.ok) {
+            fail(at::RebootCommand, answer.reply, m_outcome.message + QLatin1Char('\n') + answer.note);
             return;
         }
         m_outcome.ok = true;
