@@ -4,6 +4,7 @@
 // cloudcfg-cli download and every row of the batch download run it, and take what they show from its
 // outcome. A caller learns how a run ended in one place, ProvisioningRunOptions::finished.
 #include "DownloadPlan.h"
+#include "StopToken.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,6 +21,7 @@ struct ProvisioningJob {
     DownloadPlan plan;        // exactly what is downloaded; must be ok()
     bool enterConfig = false; // "+++++" first; nothing is downloaded when the device does not confirm
     bool restart = false;     // "AT+REBOOT" after a successful download
+    StopToken stop;           // the caller's stop for this run, looked at before each command
 };
 
 struct ProvisioningOutcome {
