@@ -48,24 +48,22 @@ constexpr int PortNameRole = Qt::UserRole;
 
 } // namespace
 
-DevicePanel::DevicePanel(ProjectDocument &document, SettingsPage &settings, QWidget *parent)
-    : QWidget(parent), m_document(document), m_settings(settings)
+DevicePanel::DevicePanel(ProjectDocument &document, SettingsPage &settings, GatewayController &gateway, QWidget *parent)
+    : QWidget(parent), m_document(document), m_settings(settings), m_gateway(gateway)
 {
     setObjectName(QStringLiteral("DevicePanel"));
-    m_sessionThread = std::make_unique<DeviceSessionThread>();
-    m_session = m_sessionThread->session();
-    m_trafficLogWindow = new TrafficLogWindow(m_session->trafficLog(), this);
+    m_trafficLogWindow = new TrafficLogWindow(m_gateway.trafficLog(), this);
     buildPortStrip();
     buildCommands();
     connectCommands();
-    connectSession();
+    connectGateway();
+    m_gateway.setDownloadQuestion([this](const VariableTable &table) { return askBeforeDownload(this, table); });
 }
 
 DevicePanel::~DevicePanel()
 {
-    // The log belongs to the session: the window lets go of it before the session's thread ends.
+    // The log belongs to the gateway's session: the window lets go of it first.
     delete m_trafficLogWindow;
-    m_sessionThread.reset();
 }
 
 void DevicePanel::buildPortStrip()
@@ -203,23 +201,43 @@ void DevicePanel::connectCommands()
     connect(m_trafficLogWindow, &TrafficLogWindow::commandEntered, this, &DevicePanel::onConsoleCommand);
     // Each opening starts the log's times anew: a header says which port, on which line, and when.
     connect(this, &DevicePanel::portOpened, m_trafficLogWindow, [this](const QString &port) {
-        m_trafficLogWindow->addPortHeader(port, serialLineText(m_openedLine), QDateTime::currentDateTime());
+        m_trafficLogWindow->addPortHeader(port, serialLineText(m_gateway.openedLine()), QDateTime::currentDateTime());
     });
 }
 
-void DevicePanel::connectSession()
+void DevicePanel::connectGateway()
 {
-    // The session lives on its own thread: these connections are queued both ways.
-    connect(this, &DevicePanel::openRequested, m_session, &DeviceSession::open);
-    connect(this, &DevicePanel::closeRequested, m_session, &DeviceSession::close);
-    connect(this, &DevicePanel::queryRequested, m_session, &DeviceSession::ask);
-    connect(this, &DevicePanel::provisionRequested, m_session, &DeviceSession::provision);
-    connect(m_session, &DeviceSession::opened, this, &DevicePanel::onOpened);
-    connect(m_session, &DeviceSession::openFailed, this, &DevicePanel::onOpenFailed);
-    connect(m_session, &DeviceSession::closed, this, &DevicePanel::onClosed);
-    connect(m_session, &DeviceSession::answered, this, &DevicePanel::onAnswered);
-    connect(m_session, &DeviceSession::progress, m_downloadBar, &QProgressBar::setValue);
-    connect(m_session, &DeviceSession::provisioned, this, &DevicePanel::onProvisioned);
+    connect(&m_gateway, &GatewayController::busy, this,
+            [this] { showReplyNote(tr("另一个命令正在执行，请等它结束后再发送。")); });
+    connect(&m_gateway, &GatewayController::refused, this, [this](const QString &message) {
+        ModalUi::showMessage(this, message);
+        if (m_consoleWaiting)
+            answerConsole(false);
+    });
+    connect(&m_gateway, &GatewayController::opened, this, [this](const SerialLine &line) {
+        showOpenState();
+        emit portOpened(line.port);
+    });
+    connect(&m_gateway, &GatewayController::openFailed, this, [this](const QString &error) {
+        showOpenState();
+        ModalUi::showMessage(this, error);
+    });
+    connect(&m_gateway, &GatewayController::closed, this, [this](const QString &reason) {
+        showOpenState();
+        if (!reason.isEmpty() && !isBusy())
+            showReplyNote(reason);
+    });
+    connect(&m_gateway, &GatewayController::answered, this, &DevicePanel::onAnswered);
+    connect(&m_gateway, &GatewayController::downloadStarted, this, [this] {
+        m_downloadBar->setValue(0);
+        m_stopButton->setEnabled(true);
+        showDownloadStrip(true);
+    });
+    connect(&m_gateway, &GatewayController::progress, m_downloadBar, &QProgressBar::setValue);
+    connect(&m_gateway, &GatewayController::provisioned, this, [this] { showDownloadStrip(false); });
+    connect(&m_gateway, &GatewayController::downloadEnded, this,
+            [this](const QString &message) { ModalUi::showMessage(this, message); });
+    connect(&m_gateway, &GatewayController::idle, this, &DevicePanel::idle);
 }
 
 void DevicePanel::storeSettings()
@@ -227,20 +245,34 @@ void DevicePanel::storeSettings()
     collectSettingsInto(m_settings.values(), m_document);
 }
 
-bool DevicePanel::begin(Running what)
+bool DevicePanel::isBusy() const
 {
-    if (isBusy()) {
-        showReplyNote(tr("另一个命令正在执行，请等它结束后再发送。"));
-        return false;
-    }
-    m_running = what;
-    return true;
+    return m_gateway.isBusy();
 }
 
-void DevicePanel::end()
+bool DevicePanel::isDownloading() const
 {
-    m_running = Running::Nothing;
-    emit idle();
+    return m_gateway.isDownloading();
+}
+
+bool DevicePanel::isPortOpen() const
+{
+    return m_gateway.isPortOpen();
+}
+
+const SerialLine &DevicePanel::openedLine() const
+{
+    return m_gateway.openedLine();
+}
+
+QString DevicePanel::openPortName() const
+{
+    return m_gateway.openPortName();
+}
+
+TrafficLog &DevicePanel::trafficLog()
+{
+    return m_gateway.trafficLog();
 }
 
 void DevicePanel::onPortListDropDown()
@@ -257,9 +289,7 @@ void DevicePanel::onPortListDropDown()
 
 void DevicePanel::onPortChanged()
 {
-    if (isBusy() || !m_portOpen)
-        return;
-    emit closeRequested();
+    m_gateway.closePort();
 }
 
 QString DevicePanel::chosenPort() const
@@ -276,70 +306,17 @@ void DevicePanel::onOpenClicked()
     if (isBusy())
         return;
     storeSettings();
-    if (m_portOpen) {
-        emit closeRequested();
-        return;
-    }
-    const QString port = chosenPort();
-    if (port.isEmpty()) {
-        ModalUi::showMessage(this, QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
-        return;
-    }
-    QString error;
-    const std::optional<SerialLine> line = plcSerialLine(port, m_document.settings().SerialWord, &error);
-    if (!line) {
-        ModalUi::showMessage(this, error);
-        return;
-    }
-    begin(Running::Open);
-    emit openRequested(*line);
-}
-
-void DevicePanel::onOpened(const SerialLine &line)
-{
-    m_portOpen = true;
-    m_openedLine = line;
-    showOpenState();
-    emit portOpened(line.port);
-    if (m_running == Running::Open)
-        end();
-}
-
-void DevicePanel::onOpenFailed(const QString &error)
-{
-    m_portOpen = false;
-    showOpenState();
-    ModalUi::showMessage(this, error);
-    if (m_running == Running::Open)
-        end();
-}
-
-void DevicePanel::onClosed(const QString &reason)
-{
-    m_portOpen = false;
-    showOpenState();
-    if (!reason.isEmpty() && !isBusy())
-        showReplyNote(reason);
+    m_gateway.openPort(chosenPort()); // closes an open port
 }
 
 void DevicePanel::showOpenState()
 {
-    m_openButton->setText(m_portOpen ? tr("关闭串口") : tr("打开串口"));
-}
-
-QString DevicePanel::openPortName() const
-{
-    return m_portOpen ? m_openedLine.port : QString();
+    m_openButton->setText(isPortOpen() ? tr("关闭串口") : tr("打开串口"));
 }
 
 void DevicePanel::closePort()
 {
-    if (isBusy() || !m_portOpen)
-        return;
-    // The caller opens the port itself right after this: the session, idle, lets go of it before this
-    // returns (a blocking hand-over to its thread, no event loop of its own).
-    QMetaObject::invokeMethod(m_session, &DeviceSession::close, Qt::BlockingQueuedConnection);
-    m_portOpen = false;
+    m_gateway.releasePort();
     showOpenState();
 }
 
@@ -354,37 +331,20 @@ void DevicePanel::startDownload()
     m_downloadButton->click();
 }
 
-bool DevicePanel::portIsOpen()
-{
-    if (m_portOpen)
-        return true;
-    ModalUi::showMessage(this, QCoreApplication::translate("AtExchange", at::PortNotOpenText));
-    return false;
-}
-
 void DevicePanel::runQuery(DeviceQuery query, const QByteArray &command)
 {
-    if (isBusy()) {
-        begin(Running::Query); // refused, with its note
-        return;
-    }
-    if (!portIsOpen())
-        return;
     storeSettings();
-    begin(query == DeviceQuery::Console ? Running::Console : Running::Query);
-    emit queryRequested(query, command, settingsSecrets(m_document.settings()));
+    m_gateway.ask(query, command);
 }
 
 void DevicePanel::onAnswered(const DeviceAnswer &answer)
 {
-    const bool console = m_running == Running::Console;
-    // The panel is idle again once the answer is shown (a window waiting to close closes then).
-    const auto ended = qScopeGuard([this] { end(); });
+    const bool console = m_consoleWaiting;
     if (!answer.sent) {
         ModalUi::showMessage(console ? static_cast<QWidget *>(m_trafficLogWindow) : this,
                              QCoreApplication::translate("AtExchange", at::PortNotOpenText));
         if (console)
-            m_trafficLogWindow->commandHandled(false);
+            answerConsole(false);
         return;
     }
     if (answer.query == DeviceQuery::EnterConfig) {
@@ -394,7 +354,13 @@ void DevicePanel::onAnswered(const DeviceAnswer &answer)
     m_replyBox->setPlainText(gbk::decode(answer.reply));
     showReplyNote(answer.note);
     if (console)
-        m_trafficLogWindow->commandHandled(true);
+        answerConsole(true);
+}
+
+void DevicePanel::answerConsole(bool handled)
+{
+    m_consoleWaiting = false;
+    m_trafficLogWindow->commandHandled(handled);
 }
 
 void DevicePanel::showReplyNote(const QString &text)
@@ -419,66 +385,30 @@ void DevicePanel::onConsoleCommand(const QString &typed)
     }
     QString problem;
     const std::optional<QByteArray> command = consoleCommandBytes(typed, &problem);
-    if (!m_portOpen || !command) {
+    if (!isPortOpen() || !command) {
         ModalUi::showMessage(m_trafficLogWindow,
-                             m_portOpen ? problem : QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+                             isPortOpen() ? problem : QCoreApplication::translate("AtExchange", at::PortNotOpenText));
         m_trafficLogWindow->commandHandled(false);
         return;
     }
+    m_consoleWaiting = true;
     runQuery(DeviceQuery::Console, *command);
 }
 
 void DevicePanel::onDownloadClicked()
 {
-    if (!begin(Running::Download))
-        return;
-    storeSettings();
-    if (!portIsOpen()) {
-        end();
-        return;
-    }
     // The commands are built from the controls as they stand now.
-    ProvisioningJob job;
-    job.port = chosenPort();
-    job.plan = buildDownloadPlan(m_document.settings(), m_document.table());
-    if (!job.plan.ok()) {
-        end();
-        ModalUi::showMessage(this, job.plan.refusal);
-        return;
-    }
-    if (!askBeforeDownload(this, m_document.table())) {
-        end();
-        return;
-    }
-    m_downloadBar->setValue(0);
-    m_stopButton->setEnabled(true);
-    showDownloadStrip(true);
-    m_provisionedPlan = job.plan;
-    emit provisionRequested(job);
+    if (!isBusy())
+        storeSettings();
+    m_gateway.download(chosenPort());
 }
 
 void DevicePanel::stopDownload()
 {
     if (!isDownloading())
         return;
-    // Directly, not queued: the session's thread is busy with the download and looks at the flag itself.
-    m_session->stop();
+    m_gateway.stopDownload();
     m_stopButton->setEnabled(false);
-}
-
-void DevicePanel::onProvisioned(const ProvisioningReport &report)
-{
-    const auto ended = qScopeGuard([this] { end(); });
-    showDownloadStrip(false);
-    emit downloadEnded(report);
-    QString message = report.outcome.message;
-    DownloadFacts facts = provisioningFacts(m_provisionedPlan, report.outcome);
-    facts.port = report.port;
-    facts.projectPath = m_document.path();
-    // A record that cannot be written is said after the outcome and changes nothing about it.
-    if (const RecordingOutcome recorded = recordDownload(facts); !recorded.written)
-        message += QStringLiteral("\n\n") + recorded.message;
-    ModalUi::showMessage(this, message);
 }
 
 void DevicePanel::showDownloadStrip(bool shown)

@@ -93,7 +93,8 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     m_settingsPage = new SettingsPage;
     m_pages->addTab(m_variablePage, tr("变量管理"));
     m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
-    m_devicePanel = new DevicePanel(m_document, *m_settingsPage, m_settingsPage);
+    m_gateway = new GatewayController(m_document, this);
+    m_devicePanel = new DevicePanel(m_document, *m_settingsPage, *m_gateway, m_settingsPage);
     m_settingsPage->addDevicePanel(m_devicePanel);
     // The port strip sits on the right of the tab row, visible over both pages.
     m_pages->setCornerWidget(m_devicePanel->portStrip(), Qt::TopRightCorner);

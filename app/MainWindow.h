@@ -17,6 +17,7 @@ class QDropEvent;
 class QMimeData;
 class QTabWidget;
 class DevicePanel;
+class GatewayController;
 class ProjectDocument;
 class RecentFilesMenu;
 class SettingsPage;
@@ -106,6 +107,7 @@ private:
     QTabWidget *m_pages = nullptr;
     VariablePage *m_variablePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
+    GatewayController *m_gateway = nullptr;
     DevicePanel *m_devicePanel = nullptr;
     RecentFilesMenu *m_recentFiles = nullptr;
     bool m_closeWhenIdle = false; // closing waits for the command in flight
