@@ -45,7 +45,7 @@ PlcReadControls::PlcReadControls(QWidget *page, QTreeWidget *list, const Variabl
 
 PlcReadControls::~PlcReadControls()
 {
-    m_reader->stop();
+    m_readStop.requestStop();
     QMetaObject::invokeMethod(m_reader, &PlcReader::closePort, Qt::QueuedConnection);
     m_thread->quit();
     m_thread->wait();
@@ -154,7 +154,7 @@ void PlcReadControls::onReadClicked()
     if (m_reading || m_nextRound->isActive()) { // the button stops a reading
         m_nextRound->stop();
         m_continuousButton->setChecked(false);
-        m_reader->stop();
+        m_readStop.requestStop();
         showState();
         return;
     }
@@ -165,7 +165,7 @@ void PlcReadControls::onContinuousToggled(bool on)
 {
     if (!on) {
         m_nextRound->stop();
-        m_reader->stop();
+        m_readStop.requestStop();
         showState();
         return;
     }
@@ -211,6 +211,7 @@ void PlcReadControls::readRows(const QList<int> &rows)
     ReadJob job;
     job.variables = m_round.variables;
     job.line = *line;
+    m_readStop = job.stop; // a round of its own: a stop asked now holds even before it has begun
     m_reading = true;
     showState();
     QMetaObject::invokeMethod(

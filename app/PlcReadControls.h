@@ -81,6 +81,7 @@ private:
     QTimer *m_nextRound = nullptr;
     QThread *m_thread = nullptr;
     PlcReader *m_reader = nullptr;
+    StopToken m_readStop; // the stop of the round in flight
     TrafficLog *m_trafficLog = nullptr;
     TableReadList m_round;            // what the round in progress reads
     QList<int> m_roundRows;           // the rows asked for (empty: the whole table)

@@ -243,7 +243,7 @@ int runRead(const QStringList &args)
         if (!interrupted.load())
             return;
         watchSignal.stop();
-        reader.stop();
+        settings.job.stop.requestStop();
         if (again.isActive()) {
             again.stop();
             QCoreApplication::exit();

@@ -89,7 +89,6 @@ void PlcReader::read(const ReadJob &job)
 {
     if (m_running)
         return;
-    m_stopRequested.store(false);
     m_job = job;
     m_round = ReadRound{};
     m_round.readings.resize(job.variables.size());
@@ -123,7 +122,7 @@ void PlcReader::closePort()
 
 void PlcReader::next()
 {
-    if (m_stopRequested.load()) {
+    if (m_job.stop.stopRequested()) {
         m_round.stopped = true;
         for (const ReadRequest &r : m_queue)
             failAll(r, Tr::tr("未读取（已停止）"));

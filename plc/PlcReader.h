@@ -3,11 +3,12 @@
 // ModbusLink and decodes each answer as the gateway would. A merged request answered with exception 02 is
 // split until the variables at fault are found; every other error stays with the variables of its request.
 // A QObject that may live on a worker thread: start a round with read() (a queued call from another
-// thread), follow it through variableRead() and finished(). stop() may be called from any thread; the round
-// then ends after the request in flight. The port stays open between rounds until closePort().
+// thread), follow it through variableRead() and finished(). The caller stops a round through its job's
+// StopToken, from any thread, even before the round has begun; it then ends after the request in flight. The port stays open between rounds until closePort().
 #include "ModbusLink.h"
 #include "PlcValue.h"
 #include "ReadPlan.h"
+#include "StopToken.h"
 
 #include <QElapsedTimer>
 #include <QMetaType>
@@ -24,6 +25,7 @@ struct ReadJob {
     SerialLine line;
     int timeoutMs = 1000;  // how long to wait for each answer: the window, read and report use this
     double answerMs = 5.0; // the slave's answer time the plan counts with
+    StopToken stop;        // the caller's stop: the round ends after the request in flight
 };
 
 // A round's outcome: one reading per variable of the job, in its order.
@@ -66,8 +68,6 @@ public:
 
     // Frames go to log (set before the first round; the log must outlive the reader).
     void setTrafficLog(TrafficLog *log);
-    // Ends the round after the request in flight. Any thread.
-    void stop() { m_stopRequested.store(true); }
 
 public slots:
     void read(const ReadJob &job);
@@ -93,7 +93,6 @@ private:
     ReadRequest m_current;
     QElapsedTimer m_clock;
     bool m_running = false;
-    std::atomic<bool> m_stopRequested{false};
 };
 
 Q_DECLARE_METATYPE(ReadJob)

@@ -220,11 +220,12 @@ TEST(PlcRead, StopEndsTheRoundAfterTheRequestInFlight)
         << error.toStdString();
     PlcReader reader;
     QSignalSpy finished(&reader, &PlcReader::finished);
-    const auto stopper = QObject::connect(&reader, &PlcReader::variableRead, &reader, [&reader] { reader.stop(); });
     ReadJob job;
     job.variables = variables;
     job.line.port = slave.port();
     job.line.baud = 9600;
+    const auto stopper =
+        QObject::connect(&reader, &PlcReader::variableRead, &reader, [&job] { job.stop.requestStop(); });
     reader.read(job);
     ASSERT_TRUE(finished.wait(30000));
     const ReadRound round = finished.first().first().value<ReadRound>();
@@ -235,10 +236,20 @@ TEST(PlcRead, StopEndsTheRoundAfterTheRequestInFlight)
         EXPECT_EQ(round.readings[i].error, QString::fromUtf8("未读取（已停止）")) << i;
     // Qt's master keeps the silence it owes after each answer.
     QObject::disconnect(stopper);
+    job.stop = StopToken(); // a new round, a stop of its own
     reader.read(job);
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_TRUE(finished.last().first().value<ReadRound>().allRead());
     EXPECT_TRUE(slave.sim()->takeStandardError().isEmpty());
+
+    // A stop asked before the queued round has begun on the reader's thread holds: nothing is sent.
+    job.stop = StopToken();
+    QMetaObject::invokeMethod(&reader, [&reader, job] { reader.read(job); }, Qt::QueuedConnection);
+    job.stop.requestStop();
+    ASSERT_TRUE(finished.wait(30000));
+    const ReadRound early = finished.last().first().value<ReadRound>();
+    EXPECT_TRUE(early.stopped);
+    EXPECT_EQ(early.requests, 0);
 }
 
 TEST(PlcRead, APortThatCannotOpenFailsTheRoundWithThePortsMessage)
