@@ -42,12 +42,13 @@ TracedRun runTraced(const QString &program, const QStringList &args)
 
 bool loads(const TracedRun &traced, const char *library)
 {
-    return traced.libraries.indexOf(QRegularExpression(QStringLiteral("/%1[^/]*$").arg(library))) >= 0;
+    return traced.libraries.indexOf(QRegularExpression(QStringLiteral(".*/%1[^/]*").arg(QLatin1String(library)))) >= 0;
 }
 
 struct StartCase {
     const char *name;
-    QStringList args; // %P stands for the project, %O for an output file
+    QStringList args;                          // %P stands for the project, %O for an output file
+    const char *project = "tcp_three.cloudv2"; // one the command ends with status 0 on
 };
 
 class CliStartup : public ::testing::TestWithParam<StartCase> {};
@@ -58,7 +59,7 @@ TEST_P(CliStartup, ACommandThatDrawsNothingLoadsNoQtGui)
     QStringList args;
     for (const QString &arg : GetParam().args)
         args << QString(arg)
-                    .replace(QStringLiteral("%P"), dataFile("tcp_three.cloudv2"))
+                    .replace(QStringLiteral("%P"), dataFile(GetParam().project))
                     .replace(QStringLiteral("%O"), dir.filePath(QStringLiteral("out.xlsx")));
     const TracedRun traced = runTraced(cliProgram(), args);
     ASSERT_EQ(traced.run.exitCode, 0) << traced.run;
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"help", {QStringLiteral("--help")}},
                       StartCase{"show", {QStringLiteral("show"), QStringLiteral("%P")}},
                       StartCase{"commands", {QStringLiteral("commands"), QStringLiteral("%P")}},
-                      StartCase{"lint", {QStringLiteral("lint"), QStringLiteral("%P")}},
+                      StartCase{"lint", {QStringLiteral("lint"), QStringLiteral("%P")}, "mqtt_empty.cloudv2"},
                       StartCase{"export", {QStringLiteral("export"), QStringLiteral("%P"), QStringLiteral("%O")}},
                       StartCase{"export_variables",
                                 {QStringLiteral("export-variables"), QStringLiteral("%P"), QStringLiteral("%O")}}),
