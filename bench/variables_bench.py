@@ -7,6 +7,7 @@ accounting of the finished process) are taken. Prints medians and both ratios, o
 Goals: import at least 5 times faster, export at least 10 times. Run it on a release build.
 
 Usage: bench/variables_bench.py [BIN_DIR] [RUNS]    (BIN_DIR defaults to build/bin; RUNS to 20)"""
+import json
 import os
 import shutil
 import statistics
@@ -49,6 +50,28 @@ def compare(label, cloudcfg, openpyxl, runs, goal):
     print(f"{label} ratio openpyxl / cloudcfg: wall {wall_ratio:.1f}, cpu {cpu_ratio:.1f} (goal >= {goal})")
 
 
+def read_back(reader, path):
+    """The workbook at path as testsupport/read_workbook.py reads it with openpyxl."""
+    return json.loads(subprocess.run([PYTHON, reader, path], check=True, capture_output=True).stdout)
+
+
+def difference(ours, theirs):
+    """What differs between two workbooks as read back: the sheets, each cell's value and type (a number is
+    not a text) and the column widths, which the file stores as fractions of characters (to 1/256); empty when
+    nothing does."""
+    for key in ("sheets", "max_row", "max_column"):
+        if ours[key] != theirs[key]:
+            return f"{key}: {ours[key]} against {theirs[key]}"
+    for number, (a, b) in enumerate(zip(ours["rows"], theirs["rows"]), start=1):
+        if a != b:
+            return f"row {number}: {a} against {b}"
+    widths = (ours["widths"], theirs["widths"])
+    if widths[0].keys() != widths[1].keys() or \
+            any(abs(widths[0][k] - widths[1][k]) > 1 / 256 for k in widths[0]):
+        return f"column widths: {widths[0]} against {widths[1]}"
+    return ""
+
+
 def main():
     bin_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "bin")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -63,10 +86,9 @@ def main():
         subprocess.run([cli, "export-variables", project, xlsx], check=True, stderr=subprocess.DEVNULL)
         subprocess.run([cli, "export-variables", project, csv], check=True, stderr=subprocess.DEVNULL)
         subprocess.run([PYTHON, helper, "write", csv, theirs], check=True)
-        # Both writers give the same cells, and the import takes the table back unchanged.
-        if subprocess.run([PYTHON, reader, xlsx], capture_output=True).stdout != \
-                subprocess.run([PYTHON, reader, theirs], capture_output=True).stdout:
-            sys.exit("the two workbooks differ")
+        # Both writers give the same workbook, and the import takes the table back unchanged.
+        if problem := difference(read_back(reader, xlsx), read_back(reader, theirs)):
+            sys.exit(f"the two workbooks differ: {problem}")
         shutil.copy(project, work)
         subprocess.run([cli, "import-variables", work, theirs], check=True, stderr=subprocess.DEVNULL)
         with open(project, "rb") as f1, open(work, "rb") as f2:

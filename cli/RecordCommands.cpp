@@ -7,6 +7,8 @@
 #include "PlcReader.h"
 #include "RecordQueue.h"
 #include "RecordStore.h"
+#include "ReportLibrary.h"
+#include "ReportModule.h"
 #include "SerialLine.h"
 #include "TestReadout.h"
 
@@ -207,6 +209,12 @@ int runReport(const QStringList &args)
     if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
         return early;
     const QString projectPath = a.positional.at(0);
+    QString error;
+    const ReportModule *module = reportModule(&error);
+    if (!module) {
+        printErr(error);
+        return Unusable;
+    }
 
     ReportContents contents;
     int status = Done;
@@ -219,11 +227,10 @@ int runReport(const QStringList &args)
     contents.settings = project->shown;
     contents.table = project->table;
     contents.madeAt = QDateTime::currentDateTime();
-    loadReportRecords(contents, a.value(QStringLiteral("record-db")));
+    module->loadRecords(contents, a.value(QStringLiteral("record-db")));
     if (!contents.recordProblem.isEmpty())
         printErr(contents.recordProblem); // the report is still useful without them; it says why they are missing
-    QString error;
-    if (!writeReportPdf(contents, a.positional.at(1), &error)) {
+    if (!module->writePdf(contents, a.positional.at(1), &error)) {
         printErr(error);
         return Unusable;
     }

@@ -2,9 +2,10 @@
 #include "AboutText.h"
 #include "Cli.h"
 #include "Language.h"
+#include "ReportLibrary.h"
+#include "ReportModule.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstring>
 #include <memory>
@@ -96,8 +97,8 @@ const Command Commands[] = {
     {"report", cli::runReport},
 };
 
-// The report lays its text out with fonts, which takes a QGuiApplication; it shows no window, so without a
-// display the offscreen platform serves. Every other command needs no more than QCoreApplication.
+// The report lays its text out with fonts, which takes a QGuiApplication: it comes from the report's own
+// library, loaded for that command alone. Every other command runs in a QCoreApplication and loads no Qt GUI.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
     bool report = false;
@@ -109,14 +110,13 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
         report = std::strcmp(argv[i], "report") == 0;
         break;
     }
-    if (!report)
-        return std::make_unique<QCoreApplication>(argc, argv);
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    return std::make_unique<QGuiApplication>(argc, argv);
+    if (report) {
+        cli::loadReportModule(argv[0]);
+        QString error; // said by the report command, after its arguments are read
+        if (const ReportModule *module = cli::reportModule(&error))
+            return std::unique_ptr<QCoreApplication>(module->makeApplication(argc, argv));
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 } // namespace

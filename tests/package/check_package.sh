@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, unpacks it and checks what a user gets: the programs answer
 # --version with the project's version, the desktop entry, the metainfo, the MIME type and the manual pages
-# are valid, and the package declares the libraries it needs.
+# are valid, the package declares the libraries it needs, and cloudcfg-cli finds its report library where the
+# package puts it.
 # Usage: check_package.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1
@@ -34,6 +35,23 @@ for program in cloudcfg cloudcfg-cli cloudcfg-sim; do
         fail "$program --version failed: $answer"
     [[ $answer == "$program $version" ]] || fail "$program --version said '$answer'"
 done
+
+# The report's library lies where the installed cloudcfg-cli looks for it; only the report loads Qt GUI.
+module=$root/usr/lib/cloudcfg/libcloudcfg-report.so
+[[ -f $module ]] || fail "no $module"
+cli=$root/usr/bin/cloudcfg-cli
+mkdir -p "$work/home"
+trace=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_DEBUG=libs "$cli" --version 2>&1 >/dev/null) ||
+    fail "cloudcfg-cli --version failed under LD_DEBUG"
+if grep -q 'calling init:' <<<"$trace"; then
+    ! grep -q 'calling init: .*libQt6Gui' <<<"$trace" || fail "cloudcfg-cli --version loads Qt GUI"
+fi
+HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config \
+    "$cli" --lang en new "$work/site.cloudv2" >/dev/null 2>&1 || fail "cloudcfg-cli new"
+report_log=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=$work/home XDG_DATA_HOME=$work/home/data \
+    XDG_CONFIG_HOME=$work/home/config "$cli" --lang en report "$work/site.cloudv2" "$work/site.pdf" 2>&1) ||
+    fail "the installed cloudcfg-cli wrote no report: $report_log"
+[[ $(head -c 5 "$work/site.pdf" 2>/dev/null) == "%PDF-" ]] || fail "the installed cloudcfg-cli's report is no PDF"
 
 desktop=$root/usr/share/applications/cloudcfg.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"

@@ -1,0 +1,28 @@
+// The entry point of the report library that cloudcfg-cli loads for its report command.
+#include "ReportModule.h"
+
+#include "Version.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+QCoreApplication *makeGuiApplication(int &argc, char **argv)
+{
+    // The report shows no window: without a display the offscreen platform lays out its text.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    return new QGuiApplication(argc, argv);
+}
+
+const ReportModule Module{CloudcfgVersion, makeGuiApplication, loadReportRecords, writeReportPdf};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const ReportModule *cloudcfgReportModule()
+{
+    return &Module;
+}
