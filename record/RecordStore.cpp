@@ -1,5 +1,7 @@
 #include "RecordStore.h"
 
+#include "DataFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -168,9 +170,7 @@ QString RecordLocation::shown() const
 
 QString recordDataFolder()
 {
-    // The window's application data folder; cloudcfg-cli, a program of its own name, uses the same one.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("cloudcfg"));
+    return programDataFolder();
 }
 
 QString defaultRecordLocation()
