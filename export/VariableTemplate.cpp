@@ -214,7 +214,9 @@ registermap::MapRead rowsOf(const Template &t, std::optional<int> station, int o
             row.station = *station;
         const int address = row.offset + offset;
         if (address < 0 || address > 65535) {
-            out.skipped << registermap::Skipped{number, row.name, Tr::tr("偏移后的地址%1超出0至65535").arg(address)};
+            out.skipped << registermap::Skipped{
+                number, row.name,
+                QCoreApplication::translate("VariableTemplate", "偏移后的地址%1超出0至65535").arg(address)};
             continue;
         }
         row.offset = address;
