@@ -17,6 +17,7 @@
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
 #include "RecordsWindow.h"
+#include "RegisterMapCommands.h"
 #include "SerialPortDevice.h"
 #include "SettingsControls.h"
 #include "SettingsPage.h"
@@ -114,6 +115,9 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
             [this](const QString &path) { setWindowTitle(captionWithMarker(path)); });
     connect(&m_document, &ProjectDocument::replaced, this, &MainWindow::onProjectReplaced);
     connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
+    // Register maps and own templates: items of the File menu after the variable table's.
+    new RegisterMapCommands(findChild<QMenu *>(QStringLiteral("N1")), findChild<QAction *>(QStringLiteral("NRecords")),
+                            m_document, m_variablePage);
     m_variablePage->plcRead()->setTrafficLog(&m_devicePanel->trafficLog());
     m_variablePage->plcRead()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
     connect(m_settingsPage, &SettingsPage::scanRequested, this, &MainWindow::openLineScan);

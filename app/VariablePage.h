@@ -40,6 +40,9 @@ public:
     // Wide enough to show every column of the list whole.
     QSize sizeHint() const override;
 
+    // The selected rows of the list (0-based, in table order).
+    QList<int> selectedRows() const;
+
     // Draws one entry into a row of the list.
     static void fillRow(QTreeWidgetItem *row, const TVariableRecord &entry);
 
@@ -66,7 +69,6 @@ private:
     // Says what is wrong with a read (intro, then one problem a line); true when there was nothing wrong.
     bool acceptable(const variableworkbook::Import &import, const QString &intro);
     int editedRow() const;
-    QList<int> selectedRows() const;
     void clearSelection();
     // Every change of the table the page makes goes through here, to the document.
     bool changeTable(const std::function<bool(VariableTable &)> &change);

@@ -32,6 +32,10 @@ const char *const ToolHelp =
     "  import-variables FILE IN.xlsx|IN.csv [--append]\n"
     "                                         replaces (or adds to) the variable table of FILE\n"
     "  lint FILE [--json]                     problems of the variable table as a whole\n"
+    "  map MAP FILE [--format iobroker|ha|template] [--addresses offset|one-based|auto] [--area AREA]\n"
+    "      [--station N] [--only REGEX] [--dry-run] [--json]\n"
+    "                                         adds the readable rows of a published register map to FILE\n"
+    "  template list|save|insert ...          own templates of variables in the program's data folder\n"
     "  ports                                  the serial ports present\n"
     "  new FILE [--protocol mqtt|tcp|cloud]   a new project file with the program's defaults\n"
     "  set FILE KEY=VALUE...                  changes settings of a project file\n"
@@ -83,6 +87,8 @@ const Command Commands[] = {
     {"export-variables", cli::runExportVariables},
     {"import-variables", cli::runImportVariables},
     {"lint", cli::runLint},
+    {"map", cli::runMap},
+    {"template", cli::runTemplate},
     {"ports", cli::runPorts},
     {"download", cli::runDownload},
     {"enter-config", cli::runEnterConfig},

@@ -163,9 +163,7 @@ void VariableDialog::buildDetails()
 {
     m_nameEdit = edit(this, "EditVarName", "D");
     // Letters and digits only, 10 bytes: a key or a paste that breaks this never reaches the text.
-    // Anchored with \A and \z, as $ would let a trailing line break through.
-    m_nameEdit->setValidator(
-        new GbkValidator(variablelimits::Name, QRegularExpression(QStringLiteral("\\A[0-9A-Za-z]*\\z")), m_nameEdit));
+    m_nameEdit->setValidator(new GbkValidator(variablelimits::Name, nameCharacters(), m_nameEdit));
     addDetailsRow(caption(this, "Label9", tr("变量名称")), m_nameEdit);
 
     m_accessBox = combo(this, "ComboBoxWrite", {QT_TR_NOOP("只读"), QT_TR_NOOP("读写")}, 0);

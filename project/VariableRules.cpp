@@ -89,6 +89,29 @@ std::optional<int> parseWholeNumber(const QString &text)
     return int(v);
 }
 
+const QRegularExpression &nameCharacters()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
+    return pattern;
+}
+
+QString fittedName(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    QString base;
+    for (const QChar c : name)
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            base += c;
+    base.truncate(variablelimits::Name);
+    if (base.isEmpty())
+        base = QStringLiteral("Var");
+    QString fitted = base;
+    for (int n = 2; taken(fitted); ++n) {
+        const QString number = QString::number(n);
+        fitted = base.left(variablelimits::Name - int(number.size())) + number;
+    }
+    return fitted;
+}
+
 QString notAnIntegerText(const QString &text)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);

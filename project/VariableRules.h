@@ -4,8 +4,10 @@
 // the first that fails is the one reported, so the user always fixes the same field first.
 #include "Model.h"
 
+#include <QRegularExpression>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // A whole number as the user typed it: an optional sign and decimal digits, nothing else, within the
@@ -21,6 +23,15 @@ inline constexpr int Name = 10;
 inline constexpr int Unit = 8;
 inline constexpr int Period = 8;
 } // namespace variablelimits
+
+// What a variable name may hold: ASCII letters and digits only (the name edit takes nothing else; a sheet, a
+// series and a register map are held to the same), anchored with \A and \z so no trailing line break passes.
+const QRegularExpression &nameCharacters();
+
+// A name from outside (a register map) made to follow the name rule: every character other than an ASCII
+// letter or digit dropped, cut to variablelimits::Name characters, and, while taken() says the name is in
+// use, its end replaced by a number (2, 3, ...) within the same length. A name left empty is "Var".
+QString fittedName(const QString &name, const std::function<bool(const QString &)> &taken);
 
 // What a variable dialog holds: the texts of its edits and the item indexes of its boxes (-1 = no item
 // selected, which only a record from a damaged file gives). The initial values are a fresh dialog's.

@@ -81,8 +81,7 @@ void SeriesCheck::check(int number, VariableDraft draft)
 {
     const QString name = draft.name;
     bool good = true;
-    static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
-    if (!lettersAndDigits.match(name).hasMatch()) {
+    if (!nameCharacters().match(name).hasMatch()) {
         entryProblem(number, name, DraftField::Name, Tr::tr("变量名称只能含有字母和数字，请修改！"));
         passingStandIn(draft, DraftField::Name);
         good = false;

@@ -205,9 +205,8 @@ bool RowReader::readRegister(VariableDraft &d)
 // The dialog's name edit takes letters and digits only, up to its limit.
 void RowReader::readName(VariableDraft &d)
 {
-    static const QRegularExpression lettersAndDigits(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
     d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
-    if (!lettersAndDigits.match(d.name).hasMatch()) {
+    if (!nameCharacters().match(d.name).hasMatch()) {
         problem(Name, Tr::tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(celltext::quoted(d.name)));
         passingStandIn(d, DraftField::Name);
     } else if (d.name.size() > variablelimits::Name) {

@@ -1,5 +1,6 @@
 #include "RecordStore.h"
 
+#include "DataFolder.h"
 #include "ProgramSettings.h"
 
 #include <QCoreApplication>
@@ -163,9 +164,7 @@ QString RecordLocation::shown() const
 
 QString recordDataFolder()
 {
-    // The window's application data folder; cloudcfg-cli, a program of its own name, uses the same one.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("cloudcfg"));
+    return programDataFolder();
 }
 
 QString defaultRecordLocation()

@@ -1068,6 +1068,148 @@
     </message>
 </context>
 <context>
+    <name>MapCommands</name>
+    <message>
+        <source>第 %1 行“%2”：%3</source>
+        <translation>line %1 &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>跳过%1</source>
+        <translation>skipped %1</translation>
+    </message>
+    <message>
+        <source>第 %1 行：名称“%2”改为“%3”</source>
+        <translation>line %1: name &quot;%2&quot; became &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>变量表已有 %1 个变量，再加 %2 个共 %3 个，超过最多 %4 个；项目文件没有改动。可用 --only 选出要的行。</source>
+        <translation>The variable table has %1 variables; %2 more make %3, more than the %4 allowed; the project file is unchanged. --only chooses the rows wanted.</translation>
+    </message>
+    <message>
+        <source>没有可添加的变量，项目文件没有改动。</source>
+        <translation>Nothing to add; the project file is unchanged.</translation>
+    </message>
+    <message>
+        <source>可添加 %1 个变量，跳过 %2 行（--dry-run：项目文件没有改动）。</source>
+        <translation>%1 variables can be added, %2 rows skipped (--dry-run: the project file is unchanged).</translation>
+    </message>
+    <message>
+        <source>已添加 %1 个变量，跳过 %2 行，变量表共 %3 个。</source>
+        <translation>Added %1 variables, skipped %2 rows; the variable table has %3.</translation>
+    </message>
+    <message>
+        <source>无法打开文件 %1：%2</source>
+        <translation>Cannot open the file %1: %2</translation>
+    </message>
+    <message>
+        <source>文件名没有给出寄存器区，无法确定地址是偏移还是从1开始的编号：请给出 --addresses 和 --area</source>
+        <translation>the file's name gives no area, so whether its addresses are offsets or one-based cannot be told: give --addresses and --area</translation>
+    </message>
+    <message>
+        <source>“%1”没有导入：%2</source>
+        <translation>&quot;%1&quot; was not imported: %2</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>没有要保存的变量，模板没有保存。</source>
+        <translation>No variables to save; no template was saved.</translation>
+    </message>
+    <message>
+        <source>已把 %1 个变量保存为模板“%2”：%3</source>
+        <translation>Saved %1 variables as the template &quot;%2&quot;: %3</translation>
+    </message>
+</context>
+<context>
+    <name>MapPreviewDialog</name>
+    <message>
+        <source>行</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>表中名称</source>
+        <translation>Name in the map</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>可添加的行</source>
+        <translation>Rows that can be added</translation>
+    </message>
+    <message>
+        <source>跳过的原因</source>
+        <translation>Why it is skipped</translation>
+    </message>
+    <message>
+        <source>跳过的行</source>
+        <translation>Skipped rows</translation>
+    </message>
+    <message>
+        <source>级别</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>变量表检查的结果</source>
+        <translation>What the table check finds</translation>
+    </message>
+    <message>
+        <source>变量表检查</source>
+        <translation>Table check</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Tick all</translation>
+    </message>
+    <message>
+        <source>全不选</source>
+        <translation>Tick none</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>选中 %1 行；变量表将有 %2 个变量（最多 %3 个）。</source>
+        <translation>%1 rows ticked; the variable table will have %2 variables (at most %3).</translation>
+    </message>
+    <message>
+        <source>选中 %1 行；变量表将有 %2 个变量，超过最多 %3 个，请少选一些。</source>
+        <translation>%1 rows ticked; the variable table would have %2 variables, more than the %3 allowed: tick fewer.</translation>
+    </message>
+    <message>
+        <source>名称按规则改为“%1”。</source>
+        <translation>Name made &quot;%1&quot; by the name rule.</translation>
+    </message>
+    <message>
+        <source>%1。</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>不能添加：%1</source>
+        <translation>Cannot be added: %1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>变量表没有发现问题。</source>
+        <translation>No problems found in the variable table.</translation>
+    </message>
+</context>
+<context>
     <name>ModalUi</name>
     <message>
         <source>云网关配置</source>
@@ -1585,6 +1727,208 @@ Read now?</translation>
     <message>
         <source>CSV 文件 (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterMap</name>
+    <message>
+        <source>数据类型“%1”网关读不了（可读 int16、uint16、int32、uint32、float32）</source>
+        <translation>the gateway cannot read the data type &quot;%1&quot; (it reads int16, uint16, int32, uint32, float32)</translation>
+    </message>
+    <message>
+        <source>交换方式“%1”交换了字节，网关读不了</source>
+        <translation>the swap &quot;%1&quot; swaps bytes, which the gateway cannot read</translation>
+    </message>
+    <message>
+        <source>偏移量%1不为0，网关不能加偏移量</source>
+        <translation>the offset %1 is not 0; the gateway cannot add an offset</translation>
+    </message>
+    <message>
+        <source>浮点数带有倍数，网关不能换算浮点数</source>
+        <translation>a float with a scale: the gateway cannot scale a float</translation>
+    </message>
+    <message>
+        <source>地址“%1”不是数</source>
+        <translation>the address &quot;%1&quot; is no number</translation>
+    </message>
+    <message>
+        <source>偏移%1超过65535</source>
+        <translation>the offset %1 is past 65535</translation>
+    </message>
+    <message>
+        <source>寄存器类型“%1”网关读不了</source>
+        <translation>the gateway cannot read the register type &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>寄存器中的一位网关读不了</source>
+        <translation>the gateway cannot read one bit of a register</translation>
+    </message>
+    <message>
+        <source>不是可读的 YAML（第 %1 行：%2）</source>
+        <translation>no readable YAML (line %1: %2)</translation>
+    </message>
+    <message>
+        <source>不是一个实体</source>
+        <translation>not an entity</translation>
+    </message>
+    <message>
+        <source>没有 modbus 的 sensors、binary_sensors 或 switches，不是 Home Assistant 寄存器配置</source>
+        <translation>no modbus sensors, binary_sensors or switches: not a Home Assistant register configuration</translation>
+    </message>
+    <message>
+        <source>比例“%1”不是数</source>
+        <translation>the factor &quot;%1&quot; is no number</translation>
+    </message>
+    <message>
+        <source>公式“%1”不是 x * 倍数 或 x / 倍数</source>
+        <translation>the formula &quot;%1&quot; is not x * m or x / m</translation>
+    </message>
+    <message>
+        <source>倍数不是 1、0.1、0.01、0.001 或 0.0001，网关不能这样换算</source>
+        <translation>the multiplier is not 1, 0.1, 0.01, 0.001 or 0.0001: the gateway cannot scale so</translation>
+    </message>
+    <message>
+        <source>类型“%1”是8位数据（半个寄存器），网关读不了</source>
+        <translation>the type &quot;%1&quot; is 8-bit (half a register): the gateway cannot read it</translation>
+    </message>
+    <message>
+        <source>类型“%1”是64位数据，网关读不了</source>
+        <translation>the type &quot;%1&quot; is 64-bit: the gateway cannot read it</translation>
+    </message>
+    <message>
+        <source>类型“%1”是双精度浮点数，网关读不了</source>
+        <translation>the type &quot;%1&quot; is a double: the gateway cannot read it</translation>
+    </message>
+    <message>
+        <source>类型“%1”是字符串或原始数据，网关读不了</source>
+        <translation>the type &quot;%1&quot; is a string or raw data: the gateway cannot read it</translation>
+    </message>
+    <message>
+        <source>类型“%1”的字节顺序是交换的，网关读不了</source>
+        <translation>the type &quot;%1&quot; has its bytes swapped: the gateway cannot read it</translation>
+    </message>
+    <message>
+        <source>没有类型</source>
+        <translation>no type</translation>
+    </message>
+    <message>
+        <source>类型“%1”未知</source>
+        <translation>unknown type &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>地址“%1”不是从1开始的寄存器编号（如 40001）</source>
+        <translation>the address &quot;%1&quot; is no one-based register number (such as 40001)</translation>
+    </message>
+    <message>
+        <source>偏移量“%1”不是数</source>
+        <translation>the offset &quot;%1&quot; is no number</translation>
+    </message>
+    <message>
+        <source>文件是空的，不是寄存器表</source>
+        <translation>the file is empty, no register map</translation>
+    </message>
+    <message>
+        <source>没有“%1”列，不是寄存器表</source>
+        <translation>no &quot;%1&quot; column: no register map</translation>
+    </message>
+    <message>
+        <source>单位“%1”含有无法保存的字符，已去掉</source>
+        <translation>the unit &quot;%1&quot; holds characters that cannot be stored: left out</translation>
+    </message>
+    <message>
+        <source>单位“%1”超过 %2 个字节，已去掉</source>
+        <translation>the unit &quot;%1&quot; is longer than %2 bytes: left out</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterMapCommands</name>
+    <message>
+        <source>导入寄存器表…</source>
+        <translation>Import Register Map…</translation>
+    </message>
+    <message>
+        <source>保存为模板…</source>
+        <translation>Save as Template…</translation>
+    </message>
+    <message>
+        <source>插入模板…</source>
+        <translation>Insert Template…</translation>
+    </message>
+    <message>
+        <source>导入寄存器表</source>
+        <translation>Import Register Map</translation>
+    </message>
+    <message>
+        <source>寄存器表 (*.tsv *.txt *.csv *.yaml *.yml *.json);;所有文件 (*)</source>
+        <translation>Register maps (*.tsv *.txt *.csv *.yaml *.yml *.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法打开文件 %1：%2</source>
+        <translation>Cannot open the file %1: %2</translation>
+    </message>
+    <message>
+        <source>“%1”的文件名没有给出寄存器区。它的地址是哪个区的偏移，还是从1开始的编号？</source>
+        <translation>The name of &quot;%1&quot; gives no area. Are its addresses offsets within an area, or one-based numbers?</translation>
+    </message>
+    <message>
+        <source>4X 保持寄存器的偏移</source>
+        <translation>4X holding register offsets</translation>
+    </message>
+    <message>
+        <source>3X 输入寄存器的偏移</source>
+        <translation>3X input register offsets</translation>
+    </message>
+    <message>
+        <source>0X 线圈的偏移</source>
+        <translation>0X coil offsets</translation>
+    </message>
+    <message>
+        <source>1X 离散输入的偏移</source>
+        <translation>1X discrete input offsets</translation>
+    </message>
+    <message>
+        <source>从1开始的编号（如 40001）</source>
+        <translation>One-based numbers (such as 40001)</translation>
+    </message>
+    <message>
+        <source>“%1”不是可导入的寄存器表：%2</source>
+        <translation>&quot;%1&quot; is no register map that can be imported: %2</translation>
+    </message>
+    <message>
+        <source>导入寄存器表 - %1</source>
+        <translation>Import Register Map - %1</translation>
+    </message>
+    <message>
+        <source>第 %1 行“%2”：%3</source>
+        <translation>line %1 &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>没有网关能读的行，一个变量也没有添加：</source>
+        <translation>No row the gateway can read; no variable was added:</translation>
+    </message>
+    <message>
+        <source>变量表中没有变量，没有可保存为模板的行。</source>
+        <translation>The variable table is empty: there are no rows to save as a template.</translation>
+    </message>
+    <message>
+        <source>保存为模板</source>
+        <translation>Save as Template</translation>
+    </message>
+    <message>
+        <source>已有模板“%1”，要替换它吗？</source>
+        <translation>A template &quot;%1&quot; exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>已把 %1 个变量保存为模板“%2”。</source>
+        <translation>Saved %1 variables as the template &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>还没有模板：选中变量后用“保存为模板…”保存一个。</source>
+        <translation>No templates yet: select variables and save one with &quot;Save as Template…&quot;.</translation>
+    </message>
+    <message>
+        <source>插入模板 - %1</source>
+        <translation>Insert Template - %1</translation>
     </message>
 </context>
 <context>
@@ -2184,6 +2528,59 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
 </context>
 <context>
+    <name>TemplateDialogs</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateInsertDialog</name>
+    <message>
+        <source>插入模板</source>
+        <translation>Insert Template</translation>
+    </message>
+    <message>
+        <source>模板</source>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <source>站地址：</source>
+        <translation>Station:</translation>
+    </message>
+    <message>
+        <source>地址偏移：</source>
+        <translation>Address offset:</translation>
+    </message>
+    <message>
+        <source>%1（%2，%3 个变量）</source>
+        <translation>%1 (%2, %3 variables)</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateSaveDialog</name>
+    <message>
+        <source>保存为模板</source>
+        <translation>Save as Template</translation>
+    </message>
+    <message>
+        <source>模板名称：</source>
+        <translation>Template name:</translation>
+    </message>
+    <message>
+        <source>PLC型号：</source>
+        <translation>PLC model:</translation>
+    </message>
+    <message>
+        <source>说明：</source>
+        <translation>Note:</translation>
+    </message>
+</context>
+<context>
     <name>TestReadout</name>
     <message>
         <source>从 %1（%2）读取。</source>
@@ -2599,6 +2996,49 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>“%1”不是整数。</source>
         <translation>&quot;%1&quot; is not a whole number.</translation>
+    </message>
+</context>
+<context>
+    <name>VariableTemplate</name>
+    <message>
+        <source>变量的 area、type、wordOrder、address 或 decimals 不可读</source>
+        <translation>a variable's area, type, wordOrder, address or decimals cannot be read</translation>
+    </message>
+    <message>
+        <source>0X、1X 只能是位变量，3X、4X 不能是位变量</source>
+        <translation>0X and 1X hold bit variables only, 3X and 4X none</translation>
+    </message>
+    <message>
+        <source>不是变量模板文件</source>
+        <translation>not a variable template file</translation>
+    </message>
+    <message>
+        <source>模板版本 %1 不是本程序能读的版本（%2）</source>
+        <translation>the template's version %1 is not the one this program reads (%2)</translation>
+    </message>
+    <message>
+        <source>第 %1 个变量不可读</source>
+        <translation>variable %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>无法打开模板 %1：%2</source>
+        <translation>Cannot open the template %1: %2</translation>
+    </message>
+    <message>
+        <source>已有同名的模板“%1”</source>
+        <translation>A template &quot;%1&quot; exists already</translation>
+    </message>
+    <message>
+        <source>无法创建模板文件夹 %1</source>
+        <translation>Cannot create the template folder %1</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的模板</source>
+        <translation>No template is called &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>偏移后的地址%1超出0至65535</source>
+        <translation>the address %1 after the offset lies outside 0 to 65535</translation>
     </message>
 </context>
 <context>

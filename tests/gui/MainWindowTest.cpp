@@ -196,7 +196,8 @@ TEST_F(MainWindowTest, EveryControlCarriesItsName)
             captions << a->text();
     }
     EXPECT_EQ(captions, QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("导入变量表…"),
-                                     u("导出变量表…"), u("下载记录"), u("生成调试报告…"), u("退出")}));
+                                     u("导出变量表…"), u("导入寄存器表…"), u("保存为模板…"), u("插入模板…"),
+                                     u("下载记录"), u("生成调试报告…"), u("退出")}));
     EXPECT_EQ(control<QAction>(w, "excel2")->text(), u("导出云平台变量文件(excel)"));
     EXPECT_EQ(control<QAction>(w, "N4")->text(), u("关于"));
 }

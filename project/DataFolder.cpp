@@ -1,0 +1,10 @@
+#include "DataFolder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString programDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("cloudcfg"));
+}
