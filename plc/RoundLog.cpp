@@ -56,7 +56,10 @@ QStringList roundLogCells(const TableReadList &list, const ReadRound &round, con
         if (r.variable && r.reading.ok() && r.reading.value)
             cells << valueText(*r.variable, *r.reading.value);
         else
-            cells << markedCell(r.reading.ok() ? Tr::tr("未读取") : r.reading.error);
+            // A round the port ended early has no reading for the rest: the port's failure is their error.
+            cells << markedCell(!r.reading.ok()            ? r.reading.error
+                                : !round.failure.isEmpty() ? round.failure
+                                                           : Tr::tr("未读取"));
     }
     return cells;
 }

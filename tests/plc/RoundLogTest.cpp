@@ -46,6 +46,14 @@ TEST(RoundLog, HeaderAndCellsInTableOrder)
     EXPECT_EQ(cells[2], QStringLiteral("'-bad answer")) << "an error text is marked like any outside text";
     EXPECT_EQ(cells[3], QStringLiteral("21.25"));
     EXPECT_EQ(cells[4], f.list.problems.first().second);
+
+    // The port failed after the first request: the rest carry its failure.
+    ReadRound cut = f.round;
+    cut.readings.resize(1);
+    cut.failure = QStringLiteral("port gone");
+    EXPECT_EQ(roundLogCells(f.list, cut, at).mid(1),
+              (QStringList{QStringLiteral("-12.5"), QStringLiteral("port gone"), QStringLiteral("port gone"),
+                           f.list.problems.first().second}));
 }
 
 TEST(RoundLog, TheFileHoldsABomAndWholeLines)
