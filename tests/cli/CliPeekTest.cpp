@@ -22,8 +22,9 @@ struct Bench {
 
     bool start()
     {
-        testfiles::putFile(dir.filePath(QStringLiteral("map.json")),
-                           R"({"1": {"4X": {"100": 1234, "101": 17142, "102": 59769, "103": 65534}, "0X": {"2": 0, "3": 1, "4": 0}}})");
+        testfiles::putFile(
+            dir.filePath(QStringLiteral("map.json")),
+            R"({"1": {"4X": {"100": 1234, "101": 17142, "102": 59769, "103": 65534}, "0X": {"2": 0, "3": 1, "4": 0}}})");
         QString error;
         return sim.start(&error);
     }
