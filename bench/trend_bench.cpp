@@ -104,10 +104,21 @@ int main(int argc, char *argv[])
     trend.setSpan(TrendWindow::Span::TenMinutes);
     const Timing recent = timeRedraws(trend, view, 20);
 
+    // The thinning alone: what the core does before Qt Charts takes the points.
+    QElapsedTimer thinClock;
+    thinClock.start();
+    qsizetype thinnedPoints = 0;
+    for (int row : rows)
+        thinnedPoints +=
+            watch.history(row)->thinned(watch.history(row)->firstMs(), watch.history(row)->lastMs(), 1200).size();
+    const double thinMs = double(thinClock.nsecsElapsed()) / 1e6;
+
     std::printf("%d variables x %d s = %d points read, %zu kept (%.1f MB of history), fed in %.0f ms\n", variables,
                 seconds, variables * seconds, kept, double(historyBytes) / 1048576, feedMs);
     std::printf("redraw, all %d h (%lld points drawn): median %.1f ms, worst %.1f ms (goal < 50 ms)\n", hours,
                 static_cast<long long>(drawnAll), all.median, all.worst);
+    std::printf("thinning alone, all %d h to 1200 pixels: %.1f ms (%lld points)\n", hours, thinMs,
+                static_cast<long long>(thinnedPoints));
     std::printf("redraw, last 10 minutes (%lld points drawn): median %.1f ms, worst %.1f ms\n",
                 static_cast<long long>(trend.drawnPoints()), recent.median, recent.worst);
     std::printf("memory of the whole program: %.1f MB now, %.1f MB at most (goal < 100 MB); %.1f MB before the "
