@@ -29,6 +29,7 @@ PlcReadControls::PlcReadControls(QWidget *page, QTreeWidget *list, const Variabl
     : QObject(page), m_page(page), m_list(list), m_table(table)
 {
     build(page);
+    m_watch = new VariableWatch(this);
     m_nextRound = new QTimer(this);
     m_nextRound->setSingleShot(true);
     connect(m_nextRound, &QTimer::timeout, this, [this] { readRows(m_roundRows); });
@@ -73,7 +74,7 @@ void PlcReadControls::build(QWidget *page)
     m_status = named(new QLabel(page), "LabelReadStatus");
     m_status->setWordWrap(true);
     // The buttons and the period in a row, the status under them; the page puts both below its list.
-    auto *row = new QHBoxLayout;
+    auto *row = m_buttonRow = new QHBoxLayout;
     row->addWidget(m_readButton);
     row->addWidget(m_continuousButton);
     row->addWidget(m_periodBox);
@@ -85,7 +86,7 @@ void PlcReadControls::build(QWidget *page)
 
     auto *readSelected = named(new QAction(tr("读取所选变量"), m_list), "ActionReadSelected");
     auto *writeValue = named(new QAction(tr("写入…"), m_list), "ActionWriteValue");
-    auto *menu = new QMenu(m_list);
+    auto *menu = m_rowMenu = new QMenu(m_list);
     menu->addAction(readSelected);
     menu->addAction(writeValue);
     // A disabled item says why in its tooltip.
@@ -247,6 +248,7 @@ void PlcReadControls::onFinished(const ReadRound &round)
     for (unsigned station : round.silentStations)
         text += tr("；") + silentStationText(station);
     m_status->setText(text);
+    m_watch->noteRound(m_round, round, QDateTime::currentDateTime());
     if (m_continuousButton->isChecked() && !round.stopped)
         m_nextRound->start(int(std::max<qint64>(0, m_periodBox->value() * 1000LL - round.ms)));
     showState();
@@ -260,6 +262,7 @@ void PlcReadControls::keepReading(int row, const std::optional<PlcVariable> &var
         readoutLine(m_table.Entries[size_t(row)], RowReading{row, variable, reading}, QDateTime::currentDateTime());
     m_readout.insert(row, line);
     showReading(line);
+    m_watch->noteReading(row, variable, reading, line.at);
 }
 
 void PlcReadControls::showReading(const ReadoutLine &line)
@@ -292,6 +295,7 @@ void PlcReadControls::forgetReadings()
 {
     m_readout.clear();
     m_readoutNote.clear();
+    m_watch->clear();
 }
 
 void PlcReadControls::showState()

@@ -6,6 +6,7 @@
 // the request in flight.
 #include "PlcReader.h"
 #include "TestReadout.h"
+#include "VariableWatch.h"
 
 #include <QMap>
 
@@ -15,7 +16,9 @@
 #include <optional>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QThread;
@@ -49,6 +52,13 @@ public:
     void forgetReadings();
     // The buttons, the period and the status, for the page to lay out below its list.
     QVBoxLayout *layout() const { return m_layout; }
+    // For more PLC tools: the row of buttons, the list's context menu, the line and the traffic log.
+    QHBoxLayout *buttonRow() const { return m_buttonRow; }
+    QMenu *rowMenu() const { return m_rowMenu; }
+    const LineSource &lineSource() const { return m_lineSource; }
+    TrafficLog *trafficLog() const { return m_trafficLog; }
+    // Each row's freshness, counts and values over time, fed by every reading.
+    VariableWatch *watch() const { return m_watch; }
 
 private:
     void build(QWidget *page);
@@ -78,6 +88,9 @@ private:
     QSpinBox *m_periodBox = nullptr;
     QLabel *m_status = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr;
+    QMenu *m_rowMenu = nullptr;
+    VariableWatch *m_watch = nullptr;
     QTimer *m_nextRound = nullptr;
     QThread *m_thread = nullptr;
     PlcReader *m_reader = nullptr;

@@ -6,7 +6,9 @@
 #include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
+#include "PlcMonitor.h"
 #include "PlcReadControls.h"
+#include "RegisterBrowserEntry.h"
 #include "RowTexts.h"
 #include "SeriesDialog.h"
 #include "TableCheck.h"
@@ -103,6 +105,11 @@ VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
     m_seriesDialog = new SeriesDialog(this);
     m_plcRead = new PlcReadControls(this, m_list, m_table);
     layout->addLayout(m_plcRead->layout());
+    m_registerBrowser = new RegisterBrowserEntry(this, m_list, m_table, m_plcRead, [this](const VariableDraft &place) {
+        m_newDialog->showPlace(place);
+        onNewClicked();
+    });
+    m_monitor = new PlcMonitor(this, m_list, m_table, m_plcRead);
     connect(&m_document, &ProjectDocument::tableChanged, this, &VariablePage::onDocumentTableChanged);
 
     connect(newButton, &QPushButton::clicked, this, &VariablePage::onNewClicked);
@@ -382,9 +389,10 @@ void VariablePage::copyRows()
     if (rows.isEmpty())
         return;
     // With the header row, so the cells paste into a spreadsheet under their captions and back here as they were.
-    QList<QStringList> sheet{variableworkbook::header()};
-    for (int row : rows)
-        sheet << variableworkbook::row(m_table.Entries[size_t(row)]);
+    QList<QStringList> sheet{variableworkbook::header() << m_list->headerItem()->text(PlcReadControls::ValueColumn)};
+    for (int row : rows) // the value read last goes along; pasting back ignores its column
+        sheet << (variableworkbook::row(m_table.Entries[size_t(row)])
+                  << m_list->topLevelItem(row)->text(PlcReadControls::ValueColumn));
     // A cell that starts like a formula carries an apostrophe, as in an exported file: a spreadsheet shows it
     // as text instead of running it, and pasting it back here takes the apostrophe away again.
     QGuiApplication::clipboard()->setText(

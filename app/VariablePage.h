@@ -22,6 +22,8 @@ struct Import;
 }
 
 class PlcReadControls;
+class RegisterBrowserEntry;
+class PlcMonitor;
 
 class VariablePage : public QWidget {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
 
     // The test read of the PLC on this page.
     PlcReadControls *plcRead() const { return m_plcRead; }
+    RegisterBrowserEntry *registerBrowser() const { return m_registerBrowser; }
+    PlcMonitor *monitor() const { return m_monitor; }
     // Wide enough to show every column of the list whole.
     QSize sizeHint() const override;
 
@@ -88,4 +92,6 @@ private:
     EditVariableDialog *m_editDialog = nullptr;
     SeriesDialog *m_seriesDialog = nullptr;
     PlcReadControls *m_plcRead = nullptr;
+    RegisterBrowserEntry *m_registerBrowser = nullptr;
+    PlcMonitor *m_monitor = nullptr;
 };

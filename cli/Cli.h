@@ -116,5 +116,6 @@ int checkTableBeforeDownload(const VariableTable &table, bool strict);
 int runRead(const QStringList &args);
 int runScan(const QStringList &args);
 int runWrite(const QStringList &args);
+int runPeek(const QStringList &args);
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "Gbk.h"
 #include "PlcReader.h"
+#include "RoundLog.h"
 #include "RowTexts.h"
 #include "SerialLine.h"
 #include "TestReadout.h"
@@ -31,7 +32,7 @@ struct Tr {
 
 const char *const ReadHelp =
     "Usage: cloudcfg-cli read FILE --port PORT [--serial BAUD,PARITY,DATA,STOP] [--json] [--watch SECONDS]\n"
-    "                         [--timeout MS] [--log LOG] [-v]\n"
+    "                         [--csv OUT] [--timeout MS] [--log LOG] [-v]\n"
     "\n"
     "Reads every variable of the project file FILE straight from the PLC over Modbus RTU, decoded as the\n"
     "gateway will decode it, so a wrong address, station or word order shows before the download. Connect\n"
@@ -54,6 +55,10 @@ const char *const ReadHelp =
     "  --serial LINE    The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE).\n"
     "  --json           Print JSON (with --watch, one object a line).\n"
     "  --watch SECONDS  Read again every SECONDS until Ctrl+C, one block (or object) per round.\n"
+    "  --csv OUT        Log every round to the CSV file OUT (created or emptied): a header of the names with\n"
+    "                   their units, then per round the time and each value or its error. The file grows\n"
+    "                   by whole lines, each written out before the next round; with --csv, Ctrl+C ends\n"
+    "                   after the round in flight, so its line is complete.\n"
     "  --timeout MS     How long to wait for each answer (default 1000).\n"
     "  --log LOG        Write the traffic log to LOG, one record a line: every frame in hex.\n"
     "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
@@ -172,6 +177,12 @@ bool allRead(const TableReadList &list, const ReadRound &round)
     return list.problems.isEmpty() && round.allRead();
 }
 
+// When the round began: its line in the CSV log carries the time its first request went out.
+QDateTime roundStart(const ReadRound &round)
+{
+    return QDateTime::currentDateTime().addMSecs(-round.ms);
+}
+
 } // namespace
 
 ReadRound readOnce(const ReadJob &job, TrafficLog *log)
@@ -195,7 +206,7 @@ int runRead(const QStringList &args)
     const Syntax syntax{QStringLiteral("read"),
                         {QStringLiteral("json"), QStringLiteral("verbose")},
                         {QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("watch"),
-                         QStringLiteral("timeout"), QStringLiteral("log")},
+                         QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("csv")},
                         1,
                         QString::fromUtf8(ReadHelp),
                         {QStringLiteral("port")}};
@@ -210,6 +221,12 @@ int runRead(const QStringList &args)
     TrafficRunLog log;
     if (!log.start(a))
         return Unusable;
+    RoundLogFile csvLog;
+    if (QString error; a.hasValue(QStringLiteral("csv")) &&
+                       !csvLog.open(a.value(QStringLiteral("csv")), roundLogHeader(project->table, list), &error)) {
+        printErr(error);
+        return Unusable;
+    }
 
     PlcReader reader;
     reader.setTrafficLog(log.log());
@@ -224,7 +241,11 @@ int runRead(const QStringList &args)
             QCoreApplication::exit();
             return;
         }
-        if (!round.stopped && !printRound(*project, list, round, settings.json))
+        if (QString error; !round.stopped && csvLog.isOpen() &&
+                           !csvLog.append(roundLogCells(list, round, roundStart(round)), &error)) {
+            printErr(error);
+            status = Unusable;
+        } else if (!round.stopped && !printRound(*project, list, round, settings.json))
             status = Unusable;
         else if (!round.stopped)
             status = allRead(list, round) ? Done : DeviceFailed;
@@ -243,7 +264,8 @@ int runRead(const QStringList &args)
         if (!interrupted.load())
             return;
         watchSignal.stop();
-        settings.job.stop.requestStop();
+        if (!csvLog.isOpen()) // a logged round ends whole, so that its line is complete
+            settings.job.stop.requestStop();
         if (again.isActive()) {
             again.stop();
             QCoreApplication::exit();

@@ -52,6 +52,8 @@ const char *const ToolHelp =
     "  scan --port PORT [--file FILE] [--stations 1,2|all] [--json]\n"
     "                                         finds the PLC's serial line and stations\n"
     "  write FILE --port PORT NAME=VALUE...   writes test values into the PLC and reads them back\n"
+    "  peek --port PORT --station S --area 4X --address A --count N [--json]\n"
+    "                                         registers (or bits) of the PLC decoded every way\n"
     "  records [--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]\n"
     "                                         the provisioning record: every download, newest first\n"
     "  report FILE OUT.pdf                    the commissioning report of FILE as a PDF\n"
@@ -99,6 +101,7 @@ const Command Commands[] = {
     {"read", cli::runRead},
     {"scan", cli::runScan},
     {"write", cli::runWrite},
+    {"peek", cli::runPeek},
     {"records", cli::runRecords},
     {"report", cli::runReport},
 };

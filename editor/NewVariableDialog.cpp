@@ -17,6 +17,17 @@ std::optional<TVariableRecord> NewVariableDialog::ask(const VariableTable &table
     return runModal();
 }
 
+void NewVariableDialog::showPlace(const VariableDraft &place)
+{
+    VariableDraft d = draft();
+    d.station = place.station;
+    d.registerType = place.registerType;
+    d.dataType = place.dataType;
+    d.address = place.address;
+    d.wordOrder = place.wordOrder;
+    showDraft(d);
+}
+
 const TVariableRecord *NewVariableDialog::baseRecord() const
 {
     // A full storage has no slot to write.

@@ -12,6 +12,9 @@ public:
     void prepare(const VariableTable &table);
     // prepare() and run: the new record, or nothing when cancelled.
     std::optional<TVariableRecord> ask(const VariableTable &table);
+    // Shows a place found on the PLC (station, register type, address, data type, word order) in the
+    // controls; the others keep what they show, so the next ask() offers a variable at that place.
+    void showPlace(const VariableDraft &place);
 
 protected:
     const TVariableRecord *baseRecord() const override;

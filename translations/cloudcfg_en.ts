@@ -3381,4 +3381,265 @@ Write %3?</translation>
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
     </message>
 </context>
+<context>
+    <name>PeekCommand</name>
+    <message>
+        <source>%1-%2	高位前：%3	%4	%5	低位前：%6	%7	%8</source>
+        <translation>%1-%2	high word first: %3	%4	%5	low word first: %6	%7	%8</translation>
+    </message>
+    <message>
+        <source>用时 %1 ms</source>
+        <translation>took %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>RoundLog</name>
+    <message>
+        <source>无法写入日志文件 %1：%2</source>
+        <translation>Cannot write the log file %1: %2</translation>
+    </message>
+    <message>
+        <source>未读取</source>
+        <translation>not read</translation>
+    </message>
+</context>
+<context>
+    <name>VariableWatch</name>
+    <message>
+        <source>读取 %1 次，超时 %2 次，异常应答 %3 次，校验错误 %4 次</source>
+        <translation>Read %1 times, %2 timeouts, %3 exception answers, %4 CRC errors</translation>
+    </message>
+    <message>
+        <source>自 %1 起未能更新：%2</source>
+        <translation>Not updated since %1: %2</translation>
+    </message>
+    <message>
+        <source>最后一次成功读取：%1</source>
+        <translation>Last good read: %1</translation>
+    </message>
+    <message>
+        <source>上一轮 %1，用时 %2 ms</source>
+        <translation>Last round %1, took %2 ms</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterBrowserWindow</name>
+    <message>
+        <source>偏移</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>无符号</source>
+        <translation>Unsigned</translation>
+    </message>
+    <message>
+        <source>有符号</source>
+        <translation>Signed</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>二进制</source>
+        <translation>Binary</translation>
+    </message>
+    <message>
+        <source>32位有符号</source>
+        <translation>32-bit signed</translation>
+    </message>
+    <message>
+        <source>32位无符号</source>
+        <translation>32-bit unsigned</translation>
+    </message>
+    <message>
+        <source>浮点</source>
+        <translation>Float</translation>
+    </message>
+    <message>
+        <source>32位有符号（低字在前）</source>
+        <translation>32-bit signed (low word first)</translation>
+    </message>
+    <message>
+        <source>32位无符号（低字在前）</source>
+        <translation>32-bit unsigned (low word first)</translation>
+    </message>
+    <message>
+        <source>浮点（低字在前）</source>
+        <translation>Float (low word first)</translation>
+    </message>
+    <message>
+        <source>寄存器浏览</source>
+        <translation>Register Browser</translation>
+    </message>
+    <message>
+        <source>站号：</source>
+        <translation>Station:</translation>
+    </message>
+    <message>
+        <source>区域：</source>
+        <translation>Area:</translation>
+    </message>
+    <message>
+        <source>起始地址：</source>
+        <translation>Start address:</translation>
+    </message>
+    <message>
+        <source>数量：</source>
+        <translation>Count:</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>自动刷新，每</source>
+        <translation>Refresh every</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>自动刷新的周期</source>
+        <translation>Refresh period</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>Registers</translation>
+    </message>
+    <message>
+        <source>加为变量…</source>
+        <translation>Add as Variable…</translation>
+    </message>
+    <message>
+        <source>以所选的寄存器（或32位的一对）新建变量</source>
+        <translation>A new variable at the selected register (or 32-bit pair)</translation>
+    </message>
+    <message>
+        <source>偏移 · 编号 · 十六进制：%1</source>
+        <translation>Offset · number · hex: %1</translation>
+    </message>
+    <message>
+        <source>%1 读取，用时 %2 ms</source>
+        <translation>Read at %1, took %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 读取失败：%2</source>
+        <translation>Read at %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>请先读取并选择一个寄存器。</source>
+        <translation>Please read and select a register first.</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterBrowserEntry</name>
+    <message>
+        <source>寄存器浏览…</source>
+        <translation>Register Browser…</translation>
+    </message>
+    <message>
+        <source>直接查看PLC的寄存器，每个寄存器按各种类型和字序解读</source>
+        <translation>Look at the PLC's registers directly, each decoded as every type and word order</translation>
+    </message>
+    <message>
+        <source>在这个变量的地址打开寄存器浏览</source>
+        <translation>Open the register browser at this variable's address</translation>
+    </message>
+    <message>
+        <source>偏移 · 编号 · 十六进制：%1</source>
+        <translation>Offset · number · hex: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlcMonitor</name>
+    <message>
+        <source>记录到CSV…</source>
+        <translation>Log to CSV…</translation>
+    </message>
+    <message>
+        <source>把每一轮读取的值记录到CSV文件（每轮一行）</source>
+        <translation>Log the values of every round to a CSV file (one line a round)</translation>
+    </message>
+    <message>
+        <source>记录到CSV</source>
+        <translation>Log to CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>正在记录到 %1；再点一次停止</source>
+        <translation>Logging to %1; click again to stop</translation>
+    </message>
+    <message>
+        <source>读取时间：%1</source>
+        <translation>Read at %1</translation>
+    </message>
+    <message>
+        <source>趋势图…</source>
+        <translation>Trend…</translation>
+    </message>
+    <message>
+        <source>所选变量（未选时全部变量）随时间的曲线</source>
+        <translation>The selected variables (all when none is selected) over time</translation>
+    </message>
+</context>
+<context>
+    <name>TrendWindow</name>
+    <message>
+        <source>趋势图</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>最近10分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>最近1小时</source>
+        <translation>Last hour</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>显示的时间段</source>
+        <translation>Time shown</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>保存图片…</source>
+        <translation>Save Image…</translation>
+    </message>
+    <message>
+        <source>无法生成图片。</source>
+        <translation>The image could not be made.</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Image</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "PlcReadControls.h"
 #include "SeriesDialog.h"
 #include "TestFiles.h"
 #include "TestRecords.h"
@@ -344,7 +345,9 @@ TEST_F(VariableSheetTest, CopiedRowsPasteIntoASpreadsheetAndBack)
     QString copied = QGuiApplication::clipboard()->text();
     const QStringList lines = copied.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << copied.toStdString();
-    EXPECT_EQ(lines.at(0), QString::fromUtf8(Header).trimmed().replace(QLatin1Char(','), QLatin1Char('\t')));
+    // The workbook's columns, then the value column as the list shows it.
+    EXPECT_EQ(lines.at(0), QString::fromUtf8(Header).trimmed().replace(QLatin1Char(','), QLatin1Char('\t')) +
+                               QLatin1Char('\t') + list()->headerItem()->text(PlcReadControls::ValueColumn));
     EXPECT_EQ(lines.at(1).split(QLatin1Char('\t')).value(5), QStringLiteral("A"));
     EXPECT_EQ(lines.at(2).split(QLatin1Char('\t')).value(5), QStringLiteral("C"));
 
