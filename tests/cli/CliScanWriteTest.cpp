@@ -132,11 +132,16 @@ TEST(CliScan, FindsTheSimulatedPlcOnlyAt19200AsStation7)
     SimProcess sim(strictSim(dir));
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    const CliRun run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(),
-                               QStringLiteral("--stations"), QStringLiteral("7,3"), QStringLiteral("--json")});
+    const CliRun run =
+        runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(), QStringLiteral("--stations"),
+                QStringLiteral("7,3"), QStringLiteral("--json"), QStringLiteral("--all")});
     expectFoundAt19200AsStation7(run);
     EXPECT_EQ(jsonOf(run).value(QStringLiteral("tries")).toInt(), 40); // 20 lines x 2 stations
     EXPECT_EQ(jsonOf(run).value(QStringLiteral("found")).toArray().size(), 3);
+    // Each find came on a line of its own as it was made, before the closing object.
+    const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << run;
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0].toUtf8()).object().value(QStringLiteral("station")).toInt(), 7);
 }
 
 TEST(CliScan, FindsThePymodbusSlaveAt19200AsStation7FromTheTable)
@@ -149,7 +154,9 @@ TEST(CliScan, FindsThePymodbusSlaveAt19200AsStation7FromTheTable)
     const CliRun run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), slave.port(), QStringLiteral("--file"),
                                project, QStringLiteral("--json")});
     expectFoundAt19200AsStation7(run);
-    EXPECT_EQ(jsonOf(run).value(QStringLiteral("tries")).toInt(), 20); // the table's one station
+    // The table's station 7 and 1 to 10 on 9600 8N1, then on 19200 8N1 where station 7 answers first: the
+    // scan ends with that line's likely stations.
+    EXPECT_EQ(jsonOf(run).value(QStringLiteral("tries")).toInt(), 20);
 }
 
 TEST(CliScan, AsksEachStationForARegisterTheTableNames)
@@ -163,10 +170,11 @@ TEST(CliScan, AsksEachStationForARegisterTheTableNames)
         runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(), QStringLiteral("--file"), project});
     ASSERT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.outText().startsWith(QStringLiteral("19200,N,8,1\t7\n"))) << run;
-    // The table's first entry of station 7 is coil 5: function 1, address 5, one bit.
+    // The table's first entry of station 7 is coil 5: function 1, address 5, one bit. Station 7 is asked
+    // first on each line, and the scan ends with the line that answered (9600 8N1, then 19200 8N1).
     const QByteArray probe = QByteArray::fromHex("07 01 00 05 00 01 ED AD");
-    EXPECT_EQ(sim.log().count(probe), 20);
-    EXPECT_EQ(sim.log().size(), 20 * probe.size());
+    EXPECT_EQ(sim.log().count(probe), 2);
+    EXPECT_TRUE(sim.log().startsWith(probe));
 }
 
 TEST(CliScan, ThatFindsNothingEndsInBoundedTime)
@@ -222,20 +230,20 @@ TEST(CliWrite, EachEncodingLandsInThePymodbusSlavesRegisters)
     ASSERT_TRUE(slave.start(&error)) << error.toStdString();
     const CliRun run =
         runCli({QStringLiteral("write"), project, QStringLiteral("--port"), slave.port(), QStringLiteral("Pump=1"),
-                QStringLiteral("Temp=12.5 ℃"), QStringLiteral("FlowHi=123.456"), QStringLiteral("FlowLo=123.456")});
+                QStringLiteral("Temp=12.5 ℃"), QStringLiteral("FlowHi=123.46"), QStringLiteral("FlowLo=123.46")});
     ASSERT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(slave.coil(5), 1);
     EXPECT_EQ(slave.holding(10), 125);
-    EXPECT_EQ(slave.holding(20), 0x42F6); // 123.456 as a float is 42F6E979
-    EXPECT_EQ(slave.holding(21), 0xE979);
-    EXPECT_EQ(slave.holding(30), 0xE979);
+    EXPECT_EQ(slave.holding(20), 0x42F6); // 123.46 as a float is 42F6EB85 (2 decimals: 123.456 is refused)
+    EXPECT_EQ(slave.holding(21), 0xEB85);
+    EXPECT_EQ(slave.holding(30), 0xEB85);
     EXPECT_EQ(slave.holding(31), 0x42F6);
     const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run;
     EXPECT_EQ(lines[0], QStringLiteral("Pump\t写入 1\t07 05 00 05 FF 00 9C 5D\t读回 1"));
     EXPECT_EQ(lines[1], QStringLiteral("Temp\t写入 12.5 ℃\t07 06 00 0A 00 7D 69 8F\t读回 12.5 ℃"));
-    EXPECT_EQ(lines[2], QStringLiteral("FlowHi\t写入 123.456\t07 10 00 14 00 02 04 42 F6 E9 79 97 E0\t读回 123.46"));
-    EXPECT_EQ(lines[3], QStringLiteral("FlowLo\t写入 123.456\t07 10 00 1E 00 02 04 E9 79 42 F6 38 C4\t读回 123.46"));
+    EXPECT_EQ(lines[2], QStringLiteral("FlowHi\t写入 123.46\t07 10 00 14 00 02 04 42 F6 EB 85 96 C1\t读回 123.46"));
+    EXPECT_EQ(lines[3], QStringLiteral("FlowLo\t写入 123.46\t07 10 00 1E 00 02 04 EB 85 42 F6 F9 4C\t读回 123.46"));
 }
 
 TEST(CliWrite, WritesThroughTheSimulatorWithEveryFrameInTheLog)
