@@ -101,9 +101,10 @@ private:
     QProcess m_slave;
 };
 
+// The closing object: the last line (each find came on a line of its own before it).
 QJsonObject jsonOf(const CliRun &run)
 {
-    return QJsonDocument::fromJson(run.out).object();
+    return QJsonDocument::fromJson(run.out.trimmed().split('\n').last()).object();
 }
 
 // Every line found is 19200 baud, 8 data bits, 1 stop bit, station 7 (a pseudo-terminal cannot show the
@@ -315,6 +316,60 @@ TEST(CliWrite, EveryProblemIsNamedBeforeAnythingIsSent)
         EXPECT_TRUE(run.out.isEmpty()) << run;
     }
     EXPECT_TRUE(sim.log().isEmpty()) << sim.log().toHex(' ').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliScan, NoiseOnTheLinesIsToldWithTheLinesItCameOn)
+{
+    QTemporaryDir dir;
+    SimProcess sim(strictSim(dir) + QStringList{QStringLiteral("--fault"), QStringLiteral("noise")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    const CliRun run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(),
+                               QStringLiteral("--stations"), QStringLiteral("7"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run;
+    const QJsonObject o = jsonOf(run);
+    EXPECT_TRUE(o.value(QStringLiteral("found")).toArray().isEmpty()) << run;
+    // The simulator hears 19200 baud with 1 stop bit whatever the parity.
+    EXPECT_EQ(o.value(QStringLiteral("noisy_lines")).toArray(),
+              (QJsonArray{QStringLiteral("19200,N,8,1"), QStringLiteral("19200,E,8,1"), QStringLiteral("19200,O,8,1")}));
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("19200,N,8,1, 19200,E,8,1, 19200,O,8,1"))) << run;
+    EXPECT_FALSE(run.errText().contains(QStringLiteral("没有找到应答的PLC\n"))) << run;
+}
+
+struct ProofCase {
+    const char *fault;
+    const char *says;
+};
+
+TEST(CliWrite, AWriteThatIsNotProvenEndsWith1AndSaysWhatCameBack)
+{
+    const QList<ProofCase> cases{{"store-plus-one", "读回 -0.4 ℃，与写入的数值不符"},
+                                 {"wrong-ack", "写入失败：站7的确认与请求不符（收到 07 06 00 0A FF FA"}};
+    for (const ProofCase &c : cases) {
+        QTemporaryDir dir;
+        const QString project = writeProject(dir);
+        SimProcess sim(strictSim(dir) + QStringList{QStringLiteral("--fault"), QLatin1String(c.fault)});
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        const CliRun run = runCli({QStringLiteral("write"), project, QStringLiteral("--port"), sim.devicePath(),
+                                   QStringLiteral("Temp=-0.5")});
+        EXPECT_EQ(run.exitCode, 1) << c.fault << run;
+        EXPECT_TRUE(run.outText().contains(QString::fromUtf8(c.says))) << c.fault << run;
+    }
+}
+
+TEST(CliWrite, MoreDecimalsThanTheVariableKeepsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString project = writeProject(dir);
+    const CliRun run = runCli({QStringLiteral("write"), project, QStringLiteral("--port"), QStringLiteral("/dev/null"),
+                               QStringLiteral("Temp=12.55"), QStringLiteral("FlowHi=1.234")});
+    EXPECT_EQ(run.exitCode, 2) << run;
+    EXPECT_EQ(run.errText().count(QStringLiteral("小数位数")), 2) << run;
 }
 
 } // namespace
