@@ -408,8 +408,12 @@ void ModbusLink::onTimeout()
     if (m_log)
         m_log->recordNoAnswer(m_attempt, m_timeoutMs, m_bytesCame);
     // An answer may still be on its way: the next request waits until the line has been quiet a while.
-    m_lineBusyUntilNs = std::max(m_lineBusyUntilNs, nowNs());
-    m_quietNeededNs = qint64(m_lateWaitMs < 0 ? m_timeoutMs : m_lateWaitMs) * 1000000;
+    // Without that wait the line has been quiet since the request ended: the next one may leave at once.
+    const int lateWaitMs = m_lateWaitMs < 0 ? m_timeoutMs : m_lateWaitMs;
+    if (lateWaitMs > 0) {
+        m_lineBusyUntilNs = std::max(m_lineBusyUntilNs, nowNs());
+        m_quietNeededNs = qint64(lateWaitMs) * 1000000;
+    }
     ModbusAnswer answer;
     answer.kind = m_echoSeen ? ModbusAnswer::Kind::Echo : ModbusAnswer::Kind::NoAnswer;
     conclude(answer);
