@@ -19,8 +19,7 @@
 using controlnames::named;
 
 LineScanWindow::LineScanWindow(const QString &port, const VariableTable &table, QWidget *parent)
-    : QDialog(parent), m_port(port), m_tableStations(tableStations(table)),
-      m_table(std::make_unique<VariableTable>(table))
+    : QDialog(parent), m_port(port), m_table(std::make_unique<VariableTable>(table))
 {
     setObjectName(QStringLiteral("FormScanPlc"));
     setWindowTitle(tr("搜索PLC"));
@@ -33,9 +32,10 @@ LineScanWindow::LineScanWindow(const QString &port, const VariableTable &table, 
     m_scan->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_scan, &QObject::deleteLater);
     connect(m_scan, &LineScan::found, this, &LineScanWindow::onFound);
-    connect(m_scan, &LineScan::progress, this, [this](int done, int total) {
+    connect(m_scan, &LineScan::progress, this, [this](int done, int total, qint64 msLeft) {
         m_progress->setMaximum(total);
         m_progress->setValue(done);
+        m_status->setText(scanProgressText(done, total, msLeft));
     });
     connect(m_scan, &LineScan::finished, this, &LineScanWindow::onFinished);
     m_thread->start();
@@ -59,9 +59,7 @@ void LineScanWindow::build()
     controlnames::labelControl(portLabel, m_portEdit);
     portRow->addWidget(m_portEdit);
     layout->addLayout(portRow);
-    m_allStations = named(new QCheckBox(tr("搜索全部站号（1-247）"), this), "CheckBoxAllStations");
-    m_allStations->setChecked(m_tableStations.isEmpty());
-    m_allStations->setEnabled(!m_tableStations.isEmpty());
+    m_allStations = named(new QCheckBox(tr("搜索全部线路和站号（1-247）"), this), "CheckBoxAllStations");
     layout->addWidget(m_allStations);
     m_progress = named(new QProgressBar(this), "ProgressScan");
     layout->addWidget(m_progress);
@@ -100,12 +98,11 @@ void LineScanWindow::start()
 {
     if (m_running)
         return;
-    ScanJob job;
-    job.port = m_portEdit->text().trimmed();
-    job.probes = scanProbes(*m_table, m_allStations->isChecked() ? allStations() : m_tableStations);
+    ScanJob job = likelyFirstScan(m_portEdit->text().trimmed(), *m_table);
+    job.allLines = m_allStations->isChecked();
     m_hits.clear();
     m_found->clear();
-    m_progress->setMaximum(int(job.lines.size() * job.probes.size()));
+    m_progress->setMaximum(int(scanOrder(job).size()));
     m_progress->setValue(0);
     m_status->setText(tr("正在搜索……"));
     m_running = true;
@@ -133,7 +130,8 @@ void LineScanWindow::onFinished(const ScanResult &result)
     if (!result.failure.isEmpty())
         m_status->setText(result.failure);
     else if (result.found.isEmpty())
-        m_status->setText(tr("没有找到应答的PLC（%1 次尝试，用时 %2 ms）").arg(result.tries).arg(result.ms));
+        m_status->setText(
+            tr("%1（%2 次尝试，用时 %3 ms）").arg(nothingFoundText(result)).arg(result.tries).arg(result.ms));
     else
         m_status->setText(
             tr("找到 %1 处应答（%2 次尝试，用时 %3 ms）").arg(result.found.size()).arg(result.tries).arg(result.ms));
@@ -154,7 +152,7 @@ void LineScanWindow::apply()
 void LineScanWindow::showState()
 {
     m_startButton->setText(m_running ? tr("停止") : tr("开始搜索"));
-    m_allStations->setEnabled(!m_running && !m_tableStations.isEmpty());
+    m_allStations->setEnabled(!m_running);
     m_portEdit->setEnabled(!m_running);
     m_applyButton->setEnabled(m_found->currentItem() != nullptr);
 }

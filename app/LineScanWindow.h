@@ -44,7 +44,6 @@ private:
     void showState();
 
     QString m_port;
-    QList<unsigned> m_tableStations;
     std::unique_ptr<VariableTable> m_table;
     QLineEdit *m_portEdit = nullptr;
     QCheckBox *m_allStations = nullptr;

@@ -230,6 +230,14 @@ void PlcReadControls::onFinished(const ReadRound &round)
     m_reading = false;
     if (!round.failure.isEmpty()) {
         m_continuousButton->setChecked(false);
+        m_nextRound->stop();
+        // The port is gone: no value shown is current any more.
+        for (auto it = m_readout.begin(); it != m_readout.end(); ++it) {
+            if (!it->ok())
+                continue;
+            it->error = tr("已过期（%1）：%2").arg(it->value, round.failure);
+            showReading(*it);
+        }
         m_status->setText(round.failure);
         if (round.requests == 0)
             ModalUi::showMessage(m_page, round.failure);

@@ -129,13 +129,17 @@ void WriteValueDialog::onFinished(const QString &failure)
     m_running = false;
     const QString unit = gbk::decode(m_entry.VarUnit.text());
     const QString withUnit = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
-    const bool ok = failure.isEmpty() && m_outcome.ok() && m_outcome.readBack.ok();
+    const bool ok = failure.isEmpty() && m_outcome.proven();
     if (!failure.isEmpty())
         m_resultLabel->setText(failure);
     else if (!m_outcome.ok())
         m_resultLabel->setText(tr("写入失败：%1").arg(m_outcome.error));
     else if (!m_outcome.readBack.ok())
         m_resultLabel->setText(tr("已写入 %1，%2").arg(writtenValueText(m_sent) + withUnit, m_outcome.readBack.error));
+    else if (m_outcome.readBackDiffers)
+        m_resultLabel->setText(tr("已写入 %1，读回 %2，与写入的数值不符")
+                                   .arg(writtenValueText(m_sent) + withUnit,
+                                        valueText(m_sent.variable, *m_outcome.readBack.value) + withUnit));
     else
         m_resultLabel->setText(tr("已写入 %1，读回 %2")
                                    .arg(writtenValueText(m_sent) + withUnit,

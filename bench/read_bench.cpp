@@ -2,7 +2,9 @@
 // and prints the whole process's time against the floor: for each request of the best grouping, its
 // frames on the wire ((8 + 5 + 2 x registers) characters of 10 bits), the two 3.5-character silences and
 // the answer time. Two layouts: 128 floats three registers apart, 128 16-bit values 200 registers apart.
-// The goal is a ratio within 1.10. Usage: read_bench [runs] (default 3; the best run is the figure).
+// Goals: the read itself (as cloudcfg-cli reports it) within 1.01 of the floor for the floats and 1.03 for
+// the scattered values, the whole process within 1.05 for both, and no request early (the simulator tells).
+// Usage: read_bench [runs] (default 3; the best run is the figure).
 #include "Model.h"
 #include "ProjectFile.h"
 #include "ReadPlan.h"

@@ -2,6 +2,7 @@
 #include "Cli.h"
 
 #include "AtomicFile.h"
+#include "CtrlC.h"
 #include "Gbk.h"
 #include "PlcReader.h"
 #include "RoundLog.h"
@@ -18,9 +19,7 @@
 #include <QJsonObject>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
-#include <csignal>
 
 namespace cli {
 
@@ -48,7 +47,8 @@ const char *const ReadHelp =
     "null or a text).\n"
     "\n"
     "Exit status: 0 every variable was read, 1 any was not (the others are still printed), 2 a usage,\n"
-    "file or port problem. With --watch, Ctrl+C ends the reading after the request in flight (130).\n"
+    "file or port problem (a port that fails while reading names itself). Ctrl+C ends the reading after\n"
+    "the request in flight (130); a second Ctrl+C ends the program at once.\n"
     "\n"
     "Options:\n"
     "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
@@ -65,14 +65,7 @@ const char *const ReadHelp =
     "  -h, --help       Show this help.\n";
 
 constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int)
-{
-    interrupted.store(true);
-    std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
-}
+constexpr int CtrlCPollMs = 50;
 
 struct ReadSettings {
     ReadJob job;
@@ -187,6 +180,7 @@ QDateTime roundStart(const ReadRound &round)
 
 ReadRound readOnce(const ReadJob &job, TrafficLog *log)
 {
+    CtrlC ctrlC;
     PlcReader reader;
     reader.setTrafficLog(log);
     ReadRound round;
@@ -195,6 +189,12 @@ ReadRound readOnce(const ReadJob &job, TrafficLog *log)
         round = r;
         loop.quit();
     });
+    QTimer watchSignal;
+    QObject::connect(&watchSignal, &QTimer::timeout, &reader, [&] {
+        if (CtrlC::pressed())
+            reader.stop();
+    });
+    watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &reader, [&] { reader.read(job); });
     loop.exec();
     reader.closePort();
@@ -249,19 +249,22 @@ int runRead(const QStringList &args)
             status = Unusable;
         else if (!round.stopped)
             status = allRead(list, round) ? Done : DeviceFailed;
-        if (!round.failure.isEmpty())
-            printErr(round.failure);
+        if (!round.failure.isEmpty()) {
+            printErr(round.failure); // the port failed mid-round: nothing more can be read
+            status = Unusable;
+        }
         for (unsigned station : round.silentStations)
             printErr(silentStationText(station));
-        if (settings.watchSeconds > 0 && status != Unusable && !interrupted.load() && round.failure.isEmpty())
+        if (settings.watchSeconds > 0 && status != Unusable && !CtrlC::pressed() && round.failure.isEmpty())
             again.start(std::max<qint64>(0, qint64(settings.watchSeconds * 1000) - round.ms));
         else
             QCoreApplication::exit();
     });
     // Ctrl+C: the round ends after the request in flight, and no new one starts.
+    CtrlC ctrlC;
     QTimer watchSignal;
     QObject::connect(&watchSignal, &QTimer::timeout, &reader, [&] {
-        if (!interrupted.load())
+        if (!CtrlC::pressed())
             return;
         watchSignal.stop();
         if (!csvLog.isOpen()) // a logged round ends whole, so that its line is complete
@@ -271,16 +274,13 @@ int runRead(const QStringList &args)
             QCoreApplication::exit();
         }
     });
-    interrupted.store(false);
-    std::signal(SIGINT, onInterrupt);
-    watchSignal.start(50);
+    watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &reader, [&] { reader.read(settings.job); });
     QCoreApplication::exec();
-    std::signal(SIGINT, SIG_DFL);
     reader.closePort();
     if (!log.finish())
         return Unusable;
-    return interrupted.load() ? StoppedBySignal : status;
+    return CtrlC::pressed() && status != Unusable ? StoppedBySignal : status;
 }
 
 } // namespace cli

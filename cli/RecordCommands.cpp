@@ -161,9 +161,11 @@ int runRecords(const QStringList &args)
     return printOut(recordsTable(*records)) ? Done : Unusable;
 }
 
+constexpr int StoppedByCtrlC = 130; // the shell's status of a program ended by SIGINT
+
 // Reads the project's table from the PLC on port into the report. Done when every variable was read,
 // DeviceFailed when some were not (they are in the report with their error), Unusable (printed) when the
-// line is wrong or the port cannot be opened.
+// line is wrong or the port cannot be opened or fails, StoppedByCtrlC when Ctrl+C stopped the read.
 int readForReport(const OpenedProject &project, const QString &port, ReportContents &contents)
 {
     if (port.trimmed().isEmpty())
@@ -182,10 +184,12 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
         job.variables = list.variables;
         job.line = *line;
         round = readOnce(job, nullptr);
-        if (!round.failure.isEmpty() && round.requests == 0) { // the port could not be opened
+        if (!round.failure.isEmpty()) { // the port could not be opened, or failed while reading
             printErr(round.failure);
             return Unusable;
         }
+        if (round.stopped)
+            return StoppedByCtrlC;
     }
     contents.readout = readoutLines(project.table, list, round, at);
     contents.readoutNote = readoutSourceText(*line);
@@ -220,8 +224,8 @@ int runReport(const QStringList &args)
     int status = Done;
     if (a.hasValue(QStringLiteral("read-port"))) {
         status = readForReport(*project, a.value(QStringLiteral("read-port")), contents);
-        if (status == Unusable)
-            return Unusable;
+        if (status == Unusable || status == StoppedByCtrlC)
+            return status;
     }
     contents.projectPath = QFileInfo(projectPath).absoluteFilePath();
     contents.settings = project->shown;

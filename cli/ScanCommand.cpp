@@ -1,17 +1,16 @@
 // cloudcfg-cli scan: finds the serial line and the stations of the PLC on a port.
 #include "Cli.h"
 
+#include "CtrlC.h"
 #include "LineScan.h"
 #include "TrafficRunLog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
-
-#include <atomic>
-#include <csignal>
 
 namespace cli {
 
@@ -22,45 +21,45 @@ struct Tr {
 };
 
 const char *const ScanHelp =
-    "Usage: cloudcfg-cli scan --port PORT [--file FILE] [--stations 1,2|all] [--json] [--answer-time MS]\n"
+    "Usage: cloudcfg-cli scan --port PORT [--file FILE] [--stations 1,2|all] [--all] [--json] [--answer-ms MS]\n"
     "                         [--log LOG] [-v]\n"
     "\n"
     "Finds the PLC's serial line: tries the baud rates 9600, 19200, 38400, 57600 and 115200 with no, even\n"
     "and odd parity (8 data bits, 1 stop bit), then with 2 stop bits and no parity, and on each line asks\n"
-    "every station with one small read. A station that answers, even with an exception, is a PLC on that\n"
-    "line. Connect PORT to the PLC's line with the gateway unplugged from it.\n"
+    "the stations with one small read each. A station that answers, even with an exception, is a PLC on\n"
+    "that line. Connect PORT to the PLC's line with the gateway unplugged from it.\n"
     "\n"
-    "The stations are those the variable table of FILE uses, each asked for a register the table names for\n"
-    "it (holding register 0 when it names none); without FILE, or when its table is empty, stations 1 to\n"
-    "247. Each try waits only as long as the line needs: its frames at that speed plus the answer time.\n"
+    "The likely comes first: the lines 9600 8N1, 19200 8N1, 9600 8E1 and 19200 8E1, then the others; the\n"
+    "stations the variable table of FILE uses and 1 to 10 on every line, then 11 to 247 on every line.\n"
+    "Each station is asked for a register the table names for it (holding register 0 when it names none).\n"
+    "With --stations only those are asked. Each try waits only as long as the line needs: its frames at\n"
+    "that speed plus the answer margin. The scan ends with the line on which the first answer came (its\n"
+    "stations of that round) unless --all is given.\n"
     "\n"
-    "Prints one line per line and station that answered (e.g. \"19200,N,8,1<TAB>7\"), then the number of\n"
-    "tries and the time. --json prints {\"found\": [{\"baud\", \"parity\", \"data_bits\", \"stop_bits\",\n"
-    "\"station\"}], \"tries\", \"ms\"} instead (parity \"NONE\", \"EVEN\" or \"ODD\").\n"
+    "Prints each line and station that answered as soon as it answers (e.g. \"19200,N,8,1<TAB>7\"), then\n"
+    "the number of tries and the time; standard error shows the progress and the time left. --json prints\n"
+    "one object a line instead: {\"baud\", \"parity\", \"data_bits\", \"stop_bits\", \"station\"} for each find\n"
+    "as it comes, and at the end {\"found\": [...], \"tries\", \"ms\", \"noisy_lines\": [\"9600,E,8,1\", ...]}\n"
+    "(parity \"NONE\", \"EVEN\" or \"ODD\"; noisy_lines: lines on which bytes came that were no answer).\n"
     "\n"
-    "Exit status: 0 something answered, 1 nothing did, 2 a usage, file or port problem. Ctrl+C ends the scan\n"
-    "after the try in flight and prints what was found (130).\n"
+    "Exit status: 0 something answered, 1 nothing did, 2 a usage, file or port problem (a port that fails\n"
+    "names itself). Ctrl+C ends the scan after the try in flight and prints what was found (130).\n"
     "\n"
     "Options:\n"
     "  --port PORT        The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
     "  --file FILE        The project whose variable table names the stations and registers.\n"
     "  --stations LIST    The stations to ask: numbers from 1 to 247 separated by commas, or all.\n"
+    "  --all              Try every line, also after one has answered.\n"
     "  --json             Print JSON.\n"
-    "  --answer-time MS   The PLC's time to answer, added to each try's wait (default 100).\n"
+    "  --answer-ms MS     The margin for the PLC's answer, added to each try's wait (default 50).\n"
+    "  --answer-time MS   The same as --answer-ms.\n"
     "  --log LOG          Write the traffic log to LOG, one record a line: every frame in hex.\n"
     "  -v, --verbose      Write the traffic log to standard error as it happens.\n"
     "  -h, --help         Show this help.\n";
 
 constexpr int StoppedBySignal = 130;
-constexpr int ManyStations = 20; // from this many stations a line takes long enough to tell the progress
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onScanInterrupt(int)
-{
-    interrupted.store(true);
-    std::signal(SIGINT, SIG_DFL);
-}
+constexpr int CtrlCPollMs = 50;
+constexpr qint64 ProgressEveryMs = 1000; // how often standard error tells the progress
 
 // The stations of --stations; nothing, with the problem printed, when the list is bad.
 std::optional<QList<unsigned>> stationsOf(const QString &text)
@@ -89,13 +88,16 @@ int scanJobOf(const Arguments &a, ScanJob &job)
     job.port = a.value(QStringLiteral("port"));
     if (job.port.trimmed().isEmpty())
         return usageError(QStringLiteral("scan"), QStringLiteral("--port needs a port name"));
-    if (a.hasValue(QStringLiteral("answer-time"))) {
+    for (const QString &name : {QStringLiteral("answer-ms"), QStringLiteral("answer-time")}) {
+        if (!a.hasValue(name))
+            continue;
         bool ok = false;
-        job.answerMs = a.value(QStringLiteral("answer-time")).toDouble(&ok);
+        job.answerMs = a.value(name).toDouble(&ok);
         if (!ok || job.answerMs < 0 || job.answerMs > 10000)
             return usageError(QStringLiteral("scan"),
-                              QStringLiteral("--answer-time takes milliseconds from 0 to 10000"));
+                              QStringLiteral("--%1 takes milliseconds from 0 to 10000").arg(name));
     }
+    job.allLines = a.has(QStringLiteral("all"));
     VariableTable table{};
     if (a.hasValue(QStringLiteral("file"))) {
         const std::unique_ptr<OpenedProject> project = openProject(a.value(QStringLiteral("file")));
@@ -103,48 +105,55 @@ int scanJobOf(const Arguments &a, ScanJob &job)
             return Unusable;
         table = project->table;
     }
-    QList<unsigned> stations = tableStations(table);
-    if (a.hasValue(QStringLiteral("stations"))) {
-        const std::optional<QList<unsigned>> given = stationsOf(a.value(QStringLiteral("stations")));
-        if (!given)
+    // Every station, the likely first, unless --stations names some: those are all likely.
+    const ScanJob usual = likelyFirstScan(job.port, table);
+    job.probes = usual.probes;
+    job.likelyProbes = usual.likelyProbes;
+    const QString given = a.value(QStringLiteral("stations")).trimmed();
+    if (a.hasValue(QStringLiteral("stations")) && given != QLatin1String("all")) {
+        const std::optional<QList<unsigned>> named = stationsOf(given);
+        if (!named)
             return Unusable;
-        stations = *given;
-    } else if (stations.isEmpty()) {
-        stations = allStations();
+        job.probes = scanProbes(table, *named);
+        job.likelyProbes = -1;
     }
-    job.probes = scanProbes(table, stations);
     return GoOn;
 }
 
-QString lineText(const ScanLine &line)
+QJsonObject jsonOf(const ScanFound &f)
 {
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(line.baud)
-        .arg(parityName(line.parity).at(0))
-        .arg(ScanLine::DataBits)
-        .arg(line.stopBits == QSerialPort::OneStop ? 1 : 2);
+    return QJsonObject{{QStringLiteral("baud"), f.line.baud},
+                       {QStringLiteral("parity"), parityName(f.line.parity)},
+                       {QStringLiteral("data_bits"), ScanLine::DataBits},
+                       {QStringLiteral("stop_bits"), f.line.stopBits == QSerialPort::OneStop ? 1 : 2},
+                       {QStringLiteral("station"), int(f.station)}};
 }
 
+// One find, at once.
+bool printFound(const ScanFound &f, bool json)
+{
+    if (json)
+        return writeOut(QJsonDocument(jsonOf(f)).toJson(QJsonDocument::Compact) + '\n');
+    return printOut(scanLineText(f.line) + QLatin1Char('\t') + QString::number(f.station) + QLatin1Char('\n'));
+}
+
+// The end: with --json every find again with the counts, else the counts.
 bool printResult(const ScanResult &result, bool json)
 {
     if (json) {
         QJsonArray found;
         for (const ScanFound &f : result.found)
-            found.append(QJsonObject{{QStringLiteral("baud"), f.line.baud},
-                                     {QStringLiteral("parity"), parityName(f.line.parity)},
-                                     {QStringLiteral("data_bits"), ScanLine::DataBits},
-                                     {QStringLiteral("stop_bits"), f.line.stopBits == QSerialPort::OneStop ? 1 : 2},
-                                     {QStringLiteral("station"), int(f.station)}});
+            found.append(jsonOf(f));
+        QJsonArray noisy;
+        for (const ScanLine &line : result.noisyLines)
+            noisy.append(scanLineText(line));
         const QJsonObject o{{QStringLiteral("found"), found},
                             {QStringLiteral("tries"), result.tries},
-                            {QStringLiteral("ms"), qint64(result.ms)}};
+                            {QStringLiteral("ms"), qint64(result.ms)},
+                            {QStringLiteral("noisy_lines"), noisy}};
         return writeOut(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     }
-    QString text;
-    for (const ScanFound &f : result.found)
-        text += lineText(f.line) + QLatin1Char('\t') + QString::number(f.station) + QLatin1Char('\n');
-    text += Tr::tr("%1 次尝试，用时 %2 ms").arg(result.tries).arg(result.ms) + QLatin1Char('\n');
-    return printOut(text);
+    return printOut(Tr::tr("%1 次尝试，用时 %2 ms").arg(result.tries).arg(result.ms) + QLatin1Char('\n'));
 }
 
 } // namespace
@@ -152,9 +161,9 @@ bool printResult(const ScanResult &result, bool json)
 int runScan(const QStringList &args)
 {
     const Syntax syntax{QStringLiteral("scan"),
-                        {QStringLiteral("json"), QStringLiteral("verbose")},
+                        {QStringLiteral("json"), QStringLiteral("verbose"), QStringLiteral("all")},
                         {QStringLiteral("port"), QStringLiteral("file"), QStringLiteral("stations"),
-                         QStringLiteral("answer-time"), QStringLiteral("log")},
+                         QStringLiteral("answer-ms"), QStringLiteral("answer-time"), QStringLiteral("log")},
                         0,
                         QString::fromUtf8(ScanHelp),
                         {QStringLiteral("port")}};
@@ -170,35 +179,40 @@ int runScan(const QStringList &args)
 
     LineScan scan;
     scan.setTrafficLog(log.log());
-    const int perLine = int(job.probes.size());
-    QObject::connect(&scan, &LineScan::progress, &scan, [&](int done, int total) {
-        if (perLine >= ManyStations && done % perLine == 0 && done < total)
-            printErr(Tr::tr("已尝试 %1/%2").arg(done).arg(total));
+    const bool json = a.has(QStringLiteral("json"));
+    bool printed = true;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    QObject::connect(&scan, &LineScan::progress, &scan, [&](int done, int total, qint64 msLeft) {
+        if (sinceProgress.elapsed() < ProgressEveryMs || done >= total)
+            return;
+        sinceProgress.restart();
+        printErr(scanProgressText(done, total, msLeft));
     });
+    QObject::connect(&scan, &LineScan::found, &scan,
+                     [&](const ScanFound &f) { printed = printFound(f, json) && printed; });
     ScanResult result;
     QObject::connect(&scan, &LineScan::finished, &scan, [&](const ScanResult &r) {
         result = r;
         QCoreApplication::exit();
     });
+    CtrlC ctrlC;
     QTimer watchSignal;
     QObject::connect(&watchSignal, &QTimer::timeout, &scan, [&] {
-        if (interrupted.load())
+        if (CtrlC::pressed())
             scan.stop();
     });
-    interrupted.store(false);
-    std::signal(SIGINT, onScanInterrupt);
-    watchSignal.start(50);
+    watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &scan, [&] { scan.run(job); });
     QCoreApplication::exec();
-    std::signal(SIGINT, SIG_DFL);
     if (!result.failure.isEmpty()) {
         printErr(result.failure);
         log.finish();
         return Unusable;
     }
-    const bool printed = printResult(result, a.has(QStringLiteral("json")));
+    printed = printResult(result, json) && printed;
     if (result.found.isEmpty())
-        printErr(Tr::tr("没有找到应答的PLC"));
+        printErr(nothingFoundText(result));
     if (!log.finish() || !printed)
         return Unusable;
     if (result.stopped)

@@ -1,6 +1,7 @@
 // cloudcfg-cli write: test values written into the PLC, each read back.
 #include "Cli.h"
 
+#include "CtrlC.h"
 #include "Gbk.h"
 #include "PlcWriter.h"
 #include "SerialLine.h"
@@ -31,8 +32,12 @@ const char *const WriteHelp =
     "the type's range and the variable's decimals); on any problem each is printed and nothing is sent.\n"
     "Then one line per write: name, the value, the frame sent, and the value read back or the error.\n"
     "\n"
-    "Exit status: 0 every write was accepted, 1 the PLC refused or did not answer one, 2 a usage, file, value\n"
-    "or port problem.\n"
+    "A write counts as done only when the PLC's acknowledgement repeats the request exactly and the value\n"
+    "read back is the value written (to the variable's decimals).\n"
+    "\n"
+    "Exit status: 0 every write was done, 1 the PLC refused one, did not answer, acknowledged something else\n"
+    "or read back another value, 2 a usage, file, value or port problem (a port that fails names itself).\n"
+    "Ctrl+C stops after the request in flight (130).\n"
     "\n"
     "Options:\n"
     "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
@@ -43,6 +48,8 @@ const char *const WriteHelp =
     "  -h, --help       Show this help.\n";
 
 constexpr int DefaultTimeoutMs = 1000;
+constexpr int StoppedByCtrlC = 130; // the shell's status of a program ended by SIGINT
+constexpr int CtrlCPollMs = 50;
 
 // The row of the entry named name; -1 when none is.
 int rowNamed(const VariableTable &table, const QString &name)
@@ -113,6 +120,8 @@ QString outcomeLine(const OpenedProject &project, const WritePlan &plan, const W
         fields << Tr::tr("写入失败：%1").arg(outcome.error);
     else if (!outcome.readBack.ok())
         fields << outcome.readBack.error;
+    else if (outcome.readBackDiffers)
+        fields << Tr::tr("读回 %1，与写入的数值不符").arg(valueText(plan.variable, *outcome.readBack.value) + withUnit);
     else
         fields << Tr::tr("读回 %1").arg(valueText(plan.variable, *outcome.readBack.value) + withUnit);
     return fields.join(QLatin1Char('\t'));
@@ -167,7 +176,7 @@ int runWrite(const QStringList &args)
     QObject::connect(&writer, &PlcWriter::written, &writer, [&](int index, const WriteOutcome &outcome) {
         if (!printOut(outcomeLine(*project, job.plans[index], outcome) + QLatin1Char('\n')))
             status = Unusable;
-        else if (!outcome.ok() && status == Done)
+        else if (!outcome.proven() && status == Done)
             status = DeviceFailed;
     });
     QObject::connect(&writer, &PlcWriter::finished, &writer, [&](const QString &failure) {
@@ -177,11 +186,18 @@ int runWrite(const QStringList &args)
         }
         QCoreApplication::exit();
     });
+    CtrlC ctrlC;
+    QTimer watchSignal;
+    QObject::connect(&watchSignal, &QTimer::timeout, &writer, [&] {
+        if (CtrlC::pressed())
+            writer.stop();
+    });
+    watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &writer, [&] { writer.write(job); });
     QCoreApplication::exec();
     if (!log.finish())
         return Unusable;
-    return status;
+    return CtrlC::pressed() && status != Unusable ? StoppedByCtrlC : status;
 }
 
 } // namespace cli

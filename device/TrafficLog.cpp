@@ -143,10 +143,11 @@ void TrafficLog::recordFrame(TrafficDirection direction, const QByteArray &frame
     add(r);
 }
 
-void TrafficLog::recordBadFrame(int attempt)
+void TrafficLog::recordBadFrame(int attempt, const QByteArray &bytes)
 {
     flushHeld();
     TrafficRecord r;
+    r.bytes = bytes;
     r.ms = now();
     r.direction = TrafficDirection::Received;
     r.attempt = attempt;
@@ -241,8 +242,10 @@ namespace {
 QString frameText(const TrafficRecord &r)
 {
     const bool sent = r.direction == TrafficDirection::Sent;
-    if (r.badFrame)
+    if (r.badFrame && r.bytes.isEmpty())
         return Tr::tr("（应答校验错误，已丢弃）");
+    if (r.badFrame)
+        return frameHexText(r.bytes) + Tr::tr("  （不是所请求的应答或已损坏，已丢弃）");
     QString text = frameHexText(r.bytes);
     if (r.bytes.size() >= 2)
         text += Tr::tr("  （站%1 功能码%2）")
@@ -258,7 +261,7 @@ QString frameLineForScripts(const TrafficRecord &r)
     const bool sent = r.direction == TrafficDirection::Sent;
     QString line = QStringLiteral("%1 ms\t%2\t").arg(r.ms).arg(QLatin1String(sent ? "sent" : "received"));
     if (r.badFrame)
-        return line + QStringLiteral("\tbad frame");
+        return line + frameHexText(r.bytes) + QStringLiteral("\tbad frame");
     line += frameHexText(r.bytes);
     if (r.bytes.size() >= 2)
         line += QStringLiteral("\tstation %1 function %2").arg(quint8(r.bytes[0])).arg(quint8(r.bytes[1]));

@@ -30,8 +30,8 @@ struct TrafficRecord {
     bool otherBytesCame = false;
     // A Modbus RTU frame: shown in hex with its station and function.
     bool frame = false;
-    // Received, a Modbus answer that failed its check (CRC, or not an answer to the request): its bytes
-    // were discarded and bytes is empty.
+    // Received, a Modbus answer that failed its check (CRC, or not an answer to the request): discarded;
+    // bytes holds what came (empty in older records).
     bool badFrame = false;
 
     bool operator==(const TrafficRecord &) const = default;
@@ -65,8 +65,8 @@ public:
     void recordNoAnswer(int attempt, qint64 waitedMs, bool otherBytesCame = false);
     // A Modbus RTU frame as it went over the line (no secret can be in one); attempt as for recordSent.
     void recordFrame(TrafficDirection direction, const QByteArray &frame, int attempt = 0);
-    // A Modbus answer that failed its check and was discarded.
-    void recordBadFrame(int attempt);
+    // A Modbus answer that failed its check and was discarded, with the bytes that came when they are known.
+    void recordBadFrame(int attempt, const QByteArray &bytes = {});
     // Writes out a held-back beginning of a secret (masked): nothing more of it can follow now.
     void flush();
 

@@ -2,7 +2,10 @@
 // Finding the PLC's serial line: every baud rate of the settings page's list with the three parities (8 data
 // bits, 1 stop bit), then 2 stop bits with no parity; on each line one small read per station. Whatever
 // answers, data or an exception, is a PLC on that line. Each try waits only as long as its frames take on
-// the line plus the answer time, so a scan of the table's stations ends within seconds.
+// the line plus an answer margin. The likely comes first: the usual lines (9600 and 19200, no parity, then
+// even), and on every line the likely stations (the table's, then 1 to 10) before the rest of the stations
+// on any line, so the usual PLC is found within seconds. The scan ends with the line on which the first
+// answer came (the stations of that round), unless every line is asked for.
 // A QObject that may live on a worker thread: run() starts the scan, progress(), found() and finished()
 // follow; stop() may be called from any thread and ends the scan after the try in flight.
 #include "ModbusLink.h"
@@ -47,13 +50,19 @@ QList<ScanProbe> scanProbes(const VariableTable &table, const QList<unsigned> &s
 // The stations the table's entries use, ascending, each once.
 QList<unsigned> tableStations(const VariableTable &table);
 // 1 to 247.
+inline constexpr unsigned LikelyLastStation = 10;
 QList<unsigned> allStations();
+// Every station, the likely first: the table's, then 1 to 10, then 11 to 247, each once. *likely is set to
+// how many of them are the likely ones.
+QList<unsigned> stationsLikelyFirst(const VariableTable &table, int *likely);
 
-// How long one try waits for its answer (ms): the request and the answer of one register with the silence
-// after each, at the line's speed, plus answerMs.
+// The line time of one try (ms): the request and the answer of one register with the silence after each,
+// at the line's speed.
+double tryLineMs(const ScanLine &line);
+// How long one try waits for its answer (ms): the line time plus answerMs, in whole milliseconds.
 int tryWaitMs(const ScanLine &line, double answerMs);
 
-inline constexpr double DefaultScanAnswerMs = 100.0;
+inline constexpr double DefaultScanAnswerMs = 50.0;
 
 struct ScanFound {
     ScanLine line;
@@ -68,14 +77,42 @@ struct ScanResult {
     qint64 ms = 0;
     bool stopped = false;
     QString failure; // the port could not be opened or failed: the scan ended there
+    // Lines on which bytes came that were no answer (noise, a wrong speed or parity, an echo), in the order
+    // tried; a line with a find is not among them.
+    QList<ScanLine> noisyLines;
 };
 
 struct ScanJob {
     QString port;
     QList<ScanLine> lines = scanLines();
     QList<ScanProbe> probes;
+    // The first likelyProbes of probes are asked on every line before the others are asked on any;
+    // -1: all of them are likely.
+    int likelyProbes = -1;
     double answerMs = DefaultScanAnswerMs;
+    bool allLines = false; // go on after the line on which the first answer came
 };
+
+// One try of a scan: which line, which probe.
+struct ScanTry {
+    int line = 0;
+    int probe = 0;
+    int round = 0; // 0 the likely probes, 1 the others
+
+    bool operator==(const ScanTry &) const = default;
+};
+// The tries of job in the order they are made (before any find shortens them).
+QList<ScanTry> scanOrder(const ScanJob &job);
+
+// The usual job on port for a table: every station, the likely first.
+ScanJob likelyFirstScan(const QString &port, const VariableTable &table);
+
+// "19200,N,8,1"
+QString scanLineText(const ScanLine &line);
+// Why a scan found nothing: "没有找到应答的PLC", or with the lines on which bytes came that were no answer.
+QString nothingFoundText(const ScanResult &result);
+// "已尝试 120/4940，预计还需 275 秒"
+QString scanProgressText(int done, int total, qint64 msLeft);
 
 class LineScan : public QObject {
     Q_OBJECT
@@ -92,7 +129,8 @@ public slots:
     void run(const ScanJob &job);
 
 signals:
-    void progress(int done, int total);
+    // done of total tries; msLeft: the time the tries left would take with nothing answering.
+    void progress(int done, int total, qint64 msLeft);
     void found(const ScanFound &found);
     void finished(const ScanResult &result);
 
@@ -102,13 +140,21 @@ private:
     void onAnswered(const ModbusAnswer &answer);
     void end();
 
+    void keepLine(int line);
+    std::optional<unsigned> lateStation(const QByteArray &frame) const;
+    void addFind(unsigned station);
+    qint64 msLeft() const;
+
     ModbusLink *m_link = nullptr;
     ScanJob m_job;
     ScanResult m_result;
     QElapsedTimer m_clock;
-    qsizetype m_lineIndex = 0;
-    qsizetype m_probeIndex = 0;
-    bool m_lineOpen = false;
+    QList<ScanTry> m_tries;
+    qsizetype m_next = 0; // into m_tries
+    int m_openLine = -1;  // the line the link is open on
+    ScanTry m_current;
+    QList<int> m_noisy;    // lines where bytes came that were no answer
+    QList<int> m_answered; // lines with a find
     bool m_running = false;
     std::atomic<bool> m_stopRequested{false};
 };

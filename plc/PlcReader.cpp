@@ -183,7 +183,7 @@ void PlcReader::settle(const ReadRequest &request, const ModbusAnswer &answer)
         failAll(request, silentStationText(request.station));
         return;
     default:
-        failAll(request, garbledAnswerText(request.station));
+        failAll(request, answerErrorText(answer, request.station));
         return;
     }
 }

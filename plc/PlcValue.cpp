@@ -176,6 +176,16 @@ QString silentStationText(unsigned station)
     return Tr::tr("站%1没有应答").arg(station);
 }
 
+QString invalidAnswerText(unsigned station)
+{
+    return Tr::tr("站%1的应答不完整/无效（重试后仍然如此）").arg(station);
+}
+
+QString echoAnswerText(unsigned station)
+{
+    return Tr::tr("站%1没有应答：只收到了请求本身的回显（RS-485 转换器把发送的数据送了回来）").arg(station);
+}
+
 QString garbledAnswerText(unsigned station)
 {
     return Tr::tr("站%1的应答校验错误（重试后仍然错误）").arg(station);

@@ -44,3 +44,7 @@ QString exceptionText(int code);
 QString silentStationText(unsigned station);
 // The answer failed its check (CRC, or an answer that does not belong to the request) twice.
 QString garbledAnswerText(unsigned station);
+// What came was cut short, of the wrong length or noise, twice: "站1的应答不完整/无效（重试后仍然如此）".
+QString invalidAnswerText(unsigned station);
+// Only the request came back, as an RS-485 adapter that echoes what it sends does.
+QString echoAnswerText(unsigned station);

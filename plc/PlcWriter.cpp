@@ -29,6 +29,7 @@ void PlcWriter::write(const WriteJob &job)
     m_job = job;
     m_index = 0;
     m_readingBack = false;
+    m_stopRequested.store(false);
     QString error;
     if (!m_link->open(job.line, job.timeoutMs, &error)) {
         emit finished(error);
@@ -40,7 +41,7 @@ void PlcWriter::write(const WriteJob &job)
 
 void PlcWriter::next()
 {
-    if (m_index >= m_job.plans.size()) {
+    if (m_index >= m_job.plans.size() || m_stopRequested.load()) {
         end({});
         return;
     }
@@ -54,17 +55,7 @@ void PlcWriter::next()
 
 QString PlcWriter::errorOf(const ModbusAnswer &answer) const
 {
-    const unsigned station = m_job.plans[m_index].variable.station;
-    switch (answer.kind) {
-    case ModbusAnswer::Kind::Exception:
-        return exceptionText(answer.exceptionCode);
-    case ModbusAnswer::Kind::NoAnswer:
-        return silentStationText(station);
-    case ModbusAnswer::Kind::BadAnswer:
-        return garbledAnswerText(station);
-    default:
-        return answer.error;
-    }
+    return answerErrorText(answer, m_job.plans[m_index].variable.station);
 }
 
 void PlcWriter::onAnswered(const ModbusAnswer &answer)
@@ -75,18 +66,19 @@ void PlcWriter::onAnswered(const ModbusAnswer &answer)
         end(answer.error);
         return;
     }
-    WriteOutcome outcome;
     if (!m_readingBack && answer.kind == ModbusAnswer::Kind::Data) {
         m_readingBack = true;
         next();
         return;
     }
+    WriteOutcome outcome;
+    const WritePlan &plan = m_job.plans[m_index];
     if (!m_readingBack) {
         outcome.error = errorOf(answer);
     } else if (answer.kind == ModbusAnswer::Kind::Data) {
-        const PlcVariable &v = m_job.plans[m_index].variable;
         // A bit's answer comes as a whole byte of bits: the first is the one asked for.
-        outcome.readBack = decodeReading(v, answer.values.mid(0, widthOf(v.type)));
+        outcome.readBack = decodeReading(plan.variable, answer.values.mid(0, widthOf(plan.variable.type)));
+        outcome.readBackDiffers = outcome.readBack.ok() && !readBackMatches(plan, outcome.readBack);
     } else {
         outcome.readBack.error = Tr::tr("读回失败：%1").arg(errorOf(answer));
     }

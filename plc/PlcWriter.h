@@ -1,7 +1,8 @@
 #pragma once
 // Sends test values: each plan's write, then a read of the same variable, so the engineer sees what was sent
-// beside what the PLC holds afterwards. The writes go one after the other over one ModbusLink; a refused
-// or unanswered write is not read back. A QObject that may live on a worker thread: write() starts, each
+// beside what the PLC holds afterwards. A write counts as done only when its acknowledgement repeats the
+// request exactly and the read-back gives the value written. The writes go one after the other over one ModbusLink; a
+// refused or unanswered write is not read back. A QObject that may live on a worker thread: write() starts, each
 // outcome comes through written(), the end through finished().
 #include "ModbusLink.h"
 #include "PlcValue.h"
@@ -9,11 +10,16 @@
 
 #include <QObject>
 
+#include <atomic>
+
 struct WriteOutcome {
-    QString error;       // the write failed: the exception, the silence, the port; empty when it was accepted
+    QString error;       // the write failed: the exception, the silence, a wrong acknowledgement; empty when accepted
     PlcReading readBack; // after an accepted write
+    bool readBackDiffers = false; // the value read back is not the value written (to the variable's decimals)
 
     bool ok() const { return error.isEmpty(); }
+    // The write is proven: acknowledged as sent and read back as written.
+    bool proven() const { return ok() && readBack.ok() && !readBackDiffers; }
 };
 
 struct WriteJob {
@@ -30,6 +36,8 @@ public:
 
     // Frames go to log (set before write(); the log must outlive the writer).
     void setTrafficLog(TrafficLog *log);
+    // Sends nothing more after the request in flight; finished() follows. Any thread.
+    void stop() { m_stopRequested.store(true); }
 
 public slots:
     void write(const WriteJob &job);
@@ -50,6 +58,7 @@ private:
     qsizetype m_index = 0;
     bool m_readingBack = false;
     bool m_running = false;
+    std::atomic<bool> m_stopRequested{false};
 };
 
 Q_DECLARE_METATYPE(WriteJob)

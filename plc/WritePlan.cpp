@@ -62,11 +62,20 @@ std::optional<double> numberOf(QString text, const QString &unit)
     return value;
 }
 
-// Whether value has no more decimals than the variable keeps.
+// Whether value has no more decimals than the variable keeps. The tolerance only absorbs the binary
+// representation of a decimal text (0.1 x 10 is not exactly 1), never a real fraction: 1000000.5 with
+// 0 decimals does not fit.
 bool fitsDecimals(double value, int decimals)
 {
     const double scaledValue = value * std::pow(10.0, decimals);
-    return std::abs(scaledValue - std::round(scaledValue)) <= 1e-6 * std::max(1.0, std::abs(scaledValue));
+    return std::abs(scaledValue - std::round(scaledValue)) <= 1e-12 * std::max(1.0, std::abs(scaledValue));
+}
+
+// Whether a float keeps value to the variable's decimals (a float holds about 7 digits).
+bool floatKeeps(double value, int decimals)
+{
+    const double factor = std::pow(10.0, decimals);
+    return std::round(double(float(value)) * factor) == std::round(value * factor);
 }
 
 } // namespace
@@ -115,9 +124,11 @@ std::optional<WritePlan> planWrite(const TVariableRecord &entry, int row, const 
         return refuse(Tr::tr("“%1”不是数值（可写 %2）").arg(valueText.trimmed(), range));
     if (v.type == PlcType::Float && std::abs(*value) > double(std::numeric_limits<float>::max()))
         return refuse(Tr::tr("数值超出范围（%1）").arg(range));
-    if (v.type != PlcType::Float && v.type != PlcType::Bit && !fitsDecimals(*value, v.decimals))
+    if (v.type != PlcType::Bit && !fitsDecimals(*value, v.decimals))
         return refuse(
             Tr::tr("%1 的小数位数多于变量的 %2 位（可写 %3）").arg(valueText.trimmed()).arg(v.decimals).arg(range));
+    if (v.type == PlcType::Float && !floatKeeps(*value, v.decimals))
+        return refuse(Tr::tr("%1 不能用浮点数精确表示到 %2 位小数").arg(valueText.trimmed()).arg(v.decimals));
     QString encodeError;
     WritePlan plan;
     plan.variable = v;
@@ -135,6 +146,13 @@ QString writtenValueText(const WritePlan &plan)
     if (plan.variable.type == PlcType::Float)
         return QString::number(double(float(plan.value)), 'g', 7);
     return valueText(plan.variable, plan.value);
+}
+
+bool readBackMatches(const WritePlan &plan, const PlcReading &readBack)
+{
+    const PlcReading written = decodeReading(plan.variable, plan.words);
+    return readBack.value && written.value &&
+           valueText(plan.variable, *readBack.value) == valueText(plan.variable, *written.value);
 }
 
 QString frameText(const QByteArray &frame)

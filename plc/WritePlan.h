@@ -3,6 +3,7 @@
 // variable's own terms (decimals applied, the unit allowed after it) turned into the words to send by data
 // type and word order, and the frame that carries them: function 5 for a coil, 6 for one register, 16 for
 // two. Pure functions; PlcWriter sends the plans.
+#include "PlcValue.h"
 #include "PlcVariable.h"
 
 #include <QByteArray>
@@ -35,6 +36,9 @@ std::optional<WritePlan> planWrite(const TVariableRecord &entry, int row, const 
 // The value as it is written: a float as typed (its decimals only round what is read), else with the
 // variable's decimals.
 QString writtenValueText(const WritePlan &plan);
+
+// Whether what was read back after the write is the value written, to the variable's decimals.
+bool readBackMatches(const WritePlan &plan, const PlcReading &readBack);
 
 // The frame as hex bytes separated by blanks ("01 06 00 64 00 7D C8 3A").
 QString frameText(const QByteArray &frame);

@@ -58,7 +58,52 @@ std::optional<ModbusSlave::Station> readStation(const QJsonObject &object, const
     return station;
 }
 
+// A read's answer with its data changed by delta registers (byte count and CRC made to agree).
+QByteArray withRegisters(const QByteArray &answer, int delta)
+{
+    QByteArray body = answer.left(answer.size() - 2);
+    if (delta < 0)
+        body.chop(2 * -delta);
+    else
+        body += QByteArray(2 * delta, '\0');
+    body[2] = char(body.size() - 3);
+    return modbusframe::withCrc(body);
+}
+
 } // namespace
+
+std::optional<ModbusFault> modbusFaultNamed(const QString &name)
+{
+    static const QList<QPair<const char *, ModbusFault>> names{
+        {"duplicate", ModbusFault::Duplicate}, {"short", ModbusFault::Short},
+        {"long", ModbusFault::Long},           {"truncate", ModbusFault::Truncate},
+        {"noise", ModbusFault::Noise},         {"echo", ModbusFault::Echo},
+        {"wrong-ack", ModbusFault::WrongAck},  {"store-plus-one", ModbusFault::StorePlusOne}};
+    for (const auto &[text, fault] : names)
+        if (name == QLatin1String(text))
+            return fault;
+    return std::nullopt;
+}
+
+QByteArray ModbusSlave::spoiled(QByteArray answer) const
+{
+    const quint8 function = answer.size() > 2 ? quint8(answer[1]) : 0;
+    const bool registerRead = function == 3 || function == 4;
+    if (registerRead && m_options.has(ModbusFault::Short) && answer.size() >= 7)
+        answer = withRegisters(answer, -1);
+    if (registerRead && m_options.has(ModbusFault::Long))
+        answer = withRegisters(answer, 1);
+    if ((function == 5 || function == 6 || function == 15 || function == 16) && m_options.has(ModbusFault::WrongAck)) {
+        QByteArray body = answer.left(answer.size() - 2);
+        body[body.size() - 1] = char(body[body.size() - 1] ^ 0x01);
+        answer = modbusframe::withCrc(body);
+    }
+    if (m_options.has(ModbusFault::Truncate))
+        answer.chop(3);
+    if (m_options.has(ModbusFault::Noise))
+        answer.prepend(QByteArray::fromHex("FF0055"));
+    return answer;
+}
 
 std::optional<QHash<int, ModbusSlave::Station>> ModbusSlave::readMap(const QByteArray &json, QString *error)
 {
@@ -138,8 +183,12 @@ QList<ModbusSlave::Answer> ModbusSlave::receive(const QByteArray &bytes, qint64 
             break;
         }
         QByteArray answer = answerTo(request);
+        if (m_options.has(ModbusFault::Echo))
+            answers.append({request, nowUs}); // the adapter's echo comes back at once
         // A request that came while an answer was still on the wire is taken up after it.
         const qint64 startUs = std::max(m_frameStartUs, m_lineFreeUs);
+        if (!answer.isEmpty())
+            answer = spoiled(answer);
         if (answer.isEmpty()) {
             if (!m_buffer.isEmpty())
                 frameStarts(nowUs);
@@ -157,6 +206,8 @@ QList<ModbusSlave::Answer> ModbusSlave::receive(const QByteArray &bytes, qint64 
             due += qint64(m_options.answerMs * 1000.0);
         }
         answers.append({answer, due});
+        if (m_options.has(ModbusFault::Duplicate))
+            answers.append({answer, due});
         m_lineFreeUs = std::max(m_lineFreeUs, due); // on a wire the answer ends then, whenever it is written here
         if (!m_buffer.isEmpty())
             frameStarts(nowUs); // the next request came with this one
@@ -247,7 +298,7 @@ QByteArray ModbusSlave::writeSingle(Station &s, const QByteArray &request)
         return exception(station, function, 3);
     if (!area.contains(address))
         return exception(station, function, 2);
-    area[address] = coil ? (value ? 1 : 0) : value;
+    area[address] = coil ? (value ? 1 : 0) : quint16(value + (m_options.has(ModbusFault::StorePlusOne) ? 1 : 0));
     return request; // the echo
 }
 
@@ -266,6 +317,8 @@ QByteArray ModbusSlave::writeMultiple(Station &s, const QByteArray &request)
         if (start + i > 65535 || !area.contains(quint16(start + i)))
             return exception(station, function, 2);
     for (int i = 0; i < count; ++i)
-        area[quint16(start + i)] = coils ? ((quint8(data[i / 8]) >> (i % 8)) & 1) : word(data, 2 * i);
+        area[quint16(start + i)] =
+            coils ? ((quint8(data[i / 8]) >> (i % 8)) & 1)
+                  : quint16(word(data, 2 * i) + (m_options.has(ModbusFault::StorePlusOne) ? 1 : 0));
     return modbusframe::frameOf(station, function, request.mid(2, 4));
 }

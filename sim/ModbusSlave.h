@@ -14,12 +14,30 @@
 #include <array>
 #include <optional>
 
+// The ways a hostile slave (or the line) spoils its answers, for testing the master.
+enum class ModbusFault {
+    Duplicate,    // every answer is sent twice
+    Short,        // a register read's answer holds one register less (byte count and CRC agree)
+    Long,         // a register read's answer holds one register more (byte count and CRC agree)
+    Truncate,     // every answer loses its last three bytes
+    Noise,        // three bytes of noise go before every answer
+    Echo,         // the request comes back before the answer, as from an echoing RS-485 adapter
+    WrongAck,     // a write's acknowledgement carries another value
+    StorePlusOne, // a register write stores the value plus one (the acknowledgement is right)
+};
+
+// "duplicate", "short", "long", "truncate", "noise", "echo", "wrong-ack", "store-plus-one".
+std::optional<ModbusFault> modbusFaultNamed(const QString &name);
+
 struct ModbusSlaveOptions {
     bool pace = false;
     int baud = 9600;
     int bitsPerCharacter = 10; // start, data, parity, stop bits
     double answerMs = 0;       // the slave's own time between request and answer
     int corruptAnswers = 0;    // this many answers first go out with a wrong CRC
+    QList<ModbusFault> faults;
+
+    bool has(ModbusFault fault) const { return faults.contains(fault); }
 };
 
 class ModbusSlave {
@@ -62,6 +80,8 @@ private:
     QByteArray readRegisters(Station &s, int area, const QByteArray &request);
     QByteArray writeSingle(Station &s, const QByteArray &request);
     QByteArray writeMultiple(Station &s, const QByteArray &request);
+    // The answer as the faults spoil it.
+    QByteArray spoiled(QByteArray answer) const;
 
     QHash<int, Station> m_stations;
     ModbusSlaveOptions m_options;

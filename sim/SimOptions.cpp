@@ -35,7 +35,12 @@ const char *const Description =
     "to carry the request, the 3.5-character silence after it and the answer. A request that begins less\n"
     "than 3.5 characters after the end of an answer is reported on standard error. With --strict-line it\n"
     "hears nothing while the client's end is not set to the --serial line's baud rate and stop bits (a\n"
-    "pseudo-terminal shows the simulator those two, not the parity), as a PLC on another line would.";
+    "pseudo-terminal shows the simulator those two, not the parity), as a PLC on another line would.\n"
+    "--fault spoils the answers as a hostile slave or a bad line would: duplicate (every answer twice),\n"
+    "short or long (a register read's answer with one register less or more, its byte count and CRC\n"
+    "agreeing), truncate (the last three bytes missing), noise (three bytes before each answer), echo (the\n"
+    "request sent back first, as an echoing RS-485 adapter does), wrong-ack (a write acknowledged with\n"
+    "another value), store-plus-one (a register write stores the value plus one).";
 
 QString optionName(const QCommandLineOption &option)
 {
@@ -130,11 +135,16 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
                                      QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("In configuration mode, send every line back before its answer."));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Modbus: spoil the answers: duplicate, short, long, truncate, noise, echo, wrong-ack or "
+                       "store-plus-one (several separated by commas)."),
+        QStringLiteral("KINDS"));
     const QCommandLineOption strictLine(
         QStringLiteral("strict-line"),
         QStringLiteral("Modbus: hear nothing while the client is not on --serial's baud rate and stop bits."));
     parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo, modbus, pace,
-                       serial, corrupt, strictLine});
+                       serial, corrupt, fault, strictLine});
     parser.process(app);
 
     if (parser.isSet(modbus)) {
@@ -142,6 +152,14 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
         options.modbus.pace = parser.isSet(pace);
         if (!readCount(parser, corrupt, options.modbus.corruptAnswers) || !readLine(parser, serial, options.modbus))
             return false;
+        for (const QString &name : parser.value(fault).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<ModbusFault> kind = modbusFaultNamed(name.trimmed());
+            if (!kind) {
+                std::fprintf(stderr, "cloudcfg-sim: --fault: \"%s\" is no fault\n", qPrintable(name));
+                return false;
+            }
+            options.modbus.faults << *kind;
+        }
         if (parser.isSet(strictLine))
             options.strictLine = LineCheck{options.modbus.baud,
                                            parser.value(serial).split(QLatin1Char(',')).value(3) != QLatin1String("1")};

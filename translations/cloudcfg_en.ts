@@ -855,6 +855,21 @@
     </message>
 </context>
 <context>
+    <name>LineScan</name>
+    <message>
+        <source>没有找到应答的PLC</source>
+        <translation>No PLC answered</translation>
+    </message>
+    <message>
+        <source>没有找到应答的PLC，但在这些线路上收到了不是应答的数据（线路设置不对、噪声或转换器回显）：%1</source>
+        <translation>No PLC answered, but bytes that were no answer came on these lines (wrong line settings, noise or an adapter's echo): %1</translation>
+    </message>
+    <message>
+        <source>已尝试 %1/%2，预计还需 %3 秒</source>
+        <translation>Tried %1/%2, about %3 s left</translation>
+    </message>
+</context>
+<context>
     <name>LineScanWindow</name>
     <message>
         <source>搜索PLC</source>
@@ -863,10 +878,6 @@
     <message>
         <source>串口：</source>
         <translation>Port:</translation>
-    </message>
-    <message>
-        <source>搜索全部站号（1-247）</source>
-        <translation>Search all stations (1-247)</translation>
     </message>
     <message>
         <source>波特率</source>
@@ -901,10 +912,6 @@
         <translation>Searching…</translation>
     </message>
     <message>
-        <source>没有找到应答的PLC（%1 次尝试，用时 %2 ms）</source>
-        <translation>No PLC answered (%1 tries in %2 ms)</translation>
-    </message>
-    <message>
         <source>找到 %1 处应答（%2 次尝试，用时 %3 ms）</source>
         <translation>%1 answers found (%2 tries in %3 ms)</translation>
     </message>
@@ -919,6 +926,14 @@
     <message>
         <source>开始搜索</source>
         <translation>Start search</translation>
+    </message>
+    <message>
+        <source>搜索全部线路和站号（1-247）</source>
+        <translation>Search every line and station (1-247)</translation>
+    </message>
+    <message>
+        <source>%1（%2 次尝试，用时 %3 ms）</source>
+        <translation>%1 (%2 tries in %3 ms)</translation>
     </message>
 </context>
 <context>
@@ -1347,6 +1362,22 @@
         <source>未知异常</source>
         <translation>unknown exception</translation>
     </message>
+    <message>
+        <source>站%1的确认与请求不符（收到 %2）</source>
+        <translation>Station %1 acknowledged something other than the request (received %2)</translation>
+    </message>
+    <message>
+        <source>串行口:“%1”- 串口出错，已关闭（%2）</source>
+        <translation>Serial port “%1” - the port failed and was closed (%2)</translation>
+    </message>
+    <message>
+        <source>站%1的应答不完整/无效（重试后仍然如此）</source>
+        <translation>The answer of station %1 was incomplete/invalid (again when asked once more)</translation>
+    </message>
+    <message>
+        <source>站%1没有应答：只收到了请求本身的回显（RS-485 转换器把发送的数据送了回来）</source>
+        <translation>Station %1 did not answer: only the request's own echo came back (the RS-485 adapter sends back what it sends)</translation>
+    </message>
 </context>
 <context>
     <name>PlcReadControls</name>
@@ -1428,6 +1459,10 @@ Read now?</translation>
         <source>向PLC写入这个变量的一个测试值，然后读回</source>
         <translation>Writes a test value of this variable into the PLC, then reads it back</translation>
     </message>
+    <message>
+        <source>已过期（%1）：%2</source>
+        <translation>Stale (%1): %2</translation>
+    </message>
 </context>
 <context>
     <name>PlcWrite</name>
@@ -1466,6 +1501,10 @@ Read now?</translation>
     <message>
         <source>位变量只能写 %1</source>
         <translation>A bit variable takes only %1</translation>
+    </message>
+    <message>
+        <source>%1 不能用浮点数精确表示到 %2 位小数</source>
+        <translation>%1 cannot be held by a float to %2 decimals</translation>
     </message>
 </context>
 <context>
@@ -2048,14 +2087,6 @@ Read now?</translation>
         <source>%1 次尝试，用时 %2 ms</source>
         <translation>%1 tries in %2 ms</translation>
     </message>
-    <message>
-        <source>已尝试 %1/%2</source>
-        <translation>Tried %1/%2</translation>
-    </message>
-    <message>
-        <source>没有找到应答的PLC</source>
-        <translation>No PLC answered</translation>
-    </message>
 </context>
 <context>
     <name>SerialErrors</name>
@@ -2620,6 +2651,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>（没有期待的应答：第%1次发送后等了 %2 ms）</source>
         <translation>(not the expected answer: waited %2 ms after send %1)</translation>
+    </message>
+    <message>
+        <source>  （不是所请求的应答或已损坏，已丢弃）</source>
+        <translation>  (not the answer asked for, or damaged: discarded)</translation>
     </message>
 </context>
 <context>
@@ -3246,6 +3281,10 @@ Reason: %3</translation>
         <source>没有写入任何数值</source>
         <translation>Nothing was written</translation>
     </message>
+    <message>
+        <source>读回 %1，与写入的数值不符</source>
+        <translation>read back %1, not the value written</translation>
+    </message>
 </context>
 <context>
     <name>WriteValueDialog</name>
@@ -3304,6 +3343,10 @@ Write %3?</translation>
     <message>
         <source>已写入 %1，读回 %2</source>
         <translation>Wrote %1, read back %2</translation>
+    </message>
+    <message>
+        <source>已写入 %1，读回 %2，与写入的数值不符</source>
+        <translation>Wrote %1, read back %2: not the value written</translation>
     </message>
 </context>
 <context>

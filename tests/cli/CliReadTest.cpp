@@ -7,6 +7,7 @@
 #include "TestEntries.h"
 #include "Utf8.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -195,6 +196,55 @@ TEST(CliRead, WatchPrintsAnObjectPerRoundUntilCtrlC)
         EXPECT_EQ(QJsonDocument::fromJson(line).object().value("variables").toArray().at(0).toObject().value("value"),
                   QJsonValue(1234))
             << line.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliRead, APortThatHangsUpEndsWatchWithin2sNamingThePort)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({plcEntry("press", "", Reg4X, 100, DataInt16)}));
+    QProcess cli;
+    cli.start(cliProgram(), b.args({QStringLiteral("--json"), QStringLiteral("--watch"), QStringLiteral("0.2")}));
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains('\n') && cli.waitForReadyRead(10000))
+        out += cli.readAllStandardOutput();
+    b.sim.kill(); // the terminal hangs up, as a pulled USB adapter does
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError()).contains(b.sim.devicePath()));
+}
+
+// Ctrl+C works even when the command was started with SIGINT ignored, as a shell starts a background job.
+TEST(CliRead, CtrlCEndsEveryPlcCommandAlsoWhenStartedWithSigintIgnored)
+{
+    Bench b;
+    ASSERT_TRUE(b.start({plcEntry("press", "", Reg4X, 100, DataInt16)}));
+    const QList<QStringList> commands{
+        b.args({QStringLiteral("--watch"), QStringLiteral("0.2")}),
+        {QStringLiteral("scan"), QStringLiteral("--port"), b.sim.devicePath(), QStringLiteral("--all")},
+    };
+    for (const QStringList &args : commands) {
+        QProcess cli;
+        const auto previous = std::signal(SIGINT, SIG_IGN);
+        cli.start(cliProgram(), args);
+        const bool started = cli.waitForStarted(10000);
+        std::signal(SIGINT, previous);
+        ASSERT_TRUE(started);
+        cli.waitForReadyRead(5000); // its first words: the command runs
+        ::kill(pid_t(cli.processId()), SIGINT);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(cli.waitForFinished(10000)) << args.first().toStdString();
+        EXPECT_LT(clock.elapsed(), 2000) << args.first().toStdString();
+        EXPECT_EQ(cli.exitCode(), 130) << args.first().toStdString();
+    }
 }
 
 } // namespace

@@ -101,9 +101,10 @@ private:
     QProcess m_slave;
 };
 
+// The closing object: the last line (each find came on a line of its own before it).
 QJsonObject jsonOf(const CliRun &run)
 {
-    return QJsonDocument::fromJson(run.out).object();
+    return QJsonDocument::fromJson(run.out.trimmed().split('\n').last()).object();
 }
 
 // Every line found is 19200 baud, 8 data bits, 1 stop bit, station 7 (a pseudo-terminal cannot show the
@@ -132,11 +133,16 @@ TEST(CliScan, FindsTheSimulatedPlcOnlyAt19200AsStation7)
     SimProcess sim(strictSim(dir));
     QString error;
     ASSERT_TRUE(sim.start(&error)) << error.toStdString();
-    const CliRun run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(),
-                               QStringLiteral("--stations"), QStringLiteral("7,3"), QStringLiteral("--json")});
+    const CliRun run =
+        runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(), QStringLiteral("--stations"),
+                QStringLiteral("7,3"), QStringLiteral("--json"), QStringLiteral("--all")});
     expectFoundAt19200AsStation7(run);
     EXPECT_EQ(jsonOf(run).value(QStringLiteral("tries")).toInt(), 40); // 20 lines x 2 stations
     EXPECT_EQ(jsonOf(run).value(QStringLiteral("found")).toArray().size(), 3);
+    // Each find came on a line of its own as it was made, before the closing object.
+    const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << run;
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0].toUtf8()).object().value(QStringLiteral("station")).toInt(), 7);
 }
 
 TEST(CliScan, FindsThePymodbusSlaveAt19200AsStation7FromTheTable)
@@ -149,7 +155,9 @@ TEST(CliScan, FindsThePymodbusSlaveAt19200AsStation7FromTheTable)
     const CliRun run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), slave.port(), QStringLiteral("--file"),
                                project, QStringLiteral("--json")});
     expectFoundAt19200AsStation7(run);
-    EXPECT_EQ(jsonOf(run).value(QStringLiteral("tries")).toInt(), 20); // the table's one station
+    // The table's station 7 and 1 to 10 on 9600 8N1, then on 19200 8N1 where station 7 answers first: the
+    // scan ends with that line's likely stations.
+    EXPECT_EQ(jsonOf(run).value(QStringLiteral("tries")).toInt(), 20);
 }
 
 TEST(CliScan, AsksEachStationForARegisterTheTableNames)
@@ -163,10 +171,11 @@ TEST(CliScan, AsksEachStationForARegisterTheTableNames)
         runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(), QStringLiteral("--file"), project});
     ASSERT_EQ(run.exitCode, 0) << run;
     EXPECT_TRUE(run.outText().startsWith(QStringLiteral("19200,N,8,1\t7\n"))) << run;
-    // The table's first entry of station 7 is coil 5: function 1, address 5, one bit.
+    // The table's first entry of station 7 is coil 5: function 1, address 5, one bit. Station 7 is asked
+    // first on each line, and the scan ends with the line that answered (9600 8N1, then 19200 8N1).
     const QByteArray probe = QByteArray::fromHex("07 01 00 05 00 01 ED AD");
-    EXPECT_EQ(sim.log().count(probe), 20);
-    EXPECT_EQ(sim.log().size(), 20 * probe.size());
+    EXPECT_EQ(sim.log().count(probe), 2);
+    EXPECT_TRUE(sim.log().startsWith(probe));
 }
 
 TEST(CliScan, ThatFindsNothingEndsInBoundedTime)
@@ -222,20 +231,20 @@ TEST(CliWrite, EachEncodingLandsInThePymodbusSlavesRegisters)
     ASSERT_TRUE(slave.start(&error)) << error.toStdString();
     const CliRun run =
         runCli({QStringLiteral("write"), project, QStringLiteral("--port"), slave.port(), QStringLiteral("Pump=1"),
-                QStringLiteral("Temp=12.5 ℃"), QStringLiteral("FlowHi=123.456"), QStringLiteral("FlowLo=123.456")});
+                QStringLiteral("Temp=12.5 ℃"), QStringLiteral("FlowHi=123.46"), QStringLiteral("FlowLo=123.46")});
     ASSERT_EQ(run.exitCode, 0) << run;
     EXPECT_EQ(slave.coil(5), 1);
     EXPECT_EQ(slave.holding(10), 125);
-    EXPECT_EQ(slave.holding(20), 0x42F6); // 123.456 as a float is 42F6E979
-    EXPECT_EQ(slave.holding(21), 0xE979);
-    EXPECT_EQ(slave.holding(30), 0xE979);
+    EXPECT_EQ(slave.holding(20), 0x42F6); // 123.46 as a float is 42F6EB85 (2 decimals: 123.456 is refused)
+    EXPECT_EQ(slave.holding(21), 0xEB85);
+    EXPECT_EQ(slave.holding(30), 0xEB85);
     EXPECT_EQ(slave.holding(31), 0x42F6);
     const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run;
     EXPECT_EQ(lines[0], QStringLiteral("Pump\t写入 1\t07 05 00 05 FF 00 9C 5D\t读回 1"));
     EXPECT_EQ(lines[1], QStringLiteral("Temp\t写入 12.5 ℃\t07 06 00 0A 00 7D 69 8F\t读回 12.5 ℃"));
-    EXPECT_EQ(lines[2], QStringLiteral("FlowHi\t写入 123.456\t07 10 00 14 00 02 04 42 F6 E9 79 97 E0\t读回 123.46"));
-    EXPECT_EQ(lines[3], QStringLiteral("FlowLo\t写入 123.456\t07 10 00 1E 00 02 04 E9 79 42 F6 38 C4\t读回 123.46"));
+    EXPECT_EQ(lines[2], QStringLiteral("FlowHi\t写入 123.46\t07 10 00 14 00 02 04 42 F6 EB 85 96 C1\t读回 123.46"));
+    EXPECT_EQ(lines[3], QStringLiteral("FlowLo\t写入 123.46\t07 10 00 1E 00 02 04 EB 85 42 F6 F9 4C\t读回 123.46"));
 }
 
 TEST(CliWrite, WritesThroughTheSimulatorWithEveryFrameInTheLog)
@@ -307,6 +316,60 @@ TEST(CliWrite, EveryProblemIsNamedBeforeAnythingIsSent)
         EXPECT_TRUE(run.out.isEmpty()) << run;
     }
     EXPECT_TRUE(sim.log().isEmpty()) << sim.log().toHex(' ').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliScan, NoiseOnTheLinesIsToldWithTheLinesItCameOn)
+{
+    QTemporaryDir dir;
+    SimProcess sim(strictSim(dir) + QStringList{QStringLiteral("--fault"), QStringLiteral("noise")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    const CliRun run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), sim.devicePath(),
+                               QStringLiteral("--stations"), QStringLiteral("7"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run;
+    const QJsonObject o = jsonOf(run);
+    EXPECT_TRUE(o.value(QStringLiteral("found")).toArray().isEmpty()) << run;
+    // The simulator hears 19200 baud with 1 stop bit whatever the parity.
+    EXPECT_EQ(o.value(QStringLiteral("noisy_lines")).toArray(),
+              (QJsonArray{QStringLiteral("19200,N,8,1"), QStringLiteral("19200,E,8,1"), QStringLiteral("19200,O,8,1")}));
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("19200,N,8,1, 19200,E,8,1, 19200,O,8,1"))) << run;
+    EXPECT_FALSE(run.errText().contains(QStringLiteral("没有找到应答的PLC\n"))) << run;
+}
+
+struct ProofCase {
+    const char *fault;
+    const char *says;
+};
+
+TEST(CliWrite, AWriteThatIsNotProvenEndsWith1AndSaysWhatCameBack)
+{
+    const QList<ProofCase> cases{{"store-plus-one", "读回 -0.4 ℃，与写入的数值不符"},
+                                 {"wrong-ack", "写入失败：站7的确认与请求不符（收到 07 06 00 0A FF FA"}};
+    for (const ProofCase &c : cases) {
+        QTemporaryDir dir;
+        const QString project = writeProject(dir);
+        SimProcess sim(strictSim(dir) + QStringList{QStringLiteral("--fault"), QLatin1String(c.fault)});
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+        const CliRun run = runCli({QStringLiteral("write"), project, QStringLiteral("--port"), sim.devicePath(),
+                                   QStringLiteral("Temp=-0.5")});
+        EXPECT_EQ(run.exitCode, 1) << c.fault << run;
+        EXPECT_TRUE(run.outText().contains(QString::fromUtf8(c.says))) << c.fault << run;
+    }
+}
+
+TEST(CliWrite, MoreDecimalsThanTheVariableKeepsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString project = writeProject(dir);
+    const CliRun run = runCli({QStringLiteral("write"), project, QStringLiteral("--port"), QStringLiteral("/dev/null"),
+                               QStringLiteral("Temp=12.55"), QStringLiteral("FlowHi=1.234")});
+    EXPECT_EQ(run.exitCode, 2) << run;
+    EXPECT_EQ(run.errText().count(QStringLiteral("小数位数")), 2) << run;
 }
 
 } // namespace

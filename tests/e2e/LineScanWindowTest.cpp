@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
     }
 
-    // The table names station 7 only, so the scan asks it on each of the 20 lines.
+    // The table names station 7 only, so the scan asks it first on each line, then 1 to 10.
     static VariableTable stationSevenTable()
     {
         VariableTable table{};
@@ -72,9 +72,10 @@ TEST_F(ScanWindow, FindsTheLineAndTheStation)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_FALSE(window.running());
     const auto result = finished.first().first().value<ScanResult>();
+    // 9600 8N1 with station 7 and 1 to 10, then 19200 8N1 where 7 answers: the scan ends with that line.
     EXPECT_EQ(result.tries, 20);
     auto *list = window.findChild<QTreeWidget *>(QStringLiteral("ListScanFound"));
-    ASSERT_EQ(list->topLevelItemCount(), 3); // a pseudo-terminal does not show the parity: all three answer
+    ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(rowTexts(list, 0), (QStringList{"19200", "8", "NONE", "1", "7"}));
     window.findChild<QPushButton *>(QStringLiteral("ButtonScanApply"))->click();
     ASSERT_EQ(applied.size(), 1);

@@ -17,17 +17,43 @@ TVariableRecord entryAt(unsigned station, unsigned registerType, quint16 address
     return r;
 }
 
-TEST(ScanLines, EveryBaudWithThreeParitiesThenTwoStopBits)
+TEST(ScanLines, TheUsualFourFirstThenEveryBaudWithThreeParitiesThenTwoStopBits)
 {
     const QList<ScanLine> lines = scanLines();
     ASSERT_EQ(lines.size(), 20);
-    const QList<qint32> bauds{9600, 19200, 38400, 57600, 115200};
-    for (int b = 0; b < 5; ++b) {
-        EXPECT_EQ(lines[3 * b], (ScanLine{bauds[b], QSerialPort::NoParity, QSerialPort::OneStop}));
-        EXPECT_EQ(lines[3 * b + 1], (ScanLine{bauds[b], QSerialPort::EvenParity, QSerialPort::OneStop}));
-        EXPECT_EQ(lines[3 * b + 2], (ScanLine{bauds[b], QSerialPort::OddParity, QSerialPort::OneStop}));
-        EXPECT_EQ(lines[15 + b], (ScanLine{bauds[b], QSerialPort::NoParity, QSerialPort::TwoStop}));
-    }
+    const QList<ScanLine> usual{{9600, QSerialPort::NoParity, QSerialPort::OneStop},
+                                {19200, QSerialPort::NoParity, QSerialPort::OneStop},
+                                {9600, QSerialPort::EvenParity, QSerialPort::OneStop},
+                                {19200, QSerialPort::EvenParity, QSerialPort::OneStop}};
+    EXPECT_EQ(lines.mid(0, 4), usual);
+    QList<ScanLine> rest;
+    for (qint32 baud : {9600, 19200, 38400, 57600, 115200})
+        for (QSerialPort::Parity parity : {QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity})
+            if (!usual.contains(ScanLine{baud, parity, QSerialPort::OneStop}))
+                rest << ScanLine{baud, parity, QSerialPort::OneStop};
+    for (qint32 baud : {9600, 19200, 38400, 57600, 115200})
+        rest << ScanLine{baud, QSerialPort::NoParity, QSerialPort::TwoStop};
+    EXPECT_EQ(lines.mid(4), rest);
+}
+
+TEST(ScanOrder, TheLikelyStationsOnEveryLineBeforeTheRestOnAny)
+{
+    VariableTable table{};
+    table.Entries[table.Count++] = entryAt(30, Reg4X, 9, DataInt16);
+    table.Entries[table.Count++] = entryAt(3, Reg4X, 9, DataInt16);
+    int likely = 0;
+    const QList<unsigned> stations = stationsLikelyFirst(table, &likely);
+    ASSERT_EQ(stations.size(), 247);
+    EXPECT_EQ(likely, 11); // 3 and 30 from the table, then 1 to 10 without 3
+    EXPECT_EQ(stations.mid(0, 4), (QList<unsigned>{3, 30, 1, 2}));
+    EXPECT_EQ(stations[11], 11u);
+
+    ScanJob job = likelyFirstScan(QStringLiteral("P"), table);
+    const QList<ScanTry> order = scanOrder(job);
+    ASSERT_EQ(order.size(), 20 * 247);
+    EXPECT_EQ(order[0], (ScanTry{0, 0, 0}));
+    EXPECT_EQ(order[11], (ScanTry{1, 0, 0}));       // the second line's first likely station
+    EXPECT_EQ(order[20 * 11], (ScanTry{0, 11, 1})); // then station 11 on the first line
 }
 
 struct WaitCase {

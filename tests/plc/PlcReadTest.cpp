@@ -1,4 +1,4 @@
-// Reading the PLC over a real pseudo-terminal with Qt's RTU client, against the project's simulator and
+// Reading the PLC over a real pseudo-terminal with our RTU master, against the project's simulator and
 // against pymodbus: every data type and word order, decimals, bits, a merged request hitting an unmapped
 // register, a silent station, a CRC error; stopping after the request in flight; a port that cannot open.
 #include "ModbusSlaves.h"
@@ -234,7 +234,7 @@ TEST(PlcRead, StopEndsTheRoundAfterTheRequestInFlight)
     EXPECT_EQ(round.readings[0].value, 0);
     for (int i = 1; i < 10; ++i)
         EXPECT_EQ(round.readings[i].error, QString::fromUtf8("未读取（已停止）")) << i;
-    // Qt's master keeps the silence it owes after each answer.
+    // The master keeps the silence it owes after each answer.
     QObject::disconnect(stopper);
     job.stop = StopToken(); // a new round, a stop of its own
     reader.read(job);

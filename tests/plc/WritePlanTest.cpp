@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"negative int16", {Reg4X, DataInt16, 0}, "-2", "01 06 00 64 FF FE 08 65"},
         EncodeCase{
             "the unit after the value", {Reg4X, DataUInt16, 2, false, 1, "℃"}, "3.07 ℃", "01 06 00 64 01 33 89 90"},
-        EncodeCase{"float high word first", {Reg4X, DataFloat, 2}, "123.456", "01 10 00 64 00 02 04 42 F6 E9 79 8E 4C"},
+        EncodeCase{"float high word first", {Reg4X, DataFloat, 3}, "123.456", "01 10 00 64 00 02 04 42 F6 E9 79 8E 4C"},
         EncodeCase{
-            "float low word first", {Reg4X, DataFloat, 2, true}, "123.456", "01 10 00 64 00 02 04 E9 79 42 F6 A1 17"},
+            "float low word first", {Reg4X, DataFloat, 3, true}, "123.456", "01 10 00 64 00 02 04 E9 79 42 F6 A1 17"},
         EncodeCase{
             "uint32 high word first", {Reg4X, DataUInt32, 0}, "65537", "01 10 00 64 00 02 04 00 01 00 01 64 74"}),
     [](const testing::TestParamInfo<EncodeCase> &info) {
@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"uint16 negative", {Reg4X, DataUInt16}, "-1", "0 到 65535"},
                     RefusalCase{"more decimals than the variable", {Reg4X, DataInt16, 1}, "12.55", "-3276.8 到 3276.7"},
                     RefusalCase{"int32 out of range", {Reg4X, DataInt32}, "2147483648", "2147483647"},
+                    RefusalCase{"a half for a whole number", {Reg4X, DataInt32}, "1000000.5", "小数位数"},
+                    RefusalCase{"float with more decimals", {Reg4X, DataFloat, 2}, "123.456", "小数位数"},
+                    RefusalCase{"float that cannot keep it", {Reg4X, DataFloat, 0}, "16777217", "浮点数"},
                     RefusalCase{"a bit other than 0 or 1", {Reg0X, DataBit}, "2", "0 或 1"},
                     RefusalCase{"no number", {Reg4X, DataInt16}, "abc", "不是数值"},
                     RefusalCase{"float beyond its range", {Reg4X, DataFloat}, "1e39", "3.402823e+38"},
