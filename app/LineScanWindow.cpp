@@ -44,7 +44,7 @@ LineScanWindow::LineScanWindow(const QString &port, const VariableTable &table, 
 
 LineScanWindow::~LineScanWindow()
 {
-    m_scan->stop();
+    m_scanStop.requestStop();
     m_thread->quit();
     m_thread->wait();
 }
@@ -84,7 +84,7 @@ void LineScanWindow::build()
 
     connect(m_startButton, &QPushButton::clicked, this, [this] {
         if (m_running)
-            m_scan->stop();
+            m_scanStop.requestStop();
         else
             start();
     });
@@ -100,6 +100,7 @@ void LineScanWindow::start()
         return;
     ScanJob job = likelyFirstScan(m_portEdit->text().trimmed(), *m_table);
     job.allLines = m_allStations->isChecked();
+    m_scanStop = job.stop;
     m_hits.clear();
     m_found->clear();
     m_progress->setMaximum(int(scanOrder(job).size()));
@@ -159,7 +160,7 @@ void LineScanWindow::showState()
 
 void LineScanWindow::closeEvent(QCloseEvent *event)
 {
-    m_scan->stop(); // the scan ends after the try in flight; the thread is waited for on destruction
+    m_scanStop.requestStop(); // the scan ends after the try in flight; the thread is waited for on destruction
     QDialog::closeEvent(event);
 }
 

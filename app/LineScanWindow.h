@@ -55,6 +55,7 @@ private:
     QList<ScanFound> m_hits;
     QThread *m_thread = nullptr;
     LineScan *m_scan = nullptr;
+    StopToken m_scanStop; // the stop of the scan in flight
     bool m_running = false;
 };
 

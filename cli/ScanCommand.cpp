@@ -200,7 +200,7 @@ int runScan(const QStringList &args)
     QTimer watchSignal;
     QObject::connect(&watchSignal, &QTimer::timeout, &scan, [&] {
         if (CtrlC::pressed())
-            scan.stop();
+            job.stop.requestStop();
     });
     watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &scan, [&] { scan.run(job); });

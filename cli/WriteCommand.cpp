@@ -190,7 +190,7 @@ int runWrite(const QStringList &args)
     QTimer watchSignal;
     QObject::connect(&watchSignal, &QTimer::timeout, &writer, [&] {
         if (CtrlC::pressed())
-            writer.stop();
+            job.stop.requestStop();
     });
     watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &writer, [&] { writer.write(job); });

@@ -196,7 +196,6 @@ void LineScan::run(const ScanJob &job)
     m_noisy.clear();
     m_answered.clear();
     m_running = true;
-    m_stopRequested.store(false);
     m_clock.start();
     next();
 }
@@ -229,7 +228,7 @@ qint64 LineScan::msLeft() const
 
 void LineScan::next()
 {
-    if (m_stopRequested.load()) {
+    if (m_job.stop.stopRequested()) {
         m_result.stopped = true;
         end();
         return;

@@ -7,8 +7,9 @@
 // on any line, so the usual PLC is found within seconds. The scan ends with the line on which the first
 // answer came (the stations of that round), unless every line is asked for.
 // A QObject that may live on a worker thread: run() starts the scan, progress(), found() and finished()
-// follow; stop() may be called from any thread and ends the scan after the try in flight.
+// follow; the job's StopToken, asked from any thread, ends the scan after the try in flight.
 #include "ModbusLink.h"
+#include "StopToken.h"
 #include "Model.h"
 
 #include <QElapsedTimer>
@@ -91,6 +92,7 @@ struct ScanJob {
     int likelyProbes = -1;
     double answerMs = DefaultScanAnswerMs;
     bool allLines = false; // go on after the line on which the first answer came
+    StopToken stop;        // the caller's stop: the scan ends after the try in flight
 };
 
 // One try of a scan: which line, which probe.
@@ -123,7 +125,6 @@ public:
     // Frames go to log (set before run(); the log must outlive the scan).
     void setTrafficLog(TrafficLog *log);
     // Ends the scan after the try in flight. Any thread.
-    void stop() { m_stopRequested.store(true); }
 
 public slots:
     void run(const ScanJob &job);
@@ -156,7 +157,6 @@ private:
     QList<int> m_noisy;    // lines where bytes came that were no answer
     QList<int> m_answered; // lines with a find
     bool m_running = false;
-    std::atomic<bool> m_stopRequested{false};
 };
 
 Q_DECLARE_METATYPE(ScanJob)

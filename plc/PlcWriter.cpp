@@ -29,7 +29,6 @@ void PlcWriter::write(const WriteJob &job)
     m_job = job;
     m_index = 0;
     m_readingBack = false;
-    m_stopRequested.store(false);
     QString error;
     if (!m_link->open(job.line, job.timeoutMs, &error)) {
         emit finished(error);
@@ -41,7 +40,7 @@ void PlcWriter::write(const WriteJob &job)
 
 void PlcWriter::next()
 {
-    if (m_index >= m_job.plans.size() || m_stopRequested.load()) {
+    if (m_index >= m_job.plans.size() || m_job.stop.stopRequested()) {
         end({});
         return;
     }

@@ -5,6 +5,7 @@
 // refused or unanswered write is not read back. A QObject that may live on a worker thread: write() starts, each
 // outcome comes through written(), the end through finished().
 #include "ModbusLink.h"
+#include "StopToken.h"
 #include "PlcValue.h"
 #include "WritePlan.h"
 
@@ -26,6 +27,7 @@ struct WriteJob {
     QList<WritePlan> plans;
     SerialLine line;
     int timeoutMs = 1000;
+    StopToken stop; // the caller's stop: the writes end after the one in flight
 };
 
 class PlcWriter : public QObject {
@@ -37,7 +39,6 @@ public:
     // Frames go to log (set before write(); the log must outlive the writer).
     void setTrafficLog(TrafficLog *log);
     // Sends nothing more after the request in flight; finished() follows. Any thread.
-    void stop() { m_stopRequested.store(true); }
 
 public slots:
     void write(const WriteJob &job);
@@ -58,7 +59,6 @@ private:
     qsizetype m_index = 0;
     bool m_readingBack = false;
     bool m_running = false;
-    std::atomic<bool> m_stopRequested{false};
 };
 
 Q_DECLARE_METATYPE(WriteJob)
