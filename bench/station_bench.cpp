@@ -53,7 +53,7 @@ std::unique_ptr<SimProcess> plug(const QStringList &args)
     return sim;
 }
 
-// 40 single downloads over the slots, each lane one after the other with the same pauses.
+// 40 single downloads over the slotDir, each lane one after the other with the same pauses.
 qint64 singleDownloads(const QString &project, std::vector<Lane> &lanes, const QList<int> &pauses, int perLane)
 {
     QElapsedTimer clock;
@@ -91,14 +91,14 @@ struct StationRun {
     int failed = 0;
 };
 
-StationRun station(const QString &project, const QString &sheet, const QString &slots, const QString &db,
+StationRun station(const QString &project, const QString &sheet, const QString &slotDir, const QString &db,
                    std::vector<Lane> &lanes, const QList<int> &pauses, int perLane)
 {
     StationRun run;
     QProcess process;
     process.start(cli(),
                   {QStringLiteral("station"), project, QStringLiteral("--devices"), sheet, QStringLiteral("--slot"),
-                   slots + QStringLiteral("/slot-*"), QStringLiteral("--record-db"), db, QStringLiteral("--json")});
+                   slotDir + QStringLiteral("/slot-*"), QStringLiteral("--record-db"), db, QStringLiteral("--json")});
     process.waitForStarted();
     QElapsedTimer clock;
     clock.start();
@@ -128,7 +128,7 @@ StationRun station(const QString &project, const QString &sheet, const QString &
         for (size_t i = 0; i < lanes.size(); ++i) {
             Lane &lane = lanes[i];
             if (!lane.unit && lane.done < perLane && clock.elapsed() >= lane.nextAt)
-                lane.unit = plug({QStringLiteral("--link"), slots + QStringLiteral("/slot-%1").arg(i),
+                lane.unit = plug({QStringLiteral("--link"), slotDir + QStringLiteral("/slot-%1").arg(i),
                                   QStringLiteral("--imei"), QStringLiteral("86%1").arg(i * 1000 + lane.done)});
         }
     }
@@ -162,19 +162,19 @@ int main(int argc, char **argv)
     file.open(QIODevice::WriteOnly);
     file.write(sheet);
     file.close();
-    const QString slots = dir.filePath(QStringLiteral("slots"));
-    QDir().mkpath(slots);
+    const QString slotDir = dir.filePath(QStringLiteral("slotDir"));
+    QDir().mkpath(slotDir);
 
     QRandomGenerator random(20260326);
     QList<int> pauses;
     for (int i = 0; i < slotCount * perLane; ++i)
         pauses << int(random.bounded(500));
 
-    std::vector<Lane> lanes(size_t(slotCount));
+    std::vector<Lane> lanes(static_cast<size_t>(slotCount));
     const qint64 single = singleDownloads(project, lanes, pauses, perLane);
-    std::vector<Lane> stationLanes(size_t(slotCount));
+    std::vector<Lane> stationLanes(static_cast<size_t>(slotCount));
     const StationRun run =
-        station(project, sheetPath, slots, QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("r.sqlite")),
+        station(project, sheetPath, slotDir, QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("r.sqlite")),
                 stationLanes, pauses, perLane);
 
     int wrong = 0;

@@ -587,10 +587,6 @@
         <translation>Row %1: the column &quot;%2&quot; appears more than once (columns %3 and %4)</translation>
     </message>
     <message>
-        <source>第 %1 行：未知的列“%2”（可用：port, %3）</source>
-        <translation>Row %1: unknown column &quot;%2&quot; (known: port, %3)</translation>
-    </message>
-    <message>
         <source>第 %1 行：没有“port”列</source>
         <translation>Row %1: there is no &quot;port&quot; column</translation>
     </message>
@@ -625,6 +621,14 @@
     <message>
         <source>第 %1 行：第 %2 列有值，但这一列没有标题</source>
         <translation>Row %1: column %2 has a value but no caption</translation>
+    </message>
+    <message>
+        <source>第 %1 行：未知的列“%2”（可用：%3）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>第 %1 行：“%2”的值“%3”已在第 %4 行，同一个标识不能给两台设备</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -830,6 +834,13 @@
     <message>
         <source>文件名“%1”含有本系统无法识别的字符（可能来自使用其他编码的系统），请先给文件改名再试。</source>
         <translation>The file name &quot;%1&quot; contains characters this system cannot recognise (perhaps from a system with another encoding). Please rename the file and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>IdentityClaims</name>
+    <message>
+        <source>标识分配表 %1 无法使用：%2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2138,6 +2149,21 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>运行 &quot;cloudcfg --help&quot; 查看用法。</source>
         <translation>Run &quot;cloudcfg --help&quot; for the usage.</translation>
+    </message>
+</context>
+<context>
+    <name>StationCommand</name>
+    <message>
+        <source>第 %1 行 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>合格 %1，不合格 %2，每小时 %3 台，剩余 %4 行</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已按 Ctrl+C 停止</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -39,13 +39,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // A station's folder: the project (MQTT, three holding registers, client ID client-1, password secret), the
-// slots' folder, the record database.
+// slotDir' folder, the record database.
 struct Bench {
     QTemporaryDir dir;
     TProjectSettings settings;
     VariableTable table;
     QString project;
-    QString slots;
+    QString slotDir;
     QString db;
 
     Bench()
@@ -53,8 +53,8 @@ struct Bench {
         fixture::mqttProject(settings, table, 3);
         project = dir.filePath(QStringLiteral("line.cloudv2"));
         EXPECT_TRUE(projectfile::writeFile(project, settings, table).ok());
-        slots = dir.filePath(QStringLiteral("slots"));
-        QDir().mkpath(slots);
+        slotDir = dir.filePath(QStringLiteral("slotDir"));
+        QDir().mkpath(slotDir);
         db = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("records.sqlite"));
     }
 
@@ -91,18 +91,18 @@ struct Bench {
                            QStringLiteral("--devices"),
                            sheetPath,
                            QStringLiteral("--slot"),
-                           slots + QStringLiteral("/unit-*"),
+                           slotDir + QStringLiteral("/unit-*"),
                            QStringLiteral("--record-db"),
                            db,
                            QStringLiteral("--json")} +
                more;
     }
 
-    // A simulated unit plugged into the slots' folder as unit-<name>.
+    // A simulated unit plugged into the slotDir' folder as unit-<name>.
     std::unique_ptr<SimProcess> plug(const QString &name, const QString &imeiDigits, const QStringList &more = {})
     {
         auto sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--config-mode"), QStringLiteral("--link"),
-                                                            slots + QStringLiteral("/unit-") + name,
+                                                            slotDir + QStringLiteral("/unit-") + name,
                                                             QStringLiteral("--imei"), imeiDigits} +
                                                 more);
         QString error;
