@@ -80,6 +80,8 @@ qint64 singleDownloads(const QString &project, std::vector<Lane> &lanes, const Q
                     cli(), {QStringLiteral("download"), project, QStringLiteral("--port"), lane.unit->devicePath()});
             }
         }
+        // QProcess learns that a download ended through the event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
     }
     return clock.elapsed();

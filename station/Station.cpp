@@ -280,13 +280,21 @@ void Station::startUnit(const std::shared_ptr<Slot> &slot)
     slot->busy = true;
     if (slot->thread)
         slot->thread->wait(); // the last unit's thread, already at its end
+    // The thread holds the slot only while it runs: the slot owns the thread, so a lasting hold would be a cycle.
+    const std::weak_ptr<Slot> weak = slot;
     if (m_options.presence)
-        slot->thread.reset(QThread::create([this, slot] { presenceLoop(slot); }));
+        slot->thread.reset(QThread::create([this, weak] {
+            if (const std::shared_ptr<Slot> held = weak.lock())
+                presenceLoop(held);
+        }));
     else
-        slot->thread.reset(QThread::create([this, slot] {
-            runUnit(slot, nullptr);
+        slot->thread.reset(QThread::create([this, weak] {
+            const std::shared_ptr<Slot> held = weak.lock();
+            if (!held)
+                return;
+            runUnit(held, nullptr);
             QMutexLocker done(&m_mutex);
-            slot->busy = false;
+            held->busy = false;
         }));
     slot->thread->start();
 }
@@ -326,6 +334,12 @@ void Station::presenceLoop(const std::shared_ptr<Slot> &slot)
                 runUnit(slot, &device);
         }
         nap(m_options.presenceIntervalMs, m_stop);
+    }
+    if (there && slot->removed) { // the adapter itself went, and the unit with it
+        StationEvent removed;
+        removed.kind = StationEventKind::Removed;
+        removed.slot = slot->port;
+        emitEvent(removed);
     }
     QMutexLocker lock(&m_mutex);
     slot->busy = false;

@@ -248,6 +248,29 @@ TEST(StationCli, AStationEndedMidRunGivesNoRowTwiceAndRecordsTheHalfDoneUnitAsFa
     EXPECT_EQ(failedUnit1, 1);
 }
 
+TEST(StationCli, WithPresencePollingAUnitOnAFixedPortIsThereWhileItAnswersTheIdentityQuestion)
+{
+    Bench bench;
+    const QString sheet = bench.sheet(2);
+    SimProcess fixed({QStringLiteral("--config-mode"), QStringLiteral("--imei"), Bench::imei(4)});
+    ASSERT_TRUE(fixed.start());
+    StationProcess station;
+    ASSERT_TRUE(station.start(QStringList{bench.project, QStringLiteral("--devices"), sheet, QStringLiteral("--slot"),
+                                          fixed.devicePath(), QStringLiteral("--record-db"), bench.db,
+                                          QStringLiteral("--json"), QStringLiteral("--presence")}));
+    ASSERT_TRUE(station.waitFor([&] { return station.count(u("passed")) == 1; })) << station.err().toStdString();
+    EXPECT_EQ(station.count(u("plugged")), 1);
+    // The unit answered the poll, then got its download; it stays PASS while it keeps answering.
+    const QByteArray log = fixed.log();
+    EXPECT_TRUE(log.startsWith(IdentityQuery + bench.expected(1))) << log.toStdString();
+    EXPECT_EQ(log.mid(IdentityQuery.size() + bench.expected(1).size()).replace(IdentityQuery, ""), QByteArray());
+    fixed.stop(); // the adapter goes with it
+    ASSERT_TRUE(station.waitFor([&] { return station.count(u("removed")) == 1; }));
+    EXPECT_EQ(station.count(u("started")), 1);
+    station.interrupt();
+    EXPECT_EQ(station.finish(), 130);
+}
+
 TEST(StationCli, ASheetColumnNamedImeiGivesEachUnitTheRowOfItsOwnImei)
 {
     Bench bench;

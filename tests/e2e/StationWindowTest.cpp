@@ -1,0 +1,101 @@
+// The station window against simulated units plugged into a watched folder: a tile per unit with its
+// identity, PASS in large type for one that passed, FAIL with the failure in words for one taken away
+// mid-download, "重新运行" only for the failed one, the counters and the record of the station.
+#include "StationWindow.h"
+
+#include "DownloadFixtures.h"
+#include "ModalUi.h"
+#include "OpenedSettings.h"
+#include "SettingsFields.h"
+#include "SimProcess.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QFrame *tileOf(const StationWindow &window, const QString &port)
+{
+    for (QFrame *tile : window.findChildren<QFrame *>(u("StationTile")))
+        if (tile->property("port").toString() == port)
+            return tile;
+    return nullptr;
+}
+
+QString text(QFrame *tile, const char *label)
+{
+    return tile ? tile->findChild<QLabel *>(u(label))->text() : QString();
+}
+
+} // namespace
+
+TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
+{
+    ModalUi::clearShown();
+    QTemporaryDir dir;
+    const QString slots = dir.filePath(u("slots"));
+    QDir().mkpath(slots);
+    QFile sheet(dir.filePath(u("units.csv")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("MqttBlock.ClientID,MqttBlock.Psw\r\nunit-1,pw-1\r\nunit-2,pw-2\r\nunit-3,pw-3\r\n");
+    sheet.close();
+    TProjectSettings settings;
+    VariableTable table;
+    fixture::mqttProject(settings, table, 3);
+
+    StationWindow window(openedSettings(settings, initialSettings()), table, QString());
+    window.findChild<QLineEdit *>(u("EditStationSheet"))->setText(sheet.fileName());
+    window.findChild<QPlainTextEdit *>(u("EditStationSlots"))->setPlainText(slots + u("/unit-*"));
+    window.findChild<QLineEdit *>(u("EditStationRecordDb"))->setText(u("sqlite:") + dir.filePath(u("r.sqlite")));
+    window.show();
+
+    SimProcess good({u("--config-mode"), u("--link"), slots + u("/unit-a"), u("--imei"), u("1")});
+    SimProcess lost({u("--config-mode"), u("--link"), slots + u("/unit-b"), u("--imei"), u("2"),
+                     u("--unplug-after-lines"), u("3")});
+    ASSERT_TRUE(good.start() && lost.start());
+    window.findChild<QPushButton *>(u("ButtonStationStart"))->click();
+    ASSERT_TRUE(window.running()) << ModalUi::shown().size() << " message(s) shown";
+
+    const QString a = slots + u("/unit-a");
+    const QString b = slots + u("/unit-b");
+    ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, a), "LabelTileVerdict") == u("PASS"); }, 30000));
+    EXPECT_EQ(text(tileOf(window, a), "LabelTileName"), u("unit-a"));
+    EXPECT_TRUE(text(tileOf(window, a), "LabelTileIdentity").contains(u("unit-")));
+    EXPECT_FALSE(tileOf(window, a)->findChild<QPushButton *>(u("ButtonTileRerun"))->isEnabled());
+    const QFont verdict = tileOf(window, a)->findChild<QLabel *>(u("LabelTileVerdict"))->font();
+    EXPECT_GT(verdict.pointSizeF(), window.font().pointSizeF() * 2);
+
+    // The unit taken away mid-download shows FAIL and why, until its tile goes with it.
+    ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, b), "LabelTileVerdict") == u("FAIL"); }, 30000));
+    EXPECT_EQ(text(tileOf(window, b), "LabelTileFailure"), u("设备已拔出"));
+    ASSERT_TRUE(waitUntil([&] { return tileOf(window, b) == nullptr; }, 10000));
+
+    window.refresh();
+    const QString counters = window.findChild<QLabel *>(u("LabelStationCounters"))->text();
+    EXPECT_TRUE(counters.contains(u("合格 1")) && counters.contains(u("不合格 1")) && counters.contains(u("剩余 1 行")))
+        << counters.toStdString();
+    EXPECT_EQ(window.findChild<QTableWidget *>(u("TableStationRecords"))->rowCount(), 2);
+
+    window.findChild<QPushButton *>(u("ButtonStationStop"))->click();
+    // Once the station has stopped it can be started again.
+    EXPECT_TRUE(
+        waitUntil([&] { return window.findChild<QPushButton *>(u("ButtonStationStart"))->isEnabled(); }, 20000));
+    EXPECT_FALSE(window.running());
+}
