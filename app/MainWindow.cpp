@@ -17,10 +17,10 @@
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
 #include "RecordsWindow.h"
-#include "StationWindow.h"
 #include "SerialPortDevice.h"
 #include "SettingsControls.h"
 #include "SettingsPage.h"
+#include "StationWindow.h"
 #include "VariablePage.h"
 #include "VariableWorkbookFile.h"
 
@@ -312,8 +312,8 @@ void MainWindow::openBatchDownload()
 void MainWindow::onOpenStation()
 {
     // The station provisions the project as the controls show it now, like the batch window.
-    auto *station = new StationWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), m_document.path(),
-                                      this);
+    auto *station =
+        new StationWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), m_document.path(), this);
     station->setAttribute(Qt::WA_DeleteOnClose);
     station->show();
 }
