@@ -1,6 +1,6 @@
 // The station window against simulated units plugged into a watched folder: a tile per unit with its
-// identity, PASS in large type for one that passed, FAIL with the failure in words for one taken away
-// mid-download, "重新运行" only for the failed one, the counters and the record of the station.
+// identity, PASS in large type for one that passed, FAIL with the failure in words for one that refused a
+// command, "重新运行" only for the failed one, the counters and the record of the station.
 #include "StationWindow.h"
 
 #include "DownloadFixtures.h"
@@ -50,8 +50,8 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
 {
     ModalUi::clearShown();
     QTemporaryDir dir;
-    const QString slots = dir.filePath(u("slots"));
-    QDir().mkpath(slots);
+    const QString slotDir = dir.filePath(u("slotDir"));
+    QDir().mkpath(slotDir);
     QFile sheet(dir.filePath(u("units.csv")));
     ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
     sheet.write("MqttBlock.ClientID,MqttBlock.Psw\r\nunit-1,pw-1\r\nunit-2,pw-2\r\nunit-3,pw-3\r\n");
@@ -62,19 +62,19 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
 
     StationWindow window(openedSettings(settings, initialSettings()), table, QString());
     window.findChild<QLineEdit *>(u("EditStationSheet"))->setText(sheet.fileName());
-    window.findChild<QPlainTextEdit *>(u("EditStationSlots"))->setPlainText(slots + u("/unit-*"));
+    window.findChild<QPlainTextEdit *>(u("EditStationSlots"))->setPlainText(slotDir + u("/unit-*"));
     window.findChild<QLineEdit *>(u("EditStationRecordDb"))->setText(u("sqlite:") + dir.filePath(u("r.sqlite")));
     window.show();
 
-    SimProcess good({u("--config-mode"), u("--link"), slots + u("/unit-a"), u("--imei"), u("1")});
-    SimProcess lost({u("--config-mode"), u("--link"), slots + u("/unit-b"), u("--imei"), u("2"),
-                     u("--unplug-after-lines"), u("3")});
-    ASSERT_TRUE(good.start() && lost.start());
+    SimProcess good({u("--config-mode"), u("--link"), slotDir + u("/unit-a"), u("--imei"), u("1")});
+    SimProcess refusing(
+        {u("--config-mode"), u("--link"), slotDir + u("/unit-b"), u("--imei"), u("2"), u("--error-on"), u(",V2,")});
+    ASSERT_TRUE(good.start() && refusing.start());
     window.findChild<QPushButton *>(u("ButtonStationStart"))->click();
     ASSERT_TRUE(window.running()) << ModalUi::shown().size() << " message(s) shown";
 
-    const QString a = slots + u("/unit-a");
-    const QString b = slots + u("/unit-b");
+    const QString a = slotDir + u("/unit-a");
+    const QString b = slotDir + u("/unit-b");
     ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, a), "LabelTileVerdict") == u("PASS"); }, 30000));
     EXPECT_EQ(text(tileOf(window, a), "LabelTileName"), u("unit-a"));
     EXPECT_TRUE(text(tileOf(window, a), "LabelTileIdentity").contains(u("unit-")));
@@ -82,10 +82,14 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
     const QFont verdict = tileOf(window, a)->findChild<QLabel *>(u("LabelTileVerdict"))->font();
     EXPECT_GT(verdict.pointSizeF(), window.font().pointSizeF() * 2);
 
-    // The unit taken away mid-download shows FAIL and why, until its tile goes with it.
+    // The unit that refused a command shows FAIL and why, with "重新运行", until it is taken away.
     ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, b), "LabelTileVerdict") == u("FAIL"); }, 30000));
-    EXPECT_EQ(text(tileOf(window, b), "LabelTileFailure"), u("设备已拔出"));
+    EXPECT_TRUE(text(tileOf(window, b), "LabelTileFailure").startsWith(u("下载失败！")))
+        << text(tileOf(window, b), "LabelTileFailure").toStdString();
+    EXPECT_TRUE(tileOf(window, b)->findChild<QPushButton *>(u("ButtonTileRerun"))->isEnabled());
+    refusing.stop();
     ASSERT_TRUE(waitUntil([&] { return tileOf(window, b) == nullptr; }, 10000));
+    EXPECT_NE(tileOf(window, a), nullptr); // the unit still there keeps its tile
 
     window.refresh();
     const QString counters = window.findChild<QLabel *>(u("LabelStationCounters"))->text();
