@@ -21,6 +21,7 @@
 #include "SerialPortDevice.h"
 #include "SettingsControls.h"
 #include "SettingsPage.h"
+#include "StationWindow.h"
 #include "VariablePage.h"
 #include "VariableWorkbookFile.h"
 
@@ -159,6 +160,7 @@ void MainWindow::buildMenu()
         {file, "NImportVariables", QT_TR_NOOP("导入变量表…"), &MainWindow::onImportVariables},
         {file, "NExportVariables", QT_TR_NOOP("导出变量表…"), &MainWindow::onExportVariables},
         {file, "NRecords", QT_TR_NOOP("下载记录"), &MainWindow::onShowRecords},
+        {file, "NStation", QT_TR_NOOP("生产工位…"), &MainWindow::onOpenStation},
         {file, "NReport", QT_TR_NOOP("生成调试报告…"), &MainWindow::onMakeReport},
         {file, "NExit", QT_TR_NOOP("退出"), nullptr},
         {nullptr, "N2", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
@@ -310,6 +312,15 @@ void MainWindow::openBatchDownload()
     batch->setGatewayPortRelease([this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
     batch->show();
+}
+
+void MainWindow::onOpenStation()
+{
+    // The station provisions the project as the controls show it now, like the batch window.
+    auto *station =
+        new StationWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), m_document.path(), this);
+    station->setAttribute(Qt::WA_DeleteOnClose);
+    station->show();
 }
 
 void MainWindow::openLineScan()

@@ -77,6 +77,7 @@ private:
     void onImportVariables();
     void onExportVariables();
     void onShowRecords();
+    void onOpenStation();
     void onMakeReport();
     QString sheetFolder() const;
     void onAbout();

@@ -109,6 +109,7 @@ int runSignal(const QStringList &args);
 int runLint(const QStringList &args);
 int runMap(const QStringList &args);
 int runTemplate(const QStringList &args);
+int runStation(const QStringList &args);
 
 // Before a download: prints the problems of the variable table on standard error. Returns GoOn, or Unusable
 // when strict and the table has errors (then nothing may be sent).

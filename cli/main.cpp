@@ -57,6 +57,8 @@ const char *const ToolHelp =
     "  records [--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]\n"
     "                                         the provisioning record: every download, newest first\n"
     "  report FILE OUT.pdf                    the commissioning report of FILE as a PDF\n"
+    "  station FILE --devices SHEET --slot PATH_OR_GLOB...\n"
+    "                                         a production station: every unit plugged in gets its own row\n"
     "\n"
     "The commands that talk to a gateway take --log FILE (the traffic log, one record a line) and -v\n"
     "(the same records on standard error as they happen); download stops after the command in flight on\n"
@@ -104,6 +106,7 @@ const Command Commands[] = {
     {"peek", cli::runPeek},
     {"records", cli::runRecords},
     {"report", cli::runReport},
+    {"station", cli::runStation},
 };
 
 // The report lays its text out with fonts, which takes a QGuiApplication: it comes from the report's own
@@ -116,7 +119,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
             ++i;
             continue;
         }
-        report = std::strcmp(argv[i], "report") == 0;
+        // the station draws its labels with the same fonts
+        report = std::strcmp(argv[i], "report") == 0 || std::strcmp(argv[i], "station") == 0;
         break;
     }
     if (report) {

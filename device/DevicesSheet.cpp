@@ -17,10 +17,28 @@ struct Tr {
 
 struct Header {
     int portColumn = -1;
-    QList<QPair<int, QString>> keys; // column, key
+    QList<QPair<int, QString>> keys;       // column, key
+    QList<QPair<int, QString>> deviceKeys; // column, the device column's name as the rules give it
 };
 
-Header readHeader(const SheetRow &row, QStringList &problems)
+// The device column named name, as the rules spell it; empty when it is none.
+QString deviceColumn(const QString &name, const DevicesSheetRules &rules)
+{
+    for (const QString &column : rules.deviceColumns)
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    return {};
+}
+
+QStringList knownColumns(const DevicesSheetRules &rules)
+{
+    QStringList names;
+    if (rules.portColumn)
+        names << QString::fromLatin1(DevicesPortColumn);
+    return names + rules.deviceColumns + settingKeys();
+}
+
+Header readHeader(const SheetRow &row, const DevicesSheetRules &rules, QStringList &problems)
 {
     Header header;
     QHash<QString, int> seen;
@@ -28,9 +46,11 @@ Header readHeader(const SheetRow &row, QStringList &problems)
         const QString name = row.cells.at(column).trimmed();
         if (name.isEmpty())
             continue; // a column without a title is checked by its cells
-        const QString key = name.compare(QLatin1String(DevicesPortColumn), Qt::CaseInsensitive) == 0
+        const QString device = deviceColumn(name, rules);
+        const QString key = rules.portColumn && name.compare(QLatin1String(DevicesPortColumn), Qt::CaseInsensitive) == 0
                                 ? QString::fromLatin1(DevicesPortColumn)
-                                : name;
+                            : device.isEmpty() ? name
+                                               : device;
         if (seen.contains(key)) {
             problems << Tr::tr("第 %1 行：列“%2”出现了不止一次（第 %3 列和第 %4 列）")
                             .arg(row.number)
@@ -40,16 +60,18 @@ Header readHeader(const SheetRow &row, QStringList &problems)
             continue;
         }
         seen.insert(key, column);
-        if (key == QLatin1String(DevicesPortColumn))
+        if (rules.portColumn && key == QLatin1String(DevicesPortColumn))
             header.portColumn = column;
+        else if (!device.isEmpty())
+            header.deviceKeys.append({column, device});
         else if (!isSettingKey(key))
-            problems << Tr::tr("第 %1 行：未知的列“%2”（可用：port, %3）")
+            problems << Tr::tr("第 %1 行：未知的列“%2”（可用：%3）")
                             .arg(row.number)
-                            .arg(celltext::quoted(name), settingKeys().join(QLatin1String(", ")));
+                            .arg(celltext::quoted(name), knownColumns(rules).join(QLatin1String(", ")));
         else
             header.keys.append({column, key});
     }
-    if (header.portColumn < 0)
+    if (rules.portColumn && header.portColumn < 0)
         problems << Tr::tr("第 %1 行：没有“port”列").arg(row.number);
     return header;
 }
@@ -63,7 +85,37 @@ void checkUntitled(const SheetRow &row, const SheetRow &headerRow, QStringList &
             problems << Tr::tr("第 %1 行：第 %2 列有值，但这一列没有标题").arg(row.number).arg(column + 1);
 }
 
+// No two rows may share a value that tells one gateway from another: one of them would be given to two.
+void checkIdentitiesOnce(const QList<DeviceRow> &devices, QStringList &problems)
+{
+    QHash<QString, int> first; // key + value -> row number
+    auto check = [&](int row, const SettingAssignment &v) {
+        const QString seen = v.key.toLower() + QLatin1Char('\n') + v.value.trimmed();
+        if (!first.contains(seen)) {
+            first.insert(seen, row);
+            return;
+        }
+        problems << Tr::tr("第 %1 行：“%2”的值“%3”已在第 %4 行，同一个标识不能给两台设备")
+                        .arg(row)
+                        .arg(v.key, celltext::quoted(v.value.trimmed()))
+                        .arg(first.value(seen));
+    };
+    const QStringList keys = identityKeys();
+    for (const DeviceRow &d : devices) {
+        for (const SettingAssignment &v : d.values)
+            if (keys.contains(v.key))
+                check(d.row, v);
+        for (const SettingAssignment &v : d.deviceValues)
+            check(d.row, v);
+    }
+}
+
 } // namespace
+
+QStringList identityKeys()
+{
+    return {QStringLiteral("MqttBlock.ClientID"), QStringLiteral("CloudBlock.DeviceID")};
+}
 
 const DeviceRow *DevicesSheet::find(const QString &port) const
 {
@@ -75,7 +127,7 @@ const DeviceRow *DevicesSheet::find(const QString &port) const
 }
 
 DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const TProjectSettings &settings,
-                               const std::function<bool(const QString &)> &isPresent)
+                               const std::function<bool(const QString &)> &isPresent, const DevicesSheetRules &rules)
 {
     DevicesSheet sheet;
     if (!read.ok()) {
@@ -89,7 +141,7 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
         return sheet;
     }
     const SheetRow &headerRow = *firstUsed;
-    const Header header = readHeader(headerRow, sheet.problems);
+    const Header header = readHeader(headerRow, rules, sheet.problems);
     const bool headerOk = sheet.problems.isEmpty();
 
     QHash<QString, int> portRows; // port identity -> row number
@@ -102,8 +154,9 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
             continue;
         DeviceRow device;
         device.row = row.number;
-        device.port = row.cell(header.portColumn).trimmed();
-        if (device.port.isEmpty()) {
+        if (!rules.portColumn) {
+            // a station's rows are given to units as they come
+        } else if (device.port = row.cell(header.portColumn).trimmed(); device.port.isEmpty()) {
             sheet.problems << Tr::tr("第 %1 行：没有串口").arg(row.number);
         } else if (const QString identity = portIdentity(device.port); portRows.contains(identity)) {
             sheet.problems << Tr::tr("第 %1 行：串口“%2”已在第 %3 行")
@@ -123,6 +176,13 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
             else
                 device.values.append({key, value});
         }
+        for (const auto &[column, name] : header.deviceKeys) {
+            const QString value = row.cell(column).trimmed();
+            if (value.isEmpty())
+                rowProblems << Tr::tr("“%1”为空").arg(name);
+            else
+                device.deviceValues.append({name, value});
+        }
         if (rowProblems.isEmpty()) {
             TProjectSettings s = settings;
             rowProblems = applyAssignments(s, device.values);
@@ -131,6 +191,7 @@ DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, c
             sheet.problems << Tr::tr("第 %1 行：%2").arg(row.number).arg(problem);
         sheet.devices.append(device);
     }
+    checkIdentitiesOnce(sheet.devices, sheet.problems);
     if (headerOk && sheet.devices.isEmpty())
         sheet.problems << Tr::tr("设备表“%1”没有设备行").arg(QFileInfo(fileName).fileName());
     return sheet;

@@ -18,7 +18,20 @@ struct DeviceRow {
     int row = 0; // the number a spreadsheet shows for it
     QString port;
     QList<SettingAssignment> values; // in the sheet's column order
+    // The row's values of the columns that name what a device says of itself (DevicesSheetRules), by the
+    // column's name as the rules give it: the row belongs to the device that answers so.
+    QList<SettingAssignment> deviceValues;
 };
+
+// What a sheet holds besides the settings' columns.
+struct DevicesSheetRules {
+    bool portColumn = true; // a batch names a port per row; a production station takes units as they come
+    // Columns that hold what a device says of itself (matched without regard to case), e.g. "IMEI".
+    QStringList deviceColumns;
+};
+
+// The settings whose values tell one gateway from another: no two rows of a sheet may share one.
+QStringList identityKeys();
 
 struct DevicesSheet {
     QList<DeviceRow> devices;
@@ -34,8 +47,10 @@ inline const char *const DevicesPortColumn = "port";
 
 // Checks rows read from fileName against settings (the project's, as the window holds them). isPresent
 // tells whether a port exists (portPresent when not given).
+// A sheet in which two rows share an identity value (identityKeys() or a device column) is refused.
 DevicesSheet checkDevicesSheet(const SheetRead &read, const QString &fileName, const TProjectSettings &settings,
-                               const std::function<bool(const QString &)> &isPresent = {});
+                               const std::function<bool(const QString &)> &isPresent = {},
+                               const DevicesSheetRules &rules = {});
 
 // Reads the CSV file at path and checks it as above.
 DevicesSheet readDevicesSheet(const QString &path, const TProjectSettings &settings);

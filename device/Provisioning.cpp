@@ -30,7 +30,7 @@ DownloadPlan revealed(DownloadPlan plan)
 class Run {
 public:
     Run(SerialIo &io, Waiter &wait, const ProvisioningJob &job, const ProvisioningRunOptions &options)
-        : m_io(io), m_wait(wait), m_job(job), m_options(options)
+        : m_io(io), m_wait(wait), m_job(job), m_options(options), m_plan(job.plan)
     {
         m_report.port = job.port;
         m_report.started = QDateTime::currentDateTimeUtc();
@@ -42,7 +42,7 @@ public:
         if (m_job.enterConfig && !enterConfig())
             return finish();
         askIdentity();
-        if (!download())
+        if (!choosePlan() || !download())
             return finish();
         if (m_job.restart)
             restart();
@@ -106,18 +106,38 @@ private:
         m_strayAnswerTag = identity.strayAnswerTag;
     }
 
+    // The plan for this device, when the job chooses it by the device's answer.
+    bool choosePlan()
+    {
+        if (!m_job.planForDevice)
+            return true;
+        begin(ProvisioningStage::Download);
+        if (stopRequested()) { // a stopped run takes nothing for the device
+            m_outcome.stopped = m_outcome.download.stopped = true;
+            m_outcome.message = downloadOutcomeText(m_plan, m_outcome.download);
+            return false;
+        }
+        QString refusal;
+        if (std::optional<DownloadPlan> plan = m_job.planForDevice(m_outcome.device, &refusal)) {
+            m_plan = std::move(*plan);
+            return true;
+        }
+        m_outcome.refused = true;
+        m_outcome.message = refusal;
+        return false;
+    }
+
     bool download()
     {
         begin(ProvisioningStage::Download);
         DownloadRunOptions run;
         run.progress = m_options.progress;
-        run.sending = [this](int index) { send(m_job.plan.commands.at(index).bytes); };
+        run.sending = [this](int index) { send(m_plan.commands.at(index).bytes); };
         run.stopRequested = [this] { return stopRequested(); };
         run.strayAnswerTag = m_strayAnswerTag;
         DownloadOutcome &outcome = m_outcome.download;
-        outcome = sendDownloadPlan(m_io, m_wait, m_job.plan, run);
-        const QString message =
-            downloadOutcomeText(m_options.revealSecrets ? revealed(m_job.plan) : m_job.plan, outcome);
+        outcome = sendDownloadPlan(m_io, m_wait, m_plan, run);
+        const QString message = downloadOutcomeText(m_options.revealSecrets ? revealed(m_plan) : m_plan, outcome);
         m_outcome.stopped = outcome.stopped;
         if (!outcome.ok && !outcome.stopped)
             fail(outcome.failedCommand, outcome.lastReply, message);
@@ -161,6 +181,7 @@ private:
     ProvisioningReport m_report;
     QElapsedTimer m_clock;
     int m_step = 0;
+    DownloadPlan m_plan;         // the job's, or the one chosen for the device
     QByteArray m_strayAnswerTag; // a late answer to the identity query that the download must pass over
 };
 

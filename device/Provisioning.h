@@ -22,6 +22,10 @@ struct ProvisioningJob {
     bool enterConfig = false; // "+++++" first; nothing is downloaded when the device does not confirm
     bool restart = false;     // "AT+REBOOT" after a successful download
     StopToken stop;           // the caller's stop for this run, looked at before each command
+    // When set, what is downloaded is chosen only once the device has answered the identity question (a
+    // production station picks the unit's row by it): the plan to send, or nothing with *refusal, which ends
+    // the run before the download with that message. plan then serves only to mask the answer's secrets.
+    std::function<std::optional<DownloadPlan>(const std::optional<QString> &device, QString *refusal)> planForDevice;
 };
 
 struct ProvisioningOutcome {
@@ -40,6 +44,7 @@ struct ProvisioningOutcome {
     // The closing message in the program's words: "下载成功！"; what failed, its sends, the last answer and
     // the likely cause; or how far a stopped run got. Secrets masked unless the run revealed them.
     QString message;
+    bool refused = false; // the job's planForDevice gave no plan: nothing was downloaded
 };
 
 // What a caller learns once a run has ended, whatever its result.

@@ -56,6 +56,8 @@ public:
     RecordStore &operator=(const RecordStore &) = delete;
 
     const RecordLocation &location() const { return m_location; }
+    // The Qt SQL connection of this store, for the parts of the record that keep tables of their own.
+    QString connectionName() const { return m_connection; }
 
     // Connects and brings the schema up to date. False with *error (in the program's words) when the
     // database cannot be reached, is damaged or was made by a newer program.

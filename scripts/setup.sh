@@ -14,6 +14,7 @@ PACKAGES=(
     qt6-serialbus-dev python3-pymodbus python3-serial python3-serial-asyncio socat
     libqt6sql6-sqlite libqt6sql6-psql postgresql poppler-utils fonts-noto-cjk ccache
     qt6-charts-dev libqt6opengl6-dev
+    libqrencode-dev zbar-tools
 )
 
 missing=()

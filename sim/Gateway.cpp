@@ -6,7 +6,6 @@ const QByteArray Escape = QByteArrayLiteral("+++++\n");
 const QByteArray EnterReply = QByteArrayLiteral("4G DTU Enter Config Mode OK\r\n");
 const QByteArray Ok = QByteArrayLiteral("OK\r\n");
 const QByteArray Error = QByteArrayLiteral("ERROR\r\n");
-const QByteArray InfoReply = QByteArrayLiteral("+MINFO: cloudcfg-sim,4G DTU,V1.0.8,IMEI 860000000000001\r\nOK\r\n");
 const QByteArray SignalReply = QByteArrayLiteral("+CSQ: 24,99\r\nOK\r\n");
 // A line longer than this is not a command of the tool; the rest of it is not kept.
 constexpr qsizetype MaxLine = 4096;
@@ -70,7 +69,7 @@ QByteArray Gateway::answerLine(const QByteArray &line)
     if (line == "+++++")
         return Ok; // the escape while already in configuration mode
     if (line == "AT+MINFO")
-        return InfoReply;
+        return "+MINFO: cloudcfg-sim,4G DTU,V1.0.8,IMEI " + m_options.imei + "\r\nOK\r\n";
     if (line == "AT+CSQ?")
         return SignalReply;
     if (line == "AT+REBOOT") {

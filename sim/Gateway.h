@@ -5,10 +5,11 @@
 #include <QRegularExpression>
 
 struct GatewayOptions {
-    QRegularExpression errorOn;  // lines matching it are answered "ERROR" (when valid and not empty)
-    QRegularExpression silentOn; // lines matching it get no answer
-    bool configMode = false;     // start in configuration mode
-    bool echo = false;           // configuration mode: every line is sent back, as received, before its answer
+    QRegularExpression errorOn;          // lines matching it are answered "ERROR" (when valid and not empty)
+    QRegularExpression silentOn;         // lines matching it get no answer
+    bool configMode = false;             // start in configuration mode
+    bool echo = false;                   // configuration mode: every line is sent back, as received, before its answer
+    QByteArray imei = "860000000000001"; // what AT+MINFO names the unit by, so a line of units can differ
 };
 
 class Gateway {

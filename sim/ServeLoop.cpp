@@ -78,8 +78,10 @@ void catchStopSignals()
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &timing, ByteLog &log)
+void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &timing, ByteLog &log,
+           int unplugAfterLines)
 {
+    qint64 lines = 0;
     const int fd = terminal.fd();
     ReplyQueue replies(timing);
     QElapsedTimer clock;
@@ -94,6 +96,9 @@ void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &
         if (read == ClientRead::Nothing)
             continue;
         log.append(bytes.constData(), bytes.size());
+        lines += bytes.count('\n');
+        if (unplugAfterLines > 0 && lines >= unplugAfterLines)
+            return;
         for (const QByteArray &answer : gateway.receive(bytes))
             replies.schedule(answer, clock.elapsed());
     }

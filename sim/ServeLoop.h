@@ -55,5 +55,7 @@ enum class ClientRead {
 // reads what is there into bytes.
 ClientRead readClient(int fd, qint64 waitUs, QByteArray &bytes);
 
-// Serves until a stop signal arrives. Returns when stopped, or when poll() fails.
-void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &timing, ByteLog &log);
+// Serves until a stop signal arrives. Returns when stopped, or when poll() fails, or (unplugAfterLines > 0)
+// once that many lines have come, unanswered from the last one on: the unit is taken away mid-download.
+void serve(const PseudoTerminal &terminal, Gateway &gateway, const ReplyTiming &timing, ByteLog &log,
+           int unplugAfterLines = 0);

@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -140,11 +142,18 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
         QStringLiteral("Modbus: spoil the answers: duplicate, short, long, truncate, noise, echo, wrong-ack or "
                        "store-plus-one (several separated by commas)."),
         QStringLiteral("KINDS"));
+    const QCommandLineOption imei(QStringLiteral("imei"),
+                                  QStringLiteral("The IMEI AT+MINFO names (default 860000000000001)."),
+                                  QStringLiteral("DIGITS"));
+    const QCommandLineOption unplug(
+        QStringLiteral("unplug-after-lines"),
+        QStringLiteral("Go away (link and terminal) once N lines have come, the last one unanswered."),
+        QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption strictLine(
         QStringLiteral("strict-line"),
         QStringLiteral("Modbus: hear nothing while the client is not on --serial's baud rate and stop bits."));
     parser.addOptions({link, log, errorOn, silentOn, latency, byteByByte, gap, nuls, configMode, echo, modbus, pace,
-                       serial, corrupt, fault, strictLine});
+                       serial, corrupt, fault, strictLine, imei, unplug});
     parser.process(app);
 
     if (parser.isSet(modbus)) {
@@ -167,11 +176,20 @@ bool parseSimOptions(const QCoreApplication &app, SimOptions &options)
 
     options.modbus.answerMs = parser.value(latency).toDouble();
     if (!readCount(parser, latency, options.latencyMs) || !readCount(parser, gap, options.byteGapMs) ||
-        !readCount(parser, nuls, options.leadingNuls))
+        !readCount(parser, nuls, options.leadingNuls) || !readCount(parser, unplug, options.unplugAfterLines))
         return false;
     options.byteByByte = parser.isSet(byteByByte);
     options.gateway.configMode = parser.isSet(configMode);
     options.gateway.echo = parser.isSet(echo);
+    if (parser.isSet(imei)) {
+        const QByteArray digits = parser.value(imei).toLatin1();
+        if (digits.isEmpty() || digits.size() > 20 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::fprintf(stderr, "cloudcfg-sim: --imei needs up to 20 digits\n");
+            return false;
+        }
+        options.gateway.imei = digits;
+    }
     if (!readPattern(parser, errorOn, options.gateway.errorOn) ||
         !readPattern(parser, silentOn, options.gateway.silentOn))
         return false;

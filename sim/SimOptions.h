@@ -19,6 +19,7 @@ struct SimOptions {
     int leadingNuls = 0;                  // zero bytes before each reply
     std::optional<QString> modbusMapPath; // --modbus: serve as a Modbus RTU slave instead of a gateway
     ModbusSlaveOptions modbus;            // --pace, --serial, --corrupt-answers; the answer time is --latency
+    int unplugAfterLines = 0;             // --unplug-after-lines: taken away once that many lines came
     std::optional<LineCheck> strictLine;  // --strict-line: deaf unless the client is on --serial's line
 };
 

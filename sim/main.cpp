@@ -53,6 +53,6 @@ int main(int argc, char *argv[])
     }
     Gateway gateway(options.gateway);
     const ReplyTiming timing{options.latencyMs, options.byteByByte, options.byteGapMs, options.leadingNuls};
-    serve(terminal, gateway, timing, log);
+    serve(terminal, gateway, timing, log, options.unplugAfterLines);
     return 0;
 }

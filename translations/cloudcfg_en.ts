@@ -587,10 +587,6 @@
         <translation>Row %1: the column &quot;%2&quot; appears more than once (columns %3 and %4)</translation>
     </message>
     <message>
-        <source>第 %1 行：未知的列“%2”（可用：port, %3）</source>
-        <translation>Row %1: unknown column &quot;%2&quot; (known: port, %3)</translation>
-    </message>
-    <message>
         <source>第 %1 行：没有“port”列</source>
         <translation>Row %1: there is no &quot;port&quot; column</translation>
     </message>
@@ -625,6 +621,14 @@
     <message>
         <source>第 %1 行：第 %2 列有值，但这一列没有标题</source>
         <translation>Row %1: column %2 has a value but no caption</translation>
+    </message>
+    <message>
+        <source>第 %1 行：未知的列“%2”（可用：%3）</source>
+        <translation>Row %1: unknown column &quot;%2&quot; (known: %3)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：“%2”的值“%3”已在第 %4 行，同一个标识不能给两台设备</source>
+        <translation>Row %1: the value &quot;%3&quot; of &quot;%2&quot; is already in row %4; one identity cannot be given to two devices</translation>
     </message>
 </context>
 <context>
@@ -830,6 +834,32 @@
     <message>
         <source>文件名“%1”含有本系统无法识别的字符（可能来自使用其他编码的系统），请先给文件改名再试。</source>
         <translation>The file name &quot;%1&quot; contains characters this system cannot recognise (perhaps from a system with another encoding). Please rename the file and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>IdentityClaims</name>
+    <message>
+        <source>标识分配表 %1 无法使用：%2</source>
+        <translation>The identity claims in %1 cannot be used: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LabelPdf</name>
+    <message>
+        <source>标签的二维码放不下这些内容</source>
+        <translation>The label's QR code cannot hold this content</translation>
+    </message>
+    <message>
+        <source>无法建立标签文件夹“%1”</source>
+        <translation>Cannot create the labels folder &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>找不到打印机“%1”</source>
+        <translation>There is no printer &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>打印机“%1”无法打印</source>
+        <translation>The printer &quot;%1&quot; cannot print</translation>
     </message>
 </context>
 <context>
@@ -1080,6 +1110,10 @@
     <message>
         <source>调试报告已生成：%1</source>
         <translation>The commissioning report is written: %1</translation>
+    </message>
+    <message>
+        <source>生产工位…</source>
+        <translation>Production station…</translation>
     </message>
 </context>
 <context>
@@ -2481,6 +2515,17 @@ Read now?</translation>
     </message>
 </context>
 <context>
+    <name>SlotWatch</name>
+    <message>
+        <source>工位的串口名为空</source>
+        <translation>A slot's port name is empty</translation>
+    </message>
+    <message>
+        <source>工位“%1”：通配符只能用在串口名中，不能用在文件夹名中</source>
+        <translation>Slot &quot;%1&quot;: wildcards may stand in the port's name only, not in a folder name</translation>
+    </message>
+</context>
+<context>
     <name>StartOptions</name>
     <message>
         <source>用法：cloudcfg [--lang zh|en]
@@ -2513,6 +2558,150 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>运行 &quot;cloudcfg --help&quot; 查看用法。</source>
         <translation>Run &quot;cloudcfg --help&quot; for the usage.</translation>
+    </message>
+</context>
+<context>
+    <name>Station</name>
+    <message>
+        <source>设备表中没有这台设备的行</source>
+        <translation>The devices sheet has no row for this device</translation>
+    </message>
+    <message>
+        <source>设备表中这台设备的行已分配给另一台设备</source>
+        <translation>This device's row of the devices sheet has been given to another device</translation>
+    </message>
+    <message>
+        <source>设备表中的标识已全部分配</source>
+        <translation>Every identity of the devices sheet has been given out</translation>
+    </message>
+    <message>
+        <source>设备已拔出</source>
+        <translation>Device unplugged</translation>
+    </message>
+</context>
+<context>
+    <name>StationCommand</name>
+    <message>
+        <source>第 %1 行 %2</source>
+        <translation>row %1 %2</translation>
+    </message>
+    <message>
+        <source>合格 %1，不合格 %2，每小时 %3 台，剩余 %4 行</source>
+        <translation>passed %1, failed %2, %3 units per hour, %4 rows left</translation>
+    </message>
+    <message>
+        <source>已按 Ctrl+C 停止</source>
+        <translation>Stopped by Ctrl+C</translation>
+    </message>
+</context>
+<context>
+    <name>StationRows</name>
+    <message>
+        <source>第 %1 行：这一行没有给设备标识（客户ID、设备ID或注册包）</source>
+        <translation>Row %1: the row gives no device identity (client ID, device ID or registration packet)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：设备标识“%2”已在第 %3 行，同一个标识不能给两台设备</source>
+        <translation>Row %1: the device identity &quot;%2&quot; is already in row %3; one identity cannot be given to two devices</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StationWindow</name>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>生产工位</source>
+        <translation>Production station</translation>
+    </message>
+    <message>
+        <source>设备表：</source>
+        <translation>Devices sheet:</translation>
+    </message>
+    <message>
+        <source>工位串口（每行一个，可用通配符）：</source>
+        <translation>Slot ports (one a line, wildcards allowed):</translation>
+    </message>
+    <message>
+        <source>标签文件夹：</source>
+        <translation>Labels folder:</translation>
+    </message>
+    <message>
+        <source>打印机：</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <source>记录数据库：</source>
+        <translation>Record database:</translation>
+    </message>
+    <message>
+        <source>轮询固定串口</source>
+        <translation>Poll fixed ports</translation>
+    </message>
+    <message>
+        <source>先进入配置</source>
+        <translation>Enter configuration mode first</translation>
+    </message>
+    <message>
+        <source>下载后重启</source>
+        <translation>Restart after the download</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>本工位的下载记录</source>
+        <translation>The record of this station</translation>
+    </message>
+    <message>
+        <source>没有指定工位串口</source>
+        <translation>No slot port given</translation>
+    </message>
+    <message>
+        <source>重新运行</source>
+        <translation>Run again</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>合格 %1&#x3000;不合格 %2&#x3000;每小时 %3 台&#x3000;剩余 %4 行</source>
+        <translation>Passed %1   Failed %2   %3 units per hour   %4 rows left</translation>
     </message>
 </context>
 <context>
@@ -2716,6 +2905,21 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>通讯日志-%1.txt</source>
         <translation>traffic-log-%1.txt</translation>
+    </message>
+</context>
+<context>
+    <name>UnitLabel</name>
+    <message>
+        <source>无法读取标签模板“%1”：%2</source>
+        <translation>Cannot read the label template &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>标签模板“%1”不是 JSON 对象：%2</source>
+        <translation>The label template &quot;%1&quot; is not a JSON object: %2</translation>
+    </message>
+    <message>
+        <source>标签模板“%1”：宽度和高度须在 5 到 1000 毫米之间</source>
+        <translation>Label template &quot;%1&quot;: the width and the height must be between 5 and 1000 mm</translation>
     </message>
 </context>
 <context>
