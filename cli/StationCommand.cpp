@@ -5,7 +5,8 @@
 
 #include "Csv.h"
 #include "DevicesSheet.h"
-#include "LabelPdf.h"
+#include "ReportLibrary.h"
+#include "ReportModule.h"
 #include "SlotWatch.h"
 #include "Station.h"
 
@@ -110,11 +111,15 @@ std::function<QString(const LabelFacts &)> labelMaker(const Arguments &a, const 
     if (folder.isEmpty() && printer.isEmpty())
         return {};
     return [=](const LabelFacts &facts) {
-        const UnitLabel label = makeUnitLabel(labelTemplate, facts);
+        // Labels are drawn by the library loaded at start for this command (Qt GUI stays out of the others).
         QString error;
-        if (!folder.isEmpty() && !saveLabel(label, folder, labelFileName(facts), &error))
+        const ReportModule *drawing = reportModule(&error);
+        if (!drawing)
             return error;
-        if (!printer.isEmpty() && !printLabel(label, printer, &error))
+        const UnitLabel label = makeUnitLabel(labelTemplate, facts);
+        if (!folder.isEmpty() && !drawing->saveLabel(label, folder, labelFileName(facts), &error))
+            return error;
+        if (!printer.isEmpty() && !drawing->printLabel(label, printer, &error))
             return error;
         return QString();
     };

@@ -6,6 +6,7 @@
 #include "CommissioningReport.h"
 
 class QCoreApplication;
+struct UnitLabel;
 
 struct ReportModule {
     // The version of the program the library was built with: the loader and the library pass Qt and project
@@ -17,6 +18,10 @@ struct ReportModule {
     // loadReportRecords() and writeReportPdf() of CommissioningReport.h.
     void (*loadRecords)(ReportContents &contents, const QString &locationText);
     bool (*writePdf)(const ReportContents &contents, const QString &path, QString *error);
+    // The production station's labels, drawn with the same Qt GUI: saveLabel() and printLabel() of
+    // station/label/LabelPdf.h.
+    bool (*saveLabel)(const UnitLabel &label, const QString &folder, const QString &fileName, QString *error);
+    bool (*printLabel)(const UnitLabel &label, const QString &printer, QString *error);
 };
 
 inline constexpr char ReportModuleEntry[] = "cloudcfgReportModule";

@@ -1,5 +1,7 @@
-// The entry point of the report library that cloudcfg-cli loads for its report command.
+// The entry point of the drawing library that cloudcfg-cli loads for its report and station commands.
 #include "ReportModule.h"
+
+#include "LabelPdf.h"
 
 #include "Version.h"
 
@@ -18,7 +20,7 @@ QCoreApplication *makeGuiApplication(int &argc, char **argv)
     return new QGuiApplication(argc, argv);
 }
 
-const ReportModule Module{CloudcfgVersion, makeGuiApplication, loadReportRecords, writeReportPdf};
+const ReportModule Module{CloudcfgVersion, makeGuiApplication, loadReportRecords, writeReportPdf, saveLabel, printLabel};
 
 } // namespace
 
