@@ -13,6 +13,7 @@ PACKAGES=(
     dpkg-dev file desktop-file-utils appstream shared-mime-info groff-base
     qt6-serialbus-dev python3-pymodbus python3-serial python3-serial-asyncio socat
     libqt6sql6-sqlite libqt6sql6-psql postgresql poppler-utils fonts-noto-cjk ccache
+    libssl-dev
 )
 
 missing=()
