@@ -347,9 +347,10 @@ TextWidths textWidths(const QString &text, const QFontMetricsF &metrics)
 }
 
 // Columns as wide as their longest word at least, the rest of the width shared by how much more their
-// texts would take on one line. Words wider than the page allows are the only ones broken (*anywhere).
+// texts would take on one line. A column's word wider than a third of the page (a long device answer
+// without spaces) is the only kind broken: that column alone wraps anywhere (*anywhere).
 QList<qreal> columnWidths(const QList<QStringList> &cells, const QFontMetricsF &metrics, const QFontMetricsF &bold,
-                          qreal room, qreal padding, bool *anywhere)
+                          qreal room, qreal padding, QList<bool> *anywhere)
 {
     const qsizetype columns = cells.first().size();
     QList<qreal> least(columns, 0), wanted(columns, 0);
@@ -359,21 +360,29 @@ QList<qreal> columnWidths(const QList<QStringList> &cells, const QFontMetricsF &
             least[c] = std::max(least[c], w.word + 2 * padding + 1);
             wanted[c] = std::max(wanted[c], w.whole + 2 * padding + 1);
         }
+    *anywhere = QList<bool>(columns, false);
+    for (qsizetype c = 0; c < columns; ++c)
+        if (least[c] > room / 3) {
+            least[c] = room / 3;
+            (*anywhere)[c] = true;
+        }
     const qreal leastSum = std::accumulate(least.begin(), least.end(), 0.0);
-    *anywhere = leastSum > room;
     QList<qreal> widths = least;
-    if (*anywhere) {
-        for (qreal &w : widths)
-            w *= room / leastSum;
+    if (leastSum > room) {
+        for (qsizetype c = 0; c < columns; ++c) {
+            widths[c] *= room / leastSum;
+            (*anywhere)[c] = true;
+        }
         return widths;
     }
     qreal more = 0;
     for (qsizetype c = 0; c < columns; ++c)
-        more += wanted[c] - least[c];
+        more += std::max(0.0, wanted[c] - least[c]);
     const qreal spare = room - leastSum;
-    for (qsizetype c = 0; c < columns; ++c)
-        widths[c] += more <= spare ? (wanted[c] - least[c]) + (spare - more) / qreal(columns)
-                                   : spare * (wanted[c] - least[c]) / more;
+    for (qsizetype c = 0; c < columns; ++c) {
+        const qreal want = std::max(0.0, wanted[c] - least[c]);
+        widths[c] += more <= spare ? want + (spare - more) / qreal(columns) : spare * want / more;
+    }
     return widths;
 }
 
@@ -440,7 +449,7 @@ private:
         qreal height = 0;
     };
 
-    Row layRow(const QStringList &texts, const QList<qreal> &widths, const QFont &font, bool anywhere)
+    Row layRow(const QStringList &texts, const QList<qreal> &widths, const QFont &font, const QList<bool> &anywhere)
     {
         Row row;
         const qreal padding = 0.8 * m_mm;
@@ -449,7 +458,8 @@ private:
             m_drawn += t;
             auto layout = std::make_shared<QTextLayout>(t, font, &m_writer);
             useFallbackFonts(*layout, font);
-            row.height = std::max(row.height, layOut(*layout, widths.at(c) - 2 * padding, anywhere) + 2 * padding);
+            row.height =
+                std::max(row.height, layOut(*layout, widths.at(c) - 2 * padding, anywhere.at(c)) + 2 * padding);
             row.cells << layout;
         }
         return row;
@@ -476,7 +486,7 @@ private:
     {
         const QFont font = reportFont(8);
         const QFont bold = reportFont(8, true);
-        bool anywhere = false;
+        QList<bool> anywhere;
         const QList<qreal> widths = columnWidths(QList<QStringList>{header} + rows, QFontMetricsF(font, &m_writer),
                                                  QFontMetricsF(bold, &m_writer), m_width, 0.8 * m_mm, &anywhere);
         const Row head = layRow(header, widths, bold, anywhere);

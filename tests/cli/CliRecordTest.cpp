@@ -431,4 +431,25 @@ TEST(CliRecord, ABatchRowsRecordThatCannotBeWrittenNamesItsPort)
         EXPECT_TRUE(run.errText().contains(u("下载记录未能写入（串口 %1）").arg(sim->devicePath()))) << run;
 }
 
+TEST(CliRecord, VerifySaysWhetherEachRecordsProofCoversWhatTheProjectSends)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("site.cloudv2"));
+    ASSERT_TRUE(QFile::copy(dataFile("tcp_three.cloudv2"), project));
+    SimProcess sim({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    ASSERT_EQ(runCli({QStringLiteral("download"), project, QStringLiteral("--port"), sim.devicePath()}).exitCode, 0);
+
+    const CliRun same = runCli({QStringLiteral("records"), QStringLiteral("--verify"), project});
+    EXPECT_EQ(same.exitCode, 0) << same;
+    EXPECT_TRUE(same.outText().trimmed().endsWith(u("succeeded\t一致"))) << same;
+
+    // The project changed since: the record no longer covers what it sends.
+    ASSERT_EQ(runCli({QStringLiteral("set"), project, QStringLiteral("TcpBlock.Port=503")}).exitCode, 0);
+    const CliRun changed = runCli({QStringLiteral("records"), QStringLiteral("--verify"), project});
+    EXPECT_EQ(changed.exitCode, 1) << changed;
+    EXPECT_TRUE(changed.outText().trimmed().endsWith(u("succeeded\t不一致"))) << changed;
+}
+
 } // namespace
