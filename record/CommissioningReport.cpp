@@ -29,6 +29,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 
@@ -361,11 +362,14 @@ QList<qreal> columnWidths(const QList<QStringList> &cells, const QFontMetricsF &
             wanted[c] = std::max(wanted[c], w.whole + 2 * padding + 1);
         }
     *anywhere = QList<bool>(columns, false);
-    for (qsizetype c = 0; c < columns; ++c)
+    for (qsizetype c = 0; c < columns; ++c) {
         if (least[c] > room / 3) {
             least[c] = room / 3;
             (*anywhere)[c] = true;
         }
+        // A column of long texts asks for no more than a third either, so the short ones keep their words.
+        wanted[c] = std::clamp(wanted[c], least[c], std::max(least[c], room / 3));
+    }
     const qreal leastSum = std::accumulate(least.begin(), least.end(), 0.0);
     QList<qreal> widths = least;
     if (leastSum > room) {
