@@ -24,7 +24,8 @@ const char *const Captions[] = {
     QT_TRANSLATE_NOOP("RecordsWindow", "项目"),        QT_TRANSLATE_NOOP("RecordsWindow", "SHA-256"),
     QT_TRANSLATE_NOOP("RecordsWindow", "设备表的值"),  QT_TRANSLATE_NOOP("RecordsWindow", "结果"),
     QT_TRANSLATE_NOOP("RecordsWindow", "失败的命令"),  QT_TRANSLATE_NOOP("RecordsWindow", "设备的回答"),
-    QT_TRANSLATE_NOOP("RecordsWindow", "操作员"),      QT_TRANSLATE_NOOP("RecordsWindow", "版本")};
+    QT_TRANSLATE_NOOP("RecordsWindow", "操作员"),      QT_TRANSLATE_NOOP("RecordsWindow", "版本"),
+    QT_TRANSLATE_NOOP("RecordsWindow", "校验值")};
 constexpr int DeviceColumn = 3;
 constexpr int ResultColumn = 7;
 

@@ -1,11 +1,13 @@
 #include "AppSetup.h"
 #include "Application.h"
+#include "FileSizeLimit.h"
 #include "MainWindow.h"
 #include "ProjectDocument.h"
 #include "StartOptions.h"
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     if (const std::optional<int> status = answerInformationOptions(argc, argv))
         return *status;
     Application app(argc, argv);

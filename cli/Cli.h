@@ -80,8 +80,8 @@ std::unique_ptr<OpenedProject> openProject(const QString &path);
 int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
                        std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras = {});
 
-// Control characters and backslashes of a text written as escapes, so a text keeps to one field of a
-// tab-separated line.
+// Control characters and backslashes of a text written as escapes (celltext::escapedField), so a text keeps
+// to one field of a tab-separated line and cannot act on the terminal.
 QString escapeField(const QString &text);
 
 // Reads job's variables from the PLC once, running the event loop until the round ends, then closes the

@@ -24,21 +24,32 @@ namespace cli {
 namespace {
 
 const char *const RecordsHelp =
-    "Usage: cloudcfg-cli records [--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]\n"
+    "Usage: cloudcfg-cli records [--since DATE] [--port P] [--device TEXT] [--project FILE] [--csv|--json]\n"
+    "                            [--record-db DB]\n"
+    "       cloudcfg-cli records --verify FILE [--since DATE] [--port P] [--device TEXT] [--record-db DB]\n"
     "\n"
     "Lists the provisioning record, newest first: every download the program and cloudcfg-cli made, with\n"
     "its time, port, the device's answer to AT+MINFO (\"未知\" when it gave none), the project file, the\n"
-    "SHA-256 of the exact bytes sent, the result, the failed command (secrets masked), the device's last\n"
-    "answer, the operator and the program's version. Records that could not be written earlier (kept in\n"
-    "the local queue) are written first.\n"
+    "proof of the exact bytes sent (a salted PBKDF2-HMAC-SHA256; older records: their SHA-256), the result,\n"
+    "the failed command (secrets masked), the device's last answer, the operator and the program's version.\n"
+    "Records that could not be written earlier (kept in the local queue) are written first.\n"
+    "\n"
+    "With --verify, the records of the project file FILE are checked instead: for each, whether the bytes a\n"
+    "download of FILE sends (with the record's devices sheet values, up to the command it failed at) are\n"
+    "those its proof covers. One line a record: its time, port, result and \"一致\" (the device received\n"
+    "exactly these bytes), \"不一致\" (the project or a secret differs from what was sent) or \"无法核对\".\n"
+    "Exit status 0 when every record matches, 1 when one does not or there is none.\n"
     "\n"
     "Options:\n"
+    "  --verify FILE   Check the records of the project file FILE against it.\n"
     "  --since DATE    Only records at or after DATE: YYYY-MM-DD (local midnight) or an ISO 8601 time.\n"
     "  --port P        Only records of port P.\n"
     "  --device TEXT   Only records whose device answer or devices sheet values hold TEXT (any case).\n"
+    "  --project FILE  Only records of downloads of the project file FILE (its absolute path).\n"
     "  --csv           CSV with a header row instead of the table.\n"
-    "  --json          {\"records\": [{\"time\", \"port\", \"device\", \"project\", \"sha256\", \"result\",\n"
-    "                  \"failed_command\", \"answer\", \"operator\", \"version\"}]}.\n"
+    "  --json          {\"records\": [{\"time\", \"port\", \"device\", \"project\", \"sha256\", \"proof\",\n"
+    "                  \"result\", \"failed_command\", \"answer\", \"operator\", \"version\"}]};\n"
+    "                  \"sha256\" is null in records with a proof.\n"
     "  --record-db DB  The record: postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE, or a SQLite file;\n"
     "                  by default the one the program's settings name, else records.sqlite in the user's\n"
     "                  data folder.\n"
@@ -54,6 +65,10 @@ const char *const ReportHelp =
     "With --read-port, every variable is read from the PLC first, over Modbus RTU on PORT with the PLC serial\n"
     "settings of FILE, as \"cloudcfg-cli read\" reads them; the report shows each value or why it could not\n"
     "be read, with the time of the read. Unplug the gateway from the PLC's line first.\n"
+    "\n"
+    "The report lists the newest 200 downloads of FILE; when there are more it says how many and how to\n"
+    "list them all (\"cloudcfg-cli records --project FILE\"). A text of a record longer than 160 characters\n"
+    "(a device's answer) is cut, ending in \"…\". A report that cannot be laid out whole is not written.\n"
     "\n"
     "Exit status: 0 the report was written (and every variable was read), 1 the report was written but a\n"
     "variable could not be read, 2 a usage, file or port problem: no report was written.\n"
@@ -81,7 +96,7 @@ QString recordsTable(const QList<DownloadRecord> &records)
                                  shownDevice(r),
                                  recordResultName(r.result),
                                  r.project,
-                                 r.sha256,
+                                 r.proof.isEmpty() ? r.sha256 : r.proof,
                                  r.failedCommand.value_or(QString()),
                                  r.answer.value_or(QString())};
         QStringList escaped;
@@ -98,6 +113,28 @@ QByteArray recordsJson(const QList<DownloadRecord> &records)
     for (const DownloadRecord &r : records)
         array.append(recordJson(r));
     return QJsonDocument(QJsonObject{{QStringLiteral("records"), array}}).toJson();
+}
+
+// One line a record: its time, port, result and whether its proof covers what a download of project sends.
+int verifyRecords(const QList<DownloadRecord> &records, const OpenedProject &project)
+{
+    if (records.isEmpty()) {
+        printErr(QCoreApplication::translate("DownloadRecorder", "没有这个项目的下载记录。"));
+        return DeviceFailed;
+    }
+    QString text;
+    bool allMatch = true;
+    for (const DownloadRecord &r : records) {
+        const ProofCheck check = checkRecordProof(r, project.shown, project.table);
+        allMatch = allMatch && check == ProofCheck::Matches;
+        text += QStringList{escapeField(r.localTime), escapeField(r.port), recordResultName(r.result),
+                            proofCheckText(check)}
+                    .join(QLatin1Char('\t')) +
+                QLatin1Char('\n');
+    }
+    if (!printOut(text))
+        return Unusable;
+    return allMatch ? Done : DeviceFailed;
 }
 
 // Opens the record of --record-db (or the configured one) and writes what the local queue holds for it.
@@ -117,13 +154,13 @@ bool openRecord(RecordStore &store)
 
 int runRecords(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("records"),
-        {QStringLiteral("csv"), QStringLiteral("json")},
-        {QStringLiteral("since"), QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("record-db")},
-        0,
-        QString::fromUtf8(RecordsHelp),
-        {}};
+    const Syntax syntax{QStringLiteral("records"),
+                        {QStringLiteral("csv"), QStringLiteral("json")},
+                        {QStringLiteral("since"), QStringLiteral("port"), QStringLiteral("device"),
+                         QStringLiteral("record-db"), QStringLiteral("verify"), QStringLiteral("project")},
+                        0,
+                        QString::fromUtf8(RecordsHelp),
+                        {}};
     Arguments a;
     if (const int early = prepare(syntax, args, a); early != GoOn)
         return early;
@@ -139,6 +176,18 @@ int runRecords(const QStringList &args)
     }
     filter.port = a.value(QStringLiteral("port"));
     filter.device = a.value(QStringLiteral("device"));
+    if (a.hasValue(QStringLiteral("project")))
+        filter.project = QFileInfo(a.value(QStringLiteral("project"))).absoluteFilePath();
+
+    std::unique_ptr<OpenedProject> project;
+    if (a.hasValue(QStringLiteral("verify"))) {
+        if (a.has(QStringLiteral("csv")) || a.has(QStringLiteral("json")))
+            return usageError(syntax.command, QStringLiteral("--verify prints lines of its own"));
+        project = openProject(a.value(QStringLiteral("verify")));
+        if (!project)
+            return Unusable;
+        filter.project = QFileInfo(a.value(QStringLiteral("verify"))).absoluteFilePath();
+    }
 
     RecordStore store(a.hasValue(QStringLiteral("record-db")) ? a.value(QStringLiteral("record-db"))
                                                               : configuredRecordLocation());
@@ -150,6 +199,8 @@ int runRecords(const QStringList &args)
         printErr(error);
         return Unusable;
     }
+    if (project)
+        return verifyRecords(*records, *project);
     if (a.has(QStringLiteral("json")))
         return writeOut(recordsJson(*records)) ? Done : Unusable;
     if (a.has(QStringLiteral("csv"))) {
@@ -234,10 +285,15 @@ int runReport(const QStringList &args)
     module->loadRecords(contents, a.value(QStringLiteral("record-db")));
     if (!contents.recordProblem.isEmpty())
         printErr(contents.recordProblem); // the report is still useful without them; it says why they are missing
-    if (!module->writePdf(contents, a.positional.at(1), &error)) {
+    QString missingGlyphs;
+    if (!module->writePdf(contents, a.positional.at(1), &error, &missingGlyphs)) {
         printErr(error);
         return Unusable;
     }
+    if (!missingGlyphs.isEmpty())
+        printErr(
+            QCoreApplication::translate("CommissioningReport", "报告中有字符无法显示（系统中没有含这些字符的字体）：%1")
+                .arg(escapeField(missingGlyphs)));
     return status;
 }
 

@@ -1,6 +1,8 @@
 // Output, argument parsing and the opened project shared by the commands.
 #include "Cli.h"
 
+#include "CellText.h"
+
 #include "SecretMask.h"
 
 #include "OpenedSettings.h"
@@ -187,27 +189,7 @@ std::unique_ptr<OpenedProject> openProject(const QString &path)
 
 QString escapeField(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            escaped += QLatin1String("\\\\");
-            break;
-        case '\t':
-            escaped += QLatin1String("\\t");
-            break;
-        case '\n':
-            escaped += QLatin1String("\\n");
-            break;
-        case '\r':
-            escaped += QLatin1String("\\r");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return celltext::escapedField(text);
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 // cloudcfg-cli: the program's core without windows, for scripts, review and batch provisioning.
 #include "AboutText.h"
 #include "Cli.h"
+#include "FileSizeLimit.h"
 #include "Language.h"
 #include "ReportLibrary.h"
 #include "ReportModule.h"
@@ -136,6 +137,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeLimitSignal();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-cli"));
 #ifdef Q_OS_WIN

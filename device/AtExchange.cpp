@@ -235,7 +235,7 @@ QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, in
     return QByteArray(buffer, qsizetype(std::strlen(buffer)));
 }
 
-PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs)
+PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs, int tailMs)
 {
     PolledAnswer answer;
     if (!io.isOpen())
@@ -244,15 +244,19 @@ PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &com
     const qint64 sentAt = writeLogged(io, command, {}, 1);
     TrafficLog *log = io.trafficLog();
     char chunk[at::ChunkBytes + 1];
-    for (int waited = 0; waited < waitMs && !answer.answered;) {
-        const int step = std::min(at::PollIntervalMs, waitMs - waited);
+    bool lastPollHeard = false;
+    // Past waitMs only while the answer is still coming: a poll that brings nothing ends it.
+    for (int waited = 0; !answer.answered && (waited < waitMs || (lastPollHeard && waited < waitMs + tailMs));) {
+        const int step = std::min(at::PollIntervalMs, waitMs + (waited < waitMs ? 0 : tailMs) - waited);
         wait.sleep(step);
         waited += step;
+        lastPollHeard = false;
         if (!io.isOpen())
             break;
         const qint64 n = readInto(io, chunk, at::ChunkBytes);
         if (n == 0)
             continue;
+        lastPollHeard = true;
         chunk[n] = '\0';
         // Zero bytes before the text are skipped, as the command exchange skips them.
         const char *text = chunk;

@@ -25,6 +25,8 @@ inline const QByteArray OkMarker = QByteArrayLiteral("OK");
 inline const QByteArray ErrorMarker = QByteArrayLiteral("ERROR");
 constexpr int RebootWaitMs = 500;
 constexpr int QueryWaitMs = 1000;
+// How much longer the identity query waits for an answer that is still arriving when its second is up.
+constexpr int IdentityTailMs = 10000;
 // What the user is told (UTF-8; translated where it is shown, context "AtExchange").
 inline const char *const PortNotOpenText = QT_TRANSLATE_NOOP("AtExchange", "请先打开串口！");
 inline const char *const EnteredConfigText = QT_TRANSLATE_NOOP("AtExchange", "成功进入配置模式！");
@@ -67,10 +69,12 @@ QByteArray SendAtQuery(SerialIo &io, Waiter &wait, const QByteArray &command, in
 
 // Purges, sends command once and polls every 200 ms for at most waitMs until the answer holds "OK" or
 // "ERROR"; returns what arrived (at most 1000 bytes, up to a zero byte). A device that answers at once
-// costs one poll, a silent one no more than waitMs. Logged as SendAtCommand logs.
+// costs one poll, a silent one no more than waitMs. A device still sending when waitMs is up (a slow line)
+// is polled on until its answer holds a marker or a poll brings nothing, for at most tailMs more, so the
+// next command is not sent into the tail of this answer. Logged as SendAtCommand logs.
 struct PolledAnswer {
     QByteArray reply;
     bool ok = false;       // the answer holds "OK" and no "ERROR"
     bool answered = false; // either marker came
 };
-PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs);
+PolledAnswer SendAtQueryPolled(SerialIo &io, Waiter &wait, const QByteArray &command, int waitMs, int tailMs = 0);

@@ -5,7 +5,7 @@
 
 DeviceIdentity askDeviceIdentity(SerialIo &io, Waiter &wait, const QList<QByteArray> &secrets)
 {
-    const PolledAnswer answer = SendAtQueryPolled(io, wait, at::InfoCommand, at::QueryWaitMs);
+    const PolledAnswer answer = SendAtQueryPolled(io, wait, at::InfoCommand, at::QueryWaitMs, at::IdentityTailMs);
     DeviceIdentity identity;
     if (!answer.answered)
         identity.strayAnswerTag = at::InfoAnswerTag;

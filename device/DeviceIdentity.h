@@ -1,6 +1,8 @@
 #pragma once
 // Who a gateway says it is, asked with "AT+MINFO" just before a download so the provisioning record can
-// name the device. A device that does not answer costs no more than the query's usual wait.
+// name the device. A device that does not answer costs no more than the query's usual wait; one still
+// answering when that wait is up (a slow line) is waited for until its answer ends, within a bound, so the
+// download's first command does not go out into the tail of that answer.
 #include "AtExchange.h"
 
 #include <QByteArray>

@@ -6,6 +6,7 @@
 #include "OpenedSettings.h"
 #include "SecretMask.h"
 #include "SettingsFields.h"
+#include "TableCheck.h"
 #include "TrafficLog.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,10 @@ DownloadPlan buildDownloadPlan(const TProjectSettings &settings, const VariableT
     // A command that could never succeed would leave the device half-configured: refuse before sending.
     if (settings.CloudProtocol > ProtocolCloud) {
         plan.refusal = Tr::tr("云平台协议无效（%1），请先选择协议，再下载配置！").arg(settings.CloudProtocol);
+        return plan;
+    }
+    if (const std::optional<TableProblem> limit = variableLimitProblem(table)) {
+        plan.refusal = limit->text;
         return plan;
     }
     for (int i = 0; i < count; ++i) {

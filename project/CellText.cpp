@@ -49,4 +49,19 @@ QString quoted(const QString &text)
     return out;
 }
 
+QString escapedField(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (isControl(c.unicode()))
+            out += escaped(c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace celltext

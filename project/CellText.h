@@ -14,4 +14,9 @@ inline constexpr int MaxQuoted = 40;
 // everything past its first MaxQuoted characters replaced by "…".
 QString quoted(const QString &text);
 
+// text whole, with each backslash doubled and every control character escaped as quoted() escapes it: a
+// field that keeps to its line of a tab-separated output and cannot act on the terminal that shows it
+// (ESC, BEL, backspace), and that a reader can take back.
+QString escapedField(const QString &text);
+
 } // namespace celltext

@@ -60,6 +60,8 @@ template <typename Block> void copyBlock(Block &to, const QByteArray &bytes)
     std::memcpy(&to, bytes.constData(), sizeof(Block));
 }
 
+} // namespace
+
 QString protocolName(quint16 protocol)
 {
     switch (protocol) {
@@ -73,8 +75,6 @@ QString protocolName(quint16 protocol)
         return Tr::tr("协议值 %1").arg(protocol);
     }
 }
-
-} // namespace
 
 QByteArray toBytes(const TProjectSettings &s, const VariableTable &table)
 {

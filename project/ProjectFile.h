@@ -58,4 +58,7 @@ Result write(QIODevice *device, const QString &fileName, const TProjectSettings 
 // Creates or replaces the file at path through a temporary file; the previous file survives any failure.
 Result writeFile(const QString &path, const TProjectSettings &settings, const VariableTable &table);
 
+// The protocol as the window's protocol box names it ("MQTT协议", ...).
+QString protocolName(quint16 protocol);
+
 } // namespace projectfile

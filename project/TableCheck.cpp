@@ -175,7 +175,21 @@ void checkRow(const VariableTable &table, int index, QList<TableProblem> &proble
     }
 }
 
+const char *const VariableLimitRule = "too-many-variables";
+
 } // namespace
+
+std::optional<TableProblem> variableLimitProblem(const VariableTable &table)
+{
+    // A file may hold more entries than the list and the gateway take (one made elsewhere): reported at the
+    // first entry past the limit.
+    const int count = std::min<int>(table.Count, VariableTable::Capacity);
+    if (count <= VariableTable::MaxVariables)
+        return std::nullopt;
+    const int row = VariableTable::MaxVariables + 1;
+    return problem(Level::Error, VariableLimitRule, row, table.Entries[size_t(row - 1)],
+                   Tr::tr("表格有%1个变量，网关最多接受%2个").arg(count).arg(VariableTable::MaxVariables));
+}
 
 QList<TableProblem> checkTable(const VariableTable &table)
 {
@@ -183,6 +197,8 @@ QList<TableProblem> checkTable(const VariableTable &table)
     const int count = std::min<int>(table.Count, VariableTable::Capacity);
     for (int index = 0; index < count; ++index)
         checkRow(table, index, problems);
+    if (const std::optional<TableProblem> limit = variableLimitProblem(table))
+        problems << *limit;
     std::stable_sort(problems.begin(), problems.end(), [](const TableProblem &a, const TableProblem &b) {
         return a.row != b.row ? a.row < b.row : a.level < b.level;
     });
@@ -196,6 +212,7 @@ QStringList tableRuleIds()
         ids << QString::fromLatin1(rule.id);
     for (const PairRule &rule : PairRules)
         ids << QString::fromLatin1(rule.id);
+    ids << QString::fromLatin1(VariableLimitRule);
     return ids;
 }
 

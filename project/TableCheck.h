@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct TableProblem {
     enum class Level {
         Error,  // the gateway would read wrong or nothing
@@ -25,6 +27,10 @@ struct TableProblem {
 // Every problem of the table's entries in use, by row in table order; within a row, errors first. A clash
 // between two rows is reported once, at the later row, naming the first earlier row it clashes with.
 QList<TableProblem> checkTable(const VariableTable &table);
+
+// More entries than the gateway takes (VariableTable::MaxVariables): the error lint lists and the reason a
+// download refuses the table, as the window's list refuses a variable past the limit. Nothing otherwise.
+std::optional<TableProblem> variableLimitProblem(const VariableTable &table);
 
 // The ids of every rule, in the order they are checked.
 QStringList tableRuleIds();

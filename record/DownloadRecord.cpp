@@ -1,10 +1,10 @@
 #include "DownloadRecord.h"
 
 #include "Gbk.h"
+#include "RecordProof.h"
 #include "Version.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QUuid>
@@ -90,7 +90,7 @@ DownloadRecord makeDownloadRecord(const DownloadFacts &facts, const QDateTime &n
     r.port = facts.port;
     r.device = facts.device;
     r.project = facts.projectPath;
-    r.sha256 = QString::fromLatin1(QCryptographicHash::hash(facts.bytesSent, QCryptographicHash::Sha256).toHex());
+    r.proof = recordproof::make(facts.bytesSent, facts.commandsSent);
     r.batchValues = facts.batchValues;
     r.result = facts.result;
     // The command and the answer are the device's GBK bytes; they are stored as text.
@@ -104,6 +104,11 @@ DownloadRecord makeDownloadRecord(const DownloadFacts &facts, const QDateTime &n
 QString shownDevice(const DownloadRecord &record)
 {
     return record.device ? *record.device : QCoreApplication::translate("DownloadRecord", UnknownDevice);
+}
+
+QString shownDigest(const DownloadRecord &record)
+{
+    return record.proof.isEmpty() ? record.sha256 : recordproof::digestHex(record.proof);
 }
 
 QString batchValuesText(const DownloadRecord &record)
@@ -121,7 +126,9 @@ QJsonObject recordJson(const DownloadRecord &record)
         {QStringLiteral("port"), record.port},
         {QStringLiteral("device"), optionalJson(record.device)},
         {QStringLiteral("project"), record.project},
-        {QStringLiteral("sha256"), record.sha256},
+        // Only older records have it: null in a new one, whose bytes the proof covers.
+        {QStringLiteral("sha256"), record.sha256.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record.sha256)},
+        {QStringLiteral("proof"), record.proof.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record.proof)},
         {QStringLiteral("result"), recordResultName(record.result)},
         {QStringLiteral("failed_command"), optionalJson(record.failedCommand)},
         {QStringLiteral("answer"), optionalJson(record.answer)},
@@ -157,6 +164,7 @@ std::optional<DownloadRecord> recordFromQueueJson(const QJsonObject &o)
     r.device = optionalFromJson(o.value(QStringLiteral("device")));
     r.project = o.value(QStringLiteral("project")).toString();
     r.sha256 = o.value(QStringLiteral("sha256")).toString();
+    r.proof = o.value(QStringLiteral("proof")).toString();
     for (const QJsonValue &pair : o.value(QStringLiteral("batch_values")).toArray())
         r.batchValues.append({pair.toArray().at(0).toString(), pair.toArray().at(1).toString()});
     r.failedCommand = optionalFromJson(o.value(QStringLiteral("failed_command")));
@@ -171,7 +179,8 @@ QStringList recordCsvHeader()
     return {QStringLiteral("time"),   QStringLiteral("local_time"), QStringLiteral("port"),
             QStringLiteral("device"), QStringLiteral("project"),    QStringLiteral("sha256"),
             QStringLiteral("values"), QStringLiteral("result"),     QStringLiteral("failed_command"),
-            QStringLiteral("answer"), QStringLiteral("operator"),   QStringLiteral("version")};
+            QStringLiteral("answer"), QStringLiteral("operator"),   QStringLiteral("version"),
+            QStringLiteral("proof")};
 }
 
 QStringList recordCsvRow(const DownloadRecord &r)
@@ -187,5 +196,6 @@ QStringList recordCsvRow(const DownloadRecord &r)
             r.failedCommand.value_or(QString()),
             r.answer.value_or(QString()),
             r.operatorName,
-            r.version};
+            r.version,
+            r.proof};
 }

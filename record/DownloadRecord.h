@@ -1,6 +1,7 @@
 #pragma once
 // One download as the provisioning record keeps it: who sent what to which device, when, and how it ended.
-// Secrets never enter a record: the hash covers the exact bytes sent, the texts are stored masked.
+// Secrets never enter a record: a salted, slow proof covers the exact bytes sent (RecordProof.h), the texts
+// are stored masked.
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -23,6 +24,7 @@ struct DownloadFacts {
     std::optional<QString> device; // the answer to "AT+MINFO", nothing when the device gave none
     QString projectPath;           // the project file, empty for a project never saved
     QByteArray bytesSent;          // the download's commands as sent, secrets included (only hashed)
+    int commandsSent = 0;          // how many of the plan's commands bytesSent holds
     RecordResult result = RecordResult::Failed;
     QByteArray failedCommand;                   // masked, without CR LF; empty when none failed
     QByteArray lastAnswer;                      // the device's last answer to it, masked
@@ -36,7 +38,8 @@ struct DownloadRecord {
     QString port;
     std::optional<QString> device;
     QString project;
-    QString sha256; // lower-case hex
+    QString sha256; // records of older versions: the plain SHA-256 of the bytes sent (lower-case hex); else empty
+    QString proof;  // the proof of the bytes sent (recordproof::make); empty in older records
     QList<QPair<QString, QString>> batchValues;
     RecordResult result = RecordResult::Failed;
     std::optional<QString> failedCommand;
@@ -53,6 +56,8 @@ QString operatorName();
 
 // The device as a user reads it: its answer, or "未知".
 QString shownDevice(const DownloadRecord &record);
+// The hash that stands for the bytes sent in a list (hex): the proof's, or an older record's SHA-256.
+QString shownDigest(const DownloadRecord &record);
 // The batch values as one text, "KEY=VALUE; KEY=VALUE".
 QString batchValuesText(const DownloadRecord &record);
 

@@ -1,10 +1,13 @@
 #include "DownloadRecorder.h"
 
+#include "RecordProof.h"
 #include "RecordQueue.h"
 #include "RecordStore.h"
+#include "SettingAssignments.h"
 #include "SettingsFields.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 namespace {
 
@@ -35,6 +38,7 @@ DownloadFacts downloadFacts(const DownloadPlan &plan, const DownloadOutcome &out
                    : std::min<qsizetype>(plan.commands.size(), outcome.commandsSucceeded + (outcome.stopped ? 0 : 1));
     for (qsizetype i = 0; i < sent; ++i)
         facts.bytesSent += plan.commands.at(i).bytes;
+    facts.commandsSent = int(sent);
     facts.result = outcome.ok        ? RecordResult::Succeeded
                    : outcome.stopped ? RecordResult::Stopped
                                      : RecordResult::Failed;
@@ -93,16 +97,21 @@ RecordingOutcome recordDownload(const DownloadFacts &facts, const QString &locat
     RecordStore store(locationOrConfigured(locationText));
     RecordingOutcome outcome;
     QString error;
-    if (store.open(&error) && recordqueue::flush(store, &error) >= 0 && store.add({record}, &error)) {
+    // Straight into the database: the local queue (a file of the data folder, which may be full or
+    // read-only) is touched only when kept records wait there or the database cannot take this one.
+    if (store.open(&error) && store.add({record}, &error)) {
         outcome.written = true;
+        QString queueError;
+        recordqueue::flush(store, &queueError); // what stays kept is written with a later record
         return outcome;
     }
     QString queueError;
     outcome.kept = recordqueue::append(store.location().shown(), record, &queueError);
     outcome.message =
         outcome.kept
-            ? Tr::tr("下载记录未能写入：%1。记录已保存在本地队列，稍后写入。").arg(error)
-            : Tr::tr("下载记录未能写入：%1。也无法保存到本地队列：%2，这条记录丢失了。").arg(error, queueError);
+            ? Tr::tr("下载记录未能写入（串口 %1）：%2。记录已保存在本地队列，稍后写入。").arg(facts.port, error)
+            : Tr::tr("下载记录未能写入（串口 %1）：%2。也无法保存到本地队列：%3，这条记录丢失了。")
+                  .arg(facts.port, error, queueError);
     return outcome;
 }
 
@@ -113,4 +122,67 @@ QString writeKeptRecords(const QString &locationText)
     if (store.open(&error) && recordqueue::flush(store, &error) >= 0)
         return {};
     return error;
+}
+
+namespace {
+
+// The settings a record's download sent: the project's, with the row's devices sheet values (a masked
+// secret stays the project's own, so such a row can only match when the project's secret was sent).
+TProjectSettings recordSettings(const DownloadRecord &record, TProjectSettings settings)
+{
+    QList<SettingAssignment> values;
+    for (const auto &[key, value] : record.batchValues)
+        if (value != QLatin1String(MaskedSecretText))
+            values.append({key, value});
+    if (!values.isEmpty() && !applyAssignments(settings, values).isEmpty())
+        return {}; // values this program cannot set: the bytes cannot be told
+    return settings;
+}
+
+QByteArray firstCommands(const DownloadPlan &plan, qsizetype count)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < count && i < plan.commands.size(); ++i)
+        bytes += plan.commands.at(i).bytes;
+    return bytes;
+}
+
+} // namespace
+
+ProofCheck checkRecordProof(const DownloadRecord &record, const TProjectSettings &settings, const VariableTable &table)
+{
+    const DownloadPlan plan = buildDownloadPlan(recordSettings(record, settings), table);
+    if (!plan.ok())
+        return ProofCheck::NothingToCheck;
+    if (!record.proof.isEmpty()) {
+        const std::optional<recordproof::Proof> proof = recordproof::parse(record.proof);
+        if (!proof)
+            return ProofCheck::NothingToCheck;
+        if (proof->commands > plan.commands.size())
+            return ProofCheck::Differs;
+        return recordproof::matches(*proof, firstCommands(plan, proof->commands)) ? ProofCheck::Matches
+                                                                                  : ProofCheck::Differs;
+    }
+    if (record.sha256.isEmpty())
+        return ProofCheck::NothingToCheck;
+    // An older record's plain hash does not say how many commands it covers: every count is tried (cheap).
+    for (qsizetype count = 0; count <= plan.commands.size(); ++count)
+        if (QString::fromLatin1(
+                QCryptographicHash::hash(firstCommands(plan, count), QCryptographicHash::Sha256).toHex()) ==
+            record.sha256)
+            return ProofCheck::Matches;
+    return ProofCheck::Differs;
+}
+
+QString proofCheckText(ProofCheck check)
+{
+    switch (check) {
+    case ProofCheck::Matches:
+        return Tr::tr("一致");
+    case ProofCheck::Differs:
+        return Tr::tr("不一致");
+    case ProofCheck::NothingToCheck:
+        return Tr::tr("无法核对");
+    }
+    return {};
 }

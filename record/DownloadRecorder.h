@@ -30,8 +30,21 @@ struct RecordingOutcome {
     QString message;      // for the user when it was not written; empty when it was
 };
 
-// Records facts in the record at locationText (empty: the configured one), after the records kept for it.
+// Records facts in the record at locationText (empty: the configured one), then writes the records kept
+// for it. The local queue is locked only when records are kept there or this one cannot be written.
 RecordingOutcome recordDownload(const DownloadFacts &facts, const QString &locationText = {});
 
 // Writes the records kept for the location into it; the message when that failed (empty otherwise).
 QString writeKeptRecords(const QString &locationText = {});
+
+// Whether a record's proof (or an older record's SHA-256) covers the commands a download of the project
+// (settings as the window holds them, the record's devices sheet values applied) sends: all of them, or
+// those up to the one it failed at.
+enum class ProofCheck {
+    Matches,        // the device received exactly these bytes
+    Differs,        // other bytes: the project (or a secret) has changed since, or the record is not this project's
+    NothingToCheck, // the record keeps no proof, or the project cannot be downloaded as it is
+};
+ProofCheck checkRecordProof(const DownloadRecord &record, const TProjectSettings &settings, const VariableTable &table);
+// The check as a word for the user.
+QString proofCheckText(ProofCheck check);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -64,6 +65,13 @@ public:
         m_locked = QDir().mkpath(QFileInfo(recordqueue::path()).absolutePath()) && m_file.tryLock(10000);
     }
     bool locked() const { return m_locked; }
+    // Why the queue could not be locked: another program holds it, or the lock file cannot be made there.
+    QString problem() const
+    {
+        if (m_file.error() == QLockFile::LockFailedError)
+            return Tr::tr("本地队列 %1 被占用").arg(recordqueue::path());
+        return Tr::tr("无法写入本地队列 %1：%2").arg(recordqueue::path(), Tr::tr("无法建立锁文件"));
+    }
 
 private:
     QMutexLocker<QMutex> m_threads;
@@ -84,7 +92,7 @@ bool append(const QString &key, const DownloadRecord &record, QString *error)
 {
     QueueLock lock;
     if (!lock.locked()) {
-        *error = Tr::tr("本地队列 %1 被占用").arg(path());
+        *error = lock.problem();
         return false;
     }
     const QJsonObject entry{{LocationField, key}, {RecordField, recordQueueJson(record)}};
@@ -101,9 +109,11 @@ bool append(const QString &key, const DownloadRecord &record, QString *error)
 int flush(RecordStore &store, QString *error)
 {
     const QString key = store.location().shown();
+    if (!QFileInfo::exists(path()))
+        return 0; // nothing kept: no lock to take in a data folder that may be read-only
     QueueLock lock;
     if (!lock.locked()) {
-        *error = Tr::tr("本地队列 %1 被占用").arg(path());
+        *error = lock.problem();
         return -1;
     }
     QList<Entry> kept;
@@ -132,6 +142,8 @@ int flush(RecordStore &store, QString *error)
 
 int pending(const QString &key)
 {
+    if (!QFileInfo::exists(path()))
+        return 0;
     QueueLock lock;
     int count = 0;
     for (const Entry &e : readEntries())

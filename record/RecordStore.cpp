@@ -17,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -45,11 +46,13 @@ QStringList upgradeStep(int from, bool postgres)
         return {QStringLiteral("CREATE INDEX downloads_time ON downloads (time_utc)"),
                 QStringLiteral("CREATE INDEX downloads_port ON downloads (port)")};
     }
+    if (from == 2) // the salted proof of the bytes sent; older records keep their sha256
+        return {QStringLiteral("ALTER TABLE downloads ADD COLUMN proof TEXT")};
     return {};
 }
 
 const QString Columns = QStringLiteral("record_id, time_utc, time_local, port, device, project, sha256, batch_values, "
-                                       "result, failed_command, answer, operator, version");
+                                       "result, failed_command, answer, operator, version, proof");
 
 // A text for a NOT NULL column: Qt SQL binds a null QString as NULL, an unsaved project's empty path included.
 QVariant text(const QString &value)
@@ -102,6 +105,7 @@ DownloadRecord recordFromRow(const QSqlQuery &q)
     r.answer = optionalColumn(q, 10);
     r.operatorName = q.value(11).toString();
     r.version = q.value(12).toString();
+    r.proof = q.value(13).toString();
     return r;
 }
 
@@ -305,14 +309,15 @@ bool RecordStore::add(const QList<DownloadRecord> &records, QString *error)
     }
     QSqlQuery q(db);
     for (const DownloadRecord &r : records) {
-        q.prepare(QStringLiteral("INSERT INTO downloads (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        q.prepare(QStringLiteral("INSERT INTO downloads (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                  "ON CONFLICT (record_id) DO NOTHING")
                       .arg(Columns));
         for (const QVariant &v :
              {text(r.id), text(r.time.toUTC().toString(Qt::ISODateWithMs)), text(r.localTime), text(r.port),
               nullableText(r.device), text(r.project), text(r.sha256), text(valuesJson(r.batchValues)),
               text(recordResultName(r.result)), nullableText(r.failedCommand), nullableText(r.answer),
-              text(r.operatorName), text(r.version)})
+              text(r.operatorName), text(r.version),
+              nullableText(r.proof.isEmpty() ? std::nullopt : std::optional(r.proof))})
             q.addBindValue(v);
         if (!q.exec()) {
             const QString detail = q.lastError().text();
@@ -330,22 +335,33 @@ bool RecordStore::add(const QList<DownloadRecord> &records, QString *error)
     return true;
 }
 
-std::optional<QList<DownloadRecord>> RecordStore::list(const RecordFilter &filter, QString *error)
+namespace {
+
+// One condition for every filter: a filter left empty passes every row.
+const QString FilterCondition = QStringLiteral(
+    "(? = '' OR time_utc >= ?) AND (? = '' OR port = ?) AND (? = '' OR LOWER(COALESCE(device, '')) LIKE ? ESCAPE '!' "
+    "OR LOWER(batch_values) LIKE ? ESCAPE '!') AND (? = '' OR project = ?)");
+
+void bindFilter(QSqlQuery &q, const RecordFilter &filter)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // One statement for every filter: a filter left empty passes every row.
-    q.prepare(QStringLiteral("SELECT %1 FROM downloads WHERE (? = '' OR time_utc >= ?) AND (? = '' OR port = ?) "
-                             "AND (? = '' OR LOWER(COALESCE(device, '')) LIKE ? ESCAPE '!' "
-                             "OR LOWER(batch_values) LIKE ? ESCAPE '!') AND (? = '' OR project = ?) "
-                             "ORDER BY time_utc DESC, id DESC")
-                  .arg(Columns));
     const QString since = filter.since.isValid() ? filter.since.toUTC().toString(Qt::ISODateWithMs) : QString();
     const QString pattern = containsPattern(filter.device);
     for (const QString &v :
          {since, since, filter.port, filter.port, filter.device, pattern, pattern, filter.project, filter.project})
         q.addBindValue(v.isNull() ? QStringLiteral("") : v);
+}
+
+} // namespace
+
+std::optional<QList<DownloadRecord>> RecordStore::list(const RecordFilter &filter, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM downloads WHERE %2 ORDER BY time_utc DESC, id DESC LIMIT ?")
+                  .arg(Columns, FilterCondition));
+    bindFilter(q, filter);
+    q.addBindValue(filter.limit > 0 ? filter.limit : std::numeric_limits<int>::max());
     if (!q.exec()) {
         *error = failure(Tr::tr("无法读取"), q.lastError().text());
         return std::nullopt;
@@ -354,4 +370,17 @@ std::optional<QList<DownloadRecord>> RecordStore::list(const RecordFilter &filte
     while (q.next())
         records.append(recordFromRow(q));
     return records;
+}
+
+std::optional<int> RecordStore::count(const RecordFilter &filter, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM downloads WHERE %1").arg(FilterCondition));
+    bindFilter(q, filter);
+    if (!q.exec() || !q.next()) {
+        *error = failure(Tr::tr("无法读取"), q.lastError().text());
+        return std::nullopt;
+    }
+    return q.value(0).toInt();
 }

@@ -43,12 +43,13 @@ struct RecordFilter {
     QString port;    // exactly this port; empty: all
     QString device;  // within the device's answer or the batch values, case-insensitive; empty: all
     QString project; // exactly this project path; empty: all
+    int limit = 0;   // list at most this many, the newest; 0: all
 };
 
 class RecordStore {
 public:
     // The schema this program writes; older ones are upgraded when opened.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     explicit RecordStore(const QString &locationText);
     ~RecordStore();
@@ -66,6 +67,8 @@ public:
     bool add(const QList<DownloadRecord> &records, QString *error);
     // The records that pass filter, newest first; nothing with *error when they cannot be read.
     std::optional<QList<DownloadRecord>> list(const RecordFilter &filter, QString *error);
+    // How many records pass filter (its limit aside); nothing with *error when they cannot be counted.
+    std::optional<int> count(const RecordFilter &filter, QString *error);
     // The schema version the database holds (0 when it has none), -1 when it cannot be read.
     int schemaVersion();
 

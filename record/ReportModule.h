@@ -17,7 +17,7 @@ struct ReportModule {
     QCoreApplication *(*makeApplication)(int &argc, char **argv);
     // loadReportRecords() and writeReportPdf() of CommissioningReport.h.
     void (*loadRecords)(ReportContents &contents, const QString &locationText);
-    bool (*writePdf)(const ReportContents &contents, const QString &path, QString *error);
+    bool (*writePdf)(const ReportContents &contents, const QString &path, QString *error, QString *missingGlyphs);
     // The production station's labels, drawn with the same Qt GUI: saveLabel() and printLabel() of
     // station/label/LabelPdf.h.
     bool (*saveLabel)(const UnitLabel &label, const QString &folder, const QString &fileName, QString *error);

@@ -15,6 +15,7 @@ PACKAGES=(
     libqt6sql6-sqlite libqt6sql6-psql postgresql poppler-utils fonts-noto-cjk ccache
     qt6-charts-dev libqt6opengl6-dev
     libqrencode-dev zbar-tools
+    libssl-dev
 )
 
 missing=()

@@ -410,8 +410,8 @@
         <translation>Operator</translation>
     </message>
     <message>
-        <source>SHA-256（前 16 位）</source>
-        <translation>SHA-256 (first 16 digits)</translation>
+        <source>校验值（前 16 位）</source>
+        <translation>Proof (first 16 digits)</translation>
     </message>
     <message>
         <source>调试报告</source>
@@ -472,6 +472,22 @@
     <message>
         <source>读取时间</source>
         <translation>Read at</translation>
+    </message>
+    <message>
+        <source>这里只列出最近的 %1 条下载记录，另有 %2 条更早的记录没有列出。全部记录可用以下命令列出：cloudcfg-cli records --project &quot;%3&quot;</source>
+        <translation>Only the latest %1 downloads are listed here; %2 older ones are not. All of them are listed by: cloudcfg-cli records --project &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>表格的一行太长，一页放不下，报告无法完整生成</source>
+        <translation>a table row is too long to fit on a page, so the report cannot be made whole</translation>
+    </message>
+    <message>
+        <source>无法生成调试报告“%1”：%2</source>
+        <translation>Cannot make the commissioning report &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>报告中有字符无法显示（系统中没有含这些字符的字体）：%1</source>
+        <translation>Some characters cannot be drawn in the report (no font of the system has them): %1</translation>
     </message>
 </context>
 <context>
@@ -814,12 +830,28 @@
 <context>
     <name>DownloadRecorder</name>
     <message>
-        <source>下载记录未能写入：%1。记录已保存在本地队列，稍后写入。</source>
-        <translation>The download could not be recorded: %1. The record is kept in the local queue and will be written later.</translation>
+        <source>下载记录未能写入（串口 %1）：%2。记录已保存在本地队列，稍后写入。</source>
+        <translation>The download on %1 could not be recorded: %2. The record is kept in the local queue and will be written later.</translation>
     </message>
     <message>
-        <source>下载记录未能写入：%1。也无法保存到本地队列：%2，这条记录丢失了。</source>
-        <translation>The download could not be recorded: %1. It could not be kept in the local queue either: %2; this record is lost.</translation>
+        <source>下载记录未能写入（串口 %1）：%2。也无法保存到本地队列：%3，这条记录丢失了。</source>
+        <translation>The download on %1 could not be recorded: %2. It could not be kept in the local queue either: %3; this record is lost.</translation>
+    </message>
+    <message>
+        <source>一致</source>
+        <translation>matches</translation>
+    </message>
+    <message>
+        <source>不一致</source>
+        <translation>differs</translation>
+    </message>
+    <message>
+        <source>无法核对</source>
+        <translation>cannot be checked</translation>
+    </message>
+    <message>
+        <source>没有这个项目的下载记录。</source>
+        <translation>There are no downloads of this project in the record.</translation>
     </message>
 </context>
 <context>
@@ -1667,6 +1699,10 @@ Read now?</translation>
         <source>无法写入本地队列 %1：%2</source>
         <translation>Cannot write the local queue %1: %2</translation>
     </message>
+    <message>
+        <source>无法建立锁文件</source>
+        <translation>cannot create the lock file</translation>
+    </message>
 </context>
 <context>
     <name>RecordStore</name>
@@ -1800,6 +1836,10 @@ Read now?</translation>
     <message>
         <source>CSV 文件 (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>校验值</source>
+        <translation>Proof</translation>
     </message>
 </context>
 <context>
@@ -2745,6 +2785,10 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>第%1个变量“%2”：%3</source>
         <translation>Variable %1 &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>表格有%1个变量，网关最多接受%2个</source>
+        <translation>the table has %1 variables, the gateway takes at most %2</translation>
     </message>
 </context>
 <context>

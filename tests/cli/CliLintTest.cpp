@@ -57,6 +57,23 @@ void withAnError(VariableTable &t)
     added(t, "Total", DataFloat, 65535);
 }
 
+// Rows up to count in all, each on a register of its own (V6 at 5, ...).
+void fillTo(VariableTable &t, int count)
+{
+    while (t.Count < count)
+        added(t, QByteArray("V" + QByteArray::number(t.Count + 1)).constData(), DataInt16, quint16(t.Count));
+}
+
+void withAsManyAsTheGatewayTakes(VariableTable &t)
+{
+    fillTo(t, VariableTable::MaxVariables);
+}
+
+void withOneTooMany(VariableTable &t)
+{
+    fillTo(t, VariableTable::MaxVariables + 1);
+}
+
 struct LintCase {
     const char *what;
     void (*change)(VariableTable &);
@@ -80,6 +97,10 @@ const LintCase LintCases[] = {
      "警告：第6个变量“Level”：4X地址40001像是从1开始的编号，是否应为偏移 0？ [one-based-address]\n"
      "错误：第7个变量“Total”：32位数据或浮点数位于地址65535，它的第二个寄存器不存在 [no-second-register]\n",
      "变量表有 1 个错误、1 个警告。"},
+    {"as many variables as the gateway takes", withAsManyAsTheGatewayTakes, 0, "", "变量表没有发现问题。"},
+    {"one variable too many", withOneTooMany, 2,
+     "错误：第129个变量“V129”：表格有129个变量，网关最多接受128个 [too-many-variables]\n",
+     "变量表有 1 个错误、0 个警告。"},
 };
 
 class CliLint : public ::testing::TestWithParam<LintCase> {};
@@ -215,6 +236,25 @@ TEST(CliLintDownload, StrictSendsATableWithWarningsOnly)
     EXPECT_TRUE(run.errText().startsWith(u("警告：第6个变量“Level”"))) << run;
     // The identity query for the provisioning record, then exactly what `commands` shows.
     EXPECT_EQ(sim.log(), "AT+MINFO\r\n" + commands.out);
+}
+
+TEST(CliLintDownload, CommandsPlansNoMoreVariablesThanTheGatewayTakes)
+{
+    const struct {
+        void (*change)(VariableTable &);
+        int exitCode;
+        int setLines;
+    } cases[] = {{withAsManyAsTheGatewayTakes, 0, VariableTable::MaxVariables}, {withOneTooMany, 2, 0}};
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const CliRun run = runCli({QStringLiteral("commands"), writeProject(dir, c.change)});
+        ASSERT_TRUE(run.finished) << run;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run;
+        EXPECT_EQ(run.out.count("AT+SET"), c.setLines) << run;
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.errText().contains(u("网关最多接受128个"))) << run;
+        }
+    }
 }
 
 } // namespace

@@ -198,6 +198,27 @@ TEST(CliRead, WatchPrintsAnObjectPerRoundUntilCtrlC)
             << line.toStdString();
 }
 
+TEST(CliRead, TextOutputOfShowLintAndReadEscapesControlCharactersOfTheProject)
+{
+    // Names and a unit that would clear the terminal, ring it and move the cursor back, on one register
+    // (so lint names them too).
+    Bench b;
+    ASSERT_TRUE(b.start(
+        {plcEntry("a\x1b[2J", "k\x07", Reg4X, 100, DataInt16), plcEntry("b\x08\x7f\\", "", Reg4X, 100, DataInt16)}));
+    const QList<QStringList> commands{
+        b.args(), {QStringLiteral("show"), b.project}, {QStringLiteral("lint"), b.project}};
+    for (const QStringList &args : commands) {
+        const CliRun run = runCli(args);
+        ASSERT_TRUE(run.finished) << run;
+        const QString text = run.outText() + run.errText();
+        for (const char control : {'\x1b', '\x07', '\x08', '\x7f'})
+            EXPECT_FALSE(text.contains(QLatin1Char(control))) << args.first().toStdString() << ": " << run;
+        // Each escaped where it stood, as every message quotes outside text.
+        EXPECT_TRUE(text.contains(QStringLiteral("a\\x1B[2J"))) << args.first().toStdString() << ": " << run;
+        EXPECT_TRUE(text.contains(QStringLiteral("b\\x08\\x7F\\\\"))) << args.first().toStdString() << ": " << run;
+    }
+}
+
 } // namespace
 
 namespace {

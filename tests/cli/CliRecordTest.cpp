@@ -6,10 +6,12 @@
 #include "DownloadFixtures.h"
 #include "PostgresServer.h"
 #include "ProjectFile.h"
+#include "RecordProof.h"
 #include "RecordStore.h"
 #include "SimProcess.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,6 +26,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 QString u(const char *text)
@@ -33,9 +37,11 @@ QString u(const char *text)
 
 const QString InfoAnswer = u("+MINFO: cloudcfg-sim,4G DTU,V1.0.8,IMEI 860000000000001\r\nOK");
 
-QString sha256(const QByteArray &bytes)
+// Whether a record's proof covers exactly bytes.
+bool proofCovers(const QString &proof, const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const std::optional<recordproof::Proof> p = recordproof::parse(proof);
+    return p && recordproof::matches(*p, bytes);
 }
 
 // `records --json` with extra arguments; its records, newest first.
@@ -87,7 +93,8 @@ TEST_P(CliRecordSingle, EveryDownloadAddsOneRecord)
     EXPECT_EQ(r.value(u("failed_command")),
               c.failedCommand ? QJsonValue(u(c.failedCommand)) : QJsonValue(QJsonValue::Null));
     EXPECT_EQ(r.value(u("answer")), c.answer ? QJsonValue(u(c.answer)) : QJsonValue(QJsonValue::Null));
-    EXPECT_EQ(r.value(u("sha256")).toString(), sha256(c.sent));
+    EXPECT_TRUE(proofCovers(r.value(u("proof")).toString(), c.sent)) << r.value(u("proof")).toString().toStdString();
+    EXPECT_TRUE(r.value(u("sha256")).isNull());
     EXPECT_EQ(r.value(u("version")).toString(), u("2.0"));
     EXPECT_FALSE(r.value(u("operator")).toString().isEmpty());
     const QDateTime time = QDateTime::fromString(r.value(u("time")).toString(), Qt::ISODateWithMs);
@@ -140,7 +147,7 @@ TEST(CliRecord, ADeviceThatNeverEntersConfigurationModeIsRecordedAsFailed)
     EXPECT_EQ(r.value(u("result")).toString(), u("failed"));
     EXPECT_EQ(r.value(u("failed_command")).toString(), u("+++++"));
     EXPECT_TRUE(r.value(u("device")).isNull());
-    EXPECT_EQ(r.value(u("sha256")).toString(), sha256({})); // nothing of the configuration was sent
+    EXPECT_TRUE(proofCovers(r.value(u("proof")).toString(), {})); // nothing of the configuration was sent
 }
 
 TEST(CliRecord, ABatchRecordsEveryRowWithItsSheetValuesAndNoSecret)
@@ -170,8 +177,8 @@ TEST(CliRecord, ABatchRecordsEveryRowWithItsSheetValuesAndNoSecret)
         byPort.insert(v.toObject().value(u("port")).toString(), v.toObject());
     ASSERT_EQ(byPort.size(), 2);
     EXPECT_EQ(byPort.value(good.devicePath()).value(u("result")).toString(), u("succeeded"));
-    EXPECT_EQ(byPort.value(good.devicePath()).value(u("sha256")).toString(), sha256(good.log().mid(10)))
-        << "the hash covers the configuration as sent after AT+MINFO";
+    EXPECT_TRUE(proofCovers(byPort.value(good.devicePath()).value(u("proof")).toString(), good.log().mid(10)))
+        << "the proof covers the configuration as sent after AT+MINFO";
     EXPECT_EQ(byPort.value(refusing.devicePath()).value(u("result")).toString(), u("failed"));
     EXPECT_EQ(byPort.value(refusing.devicePath()).value(u("failed_command")).toString(), u("AT+DTUID@gw-2"));
     EXPECT_EQ(byPort.value(refusing.devicePath()).value(u("device")).toString(), InfoAnswer);
@@ -256,7 +263,7 @@ TEST(CliRecord, APostgresDatabaseThatGoesAwayMidBatchLosesNoRecord)
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     // The first gateway answers at once; the second slowly enough that the server is gone when it ends.
     SimProcess fast({QStringLiteral("--config-mode")});
-    SimProcess slow({QStringLiteral("--config-mode"), QStringLiteral("--latency"), QStringLiteral("600")});
+    SimProcess slow({QStringLiteral("--config-mode"), QStringLiteral("--latency"), QStringLiteral("1500")});
     ASSERT_TRUE(fast.start(&error) && slow.start(&error)) << error.toStdString();
 
     QProcess cli;
@@ -348,6 +355,101 @@ TEST(CliRecord, TheReportMasksTheSecrets)
     EXPECT_TRUE(text.contains(u("******"))) << text.toStdString();
     EXPECT_FALSE(text.contains(u("secret"))) << text.toStdString();
     EXPECT_TRUE(text.contains(u("没有这个项目的下载记录"))) << text.toStdString();
+}
+
+// cloudcfg-cli run with the shell's "ulimit -f": no file it writes may grow past limitBytes.
+CliRun runCliWithFileLimit(const QStringList &args, rlim_t limitBytes)
+{
+    CliRun run;
+    QProcess process;
+    process.setChildProcessModifier([limitBytes] {
+        const rlimit limit{limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(cliProgram(), QStringList{QStringLiteral("--lang"), QStringLiteral("zh")} + args);
+    if (!process.waitForStarted(10000))
+        return run;
+    // Killed by SIGXFSZ is a crash, not a finished run.
+    run.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+TEST(CliRecord, AFileSizeLimitNeitherKillsADownloadNorLeavesHalfAFile)
+{
+    QTemporaryDir dir;
+    SimProcess sim({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    // Too small for a new SQLite database (its first pages), large enough for the queue's line.
+    const rlim_t limit = 4096;
+    const QString location = dir.filePath(QStringLiteral("records.sqlite"));
+
+    const CliRun download =
+        runCliWithFileLimit({QStringLiteral("download"), dataFile("tcp_three.cloudv2"), QStringLiteral("--port"),
+                             sim.devicePath(), QStringLiteral("--record-db"), location},
+                            limit);
+    ASSERT_TRUE(download.finished) << download;
+    EXPECT_EQ(download.exitCode, 0) << download;
+    EXPECT_TRUE(download.errText().contains(u("下载成功！"))) << download;
+    EXPECT_TRUE(download.errText().contains(u("本地队列"))) << download;
+    EXPECT_FALSE(QFile::exists(location + QStringLiteral("-journal")));
+    // Kept, and written once the limit is gone.
+    EXPECT_EQ(listRecords({QStringLiteral("--record-db"), location}).size(), 1);
+
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const CliRun report = runCliWithFileLimit(
+        {QStringLiteral("report"), dataFile("tcp_three.cloudv2"), pdf, QStringLiteral("--record-db"), location}, limit);
+    ASSERT_TRUE(report.finished) << report;
+    EXPECT_EQ(report.exitCode, 2) << report;
+    EXPECT_TRUE(report.errText().contains(pdf)) << report;
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
+        QStringList());
+}
+
+TEST(CliRecord, ABatchRowsRecordThatCannotBeWrittenNamesItsPort)
+{
+    QTemporaryDir dir;
+    // A file where the record's folder would be: the database cannot be created.
+    const QString blocker = dir.filePath(QStringLiteral("blocked"));
+    QFile block(blocker);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    SimProcess first({QStringLiteral("--config-mode")});
+    SimProcess second({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(first.start(&error) && second.start(&error)) << error.toStdString();
+
+    const CliRun run = runCli({QStringLiteral("download"), dataFile("tcp_three.cloudv2"), QStringLiteral("--port"),
+                               first.devicePath(), QStringLiteral("--port"), second.devicePath(),
+                               QStringLiteral("--record-db"), blocker + QStringLiteral("/records.sqlite")});
+    EXPECT_EQ(run.exitCode, 0) << run;
+    for (const SimProcess *sim : {&first, &second})
+        EXPECT_TRUE(run.errText().contains(u("下载记录未能写入（串口 %1）").arg(sim->devicePath()))) << run;
+}
+
+TEST(CliRecord, VerifySaysWhetherEachRecordsProofCoversWhatTheProjectSends)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("site.cloudv2"));
+    ASSERT_TRUE(QFile::copy(dataFile("tcp_three.cloudv2"), project));
+    SimProcess sim({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    ASSERT_EQ(runCli({QStringLiteral("download"), project, QStringLiteral("--port"), sim.devicePath()}).exitCode, 0);
+
+    const CliRun same = runCli({QStringLiteral("records"), QStringLiteral("--verify"), project});
+    EXPECT_EQ(same.exitCode, 0) << same;
+    EXPECT_TRUE(same.outText().trimmed().endsWith(u("succeeded\t一致"))) << same;
+
+    // The project changed since: the record no longer covers what it sends.
+    ASSERT_EQ(runCli({QStringLiteral("set"), project, QStringLiteral("TcpBlock.Port=503")}).exitCode, 0);
+    const CliRun changed = runCli({QStringLiteral("records"), QStringLiteral("--verify"), project});
+    EXPECT_EQ(changed.exitCode, 1) << changed;
+    EXPECT_TRUE(changed.outText().trimmed().endsWith(u("succeeded\t不一致"))) << changed;
 }
 
 } // namespace

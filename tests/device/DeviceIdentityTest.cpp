@@ -64,4 +64,55 @@ TEST(DeviceIdentity, AnAnswerThatComesTooLateIsNotTakenForTheNextCommands)
     }
 }
 
+// A device on a slow line sends its answer one byte at a time; noise never ends.
+void arriveByteByByte(ScriptedDevice &d, const QByteArray &bytes, qint64 everyMs)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d.arrive(everyMs * (i + 1), bytes.mid(i, 1));
+}
+
+TEST(DeviceIdentity, AnAnswerStillArrivingIsWaitedForBeforeTheFirstCommand)
+{
+    const QByteArray answer = "+MINFO: DTU,V1.0\r\nOK\r\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> text;
+        bool strayTag;
+        qint64 identityEndsBy; // the identity's wait is over by then
+    } cases[] = {
+        // 150 ms a byte: the "OK" is complete at 21 * 150 ms; the next poll sees it.
+        {"slow answer", answer, QStringLiteral("+MINFO: DTU,V1.0\r\nOK"), false, 21 * 150 + 200},
+        // A line that never stops talking costs the query's second and the bound, no more.
+        {"endless noise", QByteArray(200, '~'), std::nullopt, true, at::QueryWaitMs + at::IdentityTailMs},
+    };
+    for (const auto &c : cases) {
+        ScriptedDevice dev;
+        qint64 lastArrival = 0;
+        dev.onWrite = [&](ScriptedDevice &d, int index, const QByteArray &) {
+            if (index == 0) {
+                arriveByteByByte(d, c.bytes, 150);
+                lastArrival = d.now + 150 * c.bytes.size();
+            } else {
+                d.arrive(300, "OK\r\n");
+            }
+        };
+        const DeviceIdentity identity = askDeviceIdentity(dev, dev);
+        EXPECT_EQ(identity.text, c.text) << c.name;
+        EXPECT_EQ(identity.strayAnswerTag, c.strayTag ? at::InfoAnswerTag : QByteArray()) << c.name;
+        EXPECT_LE(dev.now, c.identityEndsBy) << c.name;
+        if (c.strayTag)
+            continue;
+        // The whole answer up to its "OK" was read before the identity's wait ended.
+        EXPECT_GE(dev.now, lastArrival - 2 * 150) << c.name;
+        AtExchangeResult result;
+        EXPECT_TRUE(SendAtCommand(dev, dev, "AT+CLRVAR?\r\n", at::OkMarker, at::ErrorMarker, &result, nullptr, {},
+                                  identity.strayAnswerTag))
+            << c.name;
+        // Sent once, answered by its own "OK".
+        EXPECT_EQ(result.writes, 1) << c.name;
+        EXPECT_EQ(dev.callsOf(ScriptedDevice::Call::Write).size(), 2) << c.name;
+    }
+}
+
 } // namespace

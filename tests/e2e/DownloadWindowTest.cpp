@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
+#include "RecordProof.h"
 #include "RecordStore.h"
 #include "SerialPortDevice.h"
 #include "SettingsControls.h"
@@ -263,9 +264,9 @@ TEST_F(DownloadWindow, TheDownloadIsRecordedWithTheDevicesIdentity)
     EXPECT_EQ(records.at(0).project, state.path());
     EXPECT_EQ(records.at(0).result, RecordResult::Succeeded);
     EXPECT_TRUE(records.at(0).device.value_or(QString()).startsWith(u("+MINFO: cloudcfg-sim")));
-    EXPECT_EQ(
-        records.at(0).sha256,
-        QString::fromLatin1(QCryptographicHash::hash(fixture::WorkedExampleBytes, QCryptographicHash::Sha256).toHex()));
+    const std::optional<recordproof::Proof> proof = recordproof::parse(records.at(0).proof);
+    ASSERT_TRUE(proof) << records.at(0).proof.toStdString();
+    EXPECT_TRUE(recordproof::matches(*proof, fixture::WorkedExampleBytes));
 }
 
 TEST_F(DownloadWindow, ARecordThatCannotBeWrittenIsSaidAfterTheOutcome)

@@ -225,7 +225,7 @@ TEST(TableCheck, LevelsAndNewRowsAreSelected)
 TEST(TableCheck, RuleIdsAreUniqueAndPlain)
 {
     const QStringList ids = tableRuleIds();
-    EXPECT_EQ(ids.size(), 9);
+    EXPECT_EQ(ids.size(), 10);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     for (const QString &id : ids)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]+(-[a-z]+)*$")).match(id).hasMatch()) << id.toStdString();

@@ -1,5 +1,6 @@
 // What a download hands to the record: the bytes hashed, the result, the failure masked; no secret stored.
 #include "DownloadRecorder.h"
+#include "RecordProof.h"
 #include "RecordStore.h"
 
 #include <QCryptographicHash>
@@ -26,6 +27,13 @@ DownloadPlan planWithSecret()
 QString sha256(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Whether a record's proof covers exactly bytes.
+bool proofCovers(const QString &proof, const QByteArray &bytes)
+{
+    const std::optional<recordproof::Proof> p = recordproof::parse(proof);
+    return p && recordproof::matches(*p, bytes);
 }
 
 TEST(DownloadFacts, HashTheCommandsSentAndMaskTheFailure)
@@ -144,11 +152,18 @@ TEST(DownloadFacts, TheSecretIsHashedButNeverStored)
     ASSERT_TRUE(store.open(&error)) << error.toStdString();
     const QList<DownloadRecord> records = *store.list({}, &error);
     ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records.at(0).sha256, sha256(plan.commands.at(0).bytes + plan.commands.at(1).bytes));
+    const QByteArray sent = plan.commands.at(0).bytes + plan.commands.at(1).bytes;
+    // A slow, salted proof of the bytes sent, no plain hash a guess could be tested against at hash speed.
+    EXPECT_TRUE(proofCovers(records.at(0).proof, sent)) << records.at(0).proof.toStdString();
+    EXPECT_FALSE(proofCovers(records.at(0).proof, sent + "x"));
+    EXPECT_TRUE(records.at(0).sha256.isEmpty());
+    EXPECT_EQ(recordproof::parse(records.at(0).proof)->commands, 2);
     EXPECT_EQ(records.at(0).answer, QStringLiteral("+ECHO ******\r\nERROR\r\n"));
     QFile file(location);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains(Secret));
+    const QByteArray stored = file.readAll();
+    EXPECT_FALSE(stored.contains(Secret));
+    EXPECT_FALSE(stored.contains(sha256(sent).toLatin1()));
 }
 
 } // namespace

@@ -129,6 +129,8 @@ TEST_P(RecordStoreTest, KeepsEveryFieldAsGivenAndListsNewestFirst)
     EXPECT_EQ(back.device, full.device);
     EXPECT_EQ(back.project, full.project);
     EXPECT_EQ(back.sha256, full.sha256);
+    EXPECT_FALSE(back.proof.isEmpty());
+    EXPECT_EQ(back.proof, full.proof);
     EXPECT_EQ(back.batchValues, full.batchValues);
     EXPECT_EQ(back.result, RecordResult::Failed);
     EXPECT_EQ(back.failedCommand, full.failedCommand);
@@ -215,6 +217,7 @@ TEST_P(RecordStoreTest, CreatesTheSchemaAndUpgradesAnOlderOne)
     }
     ASSERT_TRUE(execOutside(location,
                             {QStringLiteral("DROP INDEX downloads_time"), QStringLiteral("DROP INDEX downloads_port"),
+                             QStringLiteral("ALTER TABLE downloads DROP COLUMN proof"),
                              QStringLiteral("UPDATE schema_version SET version = 1")},
                             &error))
         << error.toStdString();
@@ -279,6 +282,36 @@ TEST_P(RecordStoreTest, ADownloadRecordedWhileTheDatabaseIsAwayIsWrittenOnceItIs
     RecordStore store(away);
     ASSERT_TRUE(store.open(&error)) << error.toStdString();
     EXPECT_EQ(ports(*store.list({}, &error)), QStringList({QStringLiteral("COM7"), QStringLiteral("COM5")}));
+}
+
+TEST_P(RecordStoreTest, AFullOrReadOnlyDataFolderDoesNotStopARecordTheDatabaseTakes)
+{
+    // A file where the data folder should be: no queue and no lock file can be made there (whoever runs).
+    const QString dataHome = folder.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(dataHome));
+    QFile blocker(QDir(dataHome).filePath(QStringLiteral("cloudcfg")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+
+    DownloadFacts facts;
+    facts.port = QStringLiteral("COM9");
+    facts.result = RecordResult::Succeeded;
+    const RecordingOutcome outcome = recordDownload(facts, location);
+    // A database that cannot take it either: the queue's own problem is told, not a lock "in use".
+    const RecordingOutcome lost = recordDownload(facts, QDir(blocker.fileName()).filePath(QStringLiteral("x.sqlite")));
+    qputenv("XDG_DATA_HOME", before);
+
+    EXPECT_TRUE(outcome.written) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.isEmpty()) << outcome.message.toStdString();
+    QString error;
+    RecordStore store(location);
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    EXPECT_EQ(ports(*store.list({}, &error)), QStringList({QStringLiteral("COM9")}));
+    EXPECT_FALSE(lost.written);
+    EXPECT_FALSE(lost.kept);
+    EXPECT_FALSE(lost.message.contains(QStringLiteral("被占用"))) << lost.message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordStoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres));
