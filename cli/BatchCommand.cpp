@@ -1,6 +1,7 @@
 // download to many ports at once: the batch engine of the core, a live line per port on standard error,
 // a summary table on standard output and an optional report file.
 #include "Cli.h"
+#include "CtrlC.h"
 
 #include "AtomicFile.h"
 #include "BatchDownload.h"
@@ -21,8 +22,6 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -250,30 +249,18 @@ bool readPortsFile(const QString &path, QStringList *ports, QStringList *problem
 
 // Ctrl+C during a batch: every port stops after its command in flight, and the summary and the report
 // are still written. A second Ctrl+C ends the program at once (the handler gives the signal back).
-std::atomic<bool> ctrlCPressed{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onCtrlC(int)
-{
-    ctrlCPressed.store(true);
-    std::signal(SIGINT, SIG_DFL);
-}
-
-constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
 
 // Waits for the batch to end; true when Ctrl+C stopped it.
 bool waitStoppingOnCtrlC(BatchDownload &batch)
 {
-    ctrlCPressed.store(false);
-    const auto previous = std::signal(SIGINT, onCtrlC);
+    const CtrlC ctrlC;
     while (!batch.finished()) {
-        if (ctrlCPressed.load() && !batch.stopRequested())
+        if (CtrlC::pressed() && !batch.stopRequested())
             batch.stop();
         QThread::msleep(20);
     }
     batch.wait();
-    std::signal(SIGINT, previous);
-    return ctrlCPressed.load();
+    return CtrlC::pressed();
 }
 
 } // namespace
@@ -364,7 +351,7 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
     if (!printed)
         return Unusable;
     if (interrupted)
-        return StoppedBySignal;
+        return StoppedByCtrlC;
     return batch.allSucceeded() ? Done : DeviceFailed;
 }
 

@@ -7,6 +7,9 @@
 
 namespace cli {
 
+// The status of a command that Ctrl+C ended: the shell's status of a program ended by SIGINT.
+constexpr int StoppedByCtrlC = 130;
+
 class CtrlC {
 public:
     CtrlC()

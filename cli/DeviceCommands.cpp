@@ -1,5 +1,6 @@
 // The commands that talk to a gateway over a serial port, and the port list.
 #include "Cli.h"
+#include "CtrlC.h"
 #include "TrafficRunLog.h"
 
 #include "AtConsole.h"
@@ -21,9 +22,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
-#include <atomic>
-#include <csignal>
 
 namespace cli {
 
@@ -102,16 +100,6 @@ const QStringList LogOptions{QStringLiteral("port"), QStringLiteral("serial"), Q
 
 // Ctrl+C during a download: the download stops after the command in flight. A second Ctrl+C ends the
 // program at once (the handler gives the signal back to the system).
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void requestStop(int)
-{
-    stopRequested.store(true);
-    std::signal(SIGINT, SIG_DFL);
-}
-
-constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
 
 // Opens the port of a line; prints the program's message on failure. A line is made by a function that
 // reports its own problem in *error, so a bad line is told as the port would tell it.
@@ -212,12 +200,12 @@ int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, cons
             printErr(QStringLiteral("progress %1%").arg(position));
         shown = position;
     };
-    stopRequested.store(false);
-    options.stopRequested = [] { return stopRequested.load(); };
+    options.stopRequested = [] { return CtrlC::pressed(); };
     options.revealSecrets = a.has(QStringLiteral("reveal-secrets"));
-    const auto previous = std::signal(SIGINT, requestStop);
-    const ProvisioningOutcome outcome = provision(device, wait, job, options);
-    std::signal(SIGINT, previous);
+    const ProvisioningOutcome outcome = [&] {
+        const CtrlC ctrlC;
+        return provision(device, wait, job, options);
+    }();
     DownloadFacts facts = provisioningFacts(job.plan, outcome);
     facts.port = target.port;
     facts.projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
@@ -230,7 +218,7 @@ int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, cons
     if (!recorded.written)
         printErr(recorded.message);
     if (outcome.stopped)
-        return StoppedBySignal;
+        return StoppedByCtrlC;
     return outcome.ok ? Done : DeviceFailed;
 }
 

@@ -64,7 +64,6 @@ const char *const ReadHelp =
     "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
     "  -h, --help       Show this help.\n";
 
-constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
 constexpr int CtrlCPollMs = 50;
 
 struct ReadSettings {
@@ -280,7 +279,7 @@ int runRead(const QStringList &args)
     reader.closePort();
     if (!log.finish())
         return Unusable;
-    return CtrlC::pressed() && status != Unusable ? StoppedBySignal : status;
+    return CtrlC::pressed() && status != Unusable ? StoppedByCtrlC : status;
 }
 
 } // namespace cli

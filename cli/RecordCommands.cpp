@@ -1,5 +1,6 @@
 // The provisioning record on the command line: the records listed, the commissioning report written.
 #include "Cli.h"
+#include "CtrlC.h"
 
 #include "CommissioningReport.h"
 #include "Csv.h"
@@ -211,8 +212,6 @@ int runRecords(const QStringList &args)
     }
     return printOut(recordsTable(*records)) ? Done : Unusable;
 }
-
-constexpr int StoppedByCtrlC = 130; // the shell's status of a program ended by SIGINT
 
 // Reads the project's table from the PLC on port into the report. Done when every variable was read,
 // DeviceFailed when some were not (they are in the report with their error), Unusable (printed) when the

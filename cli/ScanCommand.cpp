@@ -57,7 +57,6 @@ const char *const ScanHelp =
     "  -v, --verbose      Write the traffic log to standard error as it happens.\n"
     "  -h, --help         Show this help.\n";
 
-constexpr int StoppedBySignal = 130;
 constexpr int CtrlCPollMs = 50;
 constexpr qint64 ProgressEveryMs = 1000; // how often standard error tells the progress
 
@@ -216,7 +215,7 @@ int runScan(const QStringList &args)
     if (!log.finish() || !printed)
         return Unusable;
     if (result.stopped)
-        return StoppedBySignal;
+        return StoppedByCtrlC;
     return result.found.isEmpty() ? DeviceFailed : Done;
 }
 

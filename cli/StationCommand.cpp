@@ -2,6 +2,7 @@
 // its own identity row, recorded and labelled; one line per event on standard output (JSON with --json);
 // Ctrl+C takes no new unit, lets the units in flight finish and prints the summary.
 #include "Cli.h"
+#include "CtrlC.h"
 
 #include "Csv.h"
 #include "DevicesSheet.h"
@@ -15,9 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-
-#include <atomic>
-#include <csignal>
 
 namespace cli {
 
@@ -55,17 +53,6 @@ const char *const StationHelp =
     "Ctrl+C takes no new unit, lets the units in flight finish, prints the summary and ends with status\n"
     "130. Otherwise the station ends when its rows run out or the database cannot be reached: status 0\n"
     "when no unit failed, 1 when one did; 2 for wrong usage or a project or sheet that cannot be used.\n";
-
-std::atomic<bool> stationCtrlC{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onStationCtrlC(int)
-{
-    stationCtrlC.store(true);
-    std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
-}
-
-constexpr int StoppedBySignal = 130; // the shell's status of a program ended by SIGINT
 
 QJsonValue textOrNull(const QString &text)
 {
@@ -205,22 +192,20 @@ int runStation(const QStringList &args)
         printErr(error);
         return Unusable;
     }
-    stationCtrlC.store(false);
-    const auto previous = std::signal(SIGINT, onStationCtrlC);
+    const CtrlC ctrlC;
     bool interrupted = false;
     while (!station.stopped()) {
-        if (stationCtrlC.load() && !interrupted) {
+        if (CtrlC::pressed() && !interrupted) {
             interrupted = true;
             station.stop(Tr::tr("已按 Ctrl+C 停止"));
         }
         QThread::msleep(20);
     }
     station.wait();
-    std::signal(SIGINT, previous);
     const StationSummary summary = station.summary();
     printSummary(summary, json);
     if (interrupted)
-        return StoppedBySignal;
+        return StoppedByCtrlC;
     return summary.failed > 0 ? DeviceFailed : Done;
 }
 

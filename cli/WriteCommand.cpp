@@ -48,7 +48,6 @@ const char *const WriteHelp =
     "  -h, --help       Show this help.\n";
 
 constexpr int DefaultTimeoutMs = 1000;
-constexpr int StoppedByCtrlC = 130; // the shell's status of a program ended by SIGINT
 constexpr int CtrlCPollMs = 50;
 
 // The row of the entry named name; -1 when none is.
