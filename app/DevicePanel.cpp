@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -45,6 +46,12 @@ constexpr int DownloadBarWidth = 561;
 
 // The item data role that carries the port name behind an item of the port box.
 constexpr int PortNameRole = Qt::UserRole;
+
+// Lines of text the note under the reply box always has room for: a note coming or going moves nothing, and
+// a longer diagnosis scrolls inside that room.
+constexpr int ReplyNoteLines = 4;
+
+const char *const BusyText = QT_TRANSLATE_NOOP("DevicePanel", "另一个命令正在执行，请等它结束后再发送。");
 
 } // namespace
 
@@ -165,10 +172,20 @@ QLayout *DevicePanel::buildReplyColumn()
     m_replyBox->setAcceptRichText(false);
     m_replyBox->setTabChangesFocus(true); // the box only shows: Tab goes on to the next control
     controlnames::labelControl(caption, m_replyBox);
-    // The whole diagnosis, wrapped to the box's width.
-    m_replyNote = named(new QLabel(this), "LabelReplyNote");
+    // The whole diagnosis, wrapped to the box's width, in a room of its own that keeps its height.
+    m_replyNote = named(new QLabel, "LabelReplyNote");
     m_replyNote->setWordWrap(true);
+    m_replyNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_replyNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *noteRoom = named(new QScrollArea(this), "ReplyNoteRoom");
+    noteRoom->setFrameShape(QFrame::NoFrame);
+    noteRoom->setWidgetResizable(true);
+    noteRoom->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    noteRoom->setWidget(m_replyNote);
+    noteRoom->setFixedHeight(m_replyNote->fontMetrics().lineSpacing() * ReplyNoteLines + 4);
+    noteRoom->setFocusPolicy(Qt::NoFocus);
+    noteRoom->viewport()->setAutoFillBackground(false);
+    m_replyNote->setAutoFillBackground(false);
     auto *header = new QHBoxLayout;
     header->addWidget(caption);
     header->addStretch(1);
@@ -176,7 +193,7 @@ QLayout *DevicePanel::buildReplyColumn()
     auto *column = new QVBoxLayout;
     column->addLayout(header);
     column->addWidget(m_replyBox, 1);
-    column->addWidget(m_replyNote);
+    column->addWidget(noteRoom);
     return column;
 }
 
@@ -230,16 +247,27 @@ void DevicePanel::storeSettings()
 bool DevicePanel::begin(Running what)
 {
     if (isBusy()) {
-        showReplyNote(tr("另一个命令正在执行，请等它结束后再发送。"));
+        showReplyNote(tr(BusyText));
         return false;
     }
     m_running = what;
+    // What the box and the note show belongs to the command before; a port being opened leaves them.
+    if (what != Running::Open) {
+        m_replyBox->clear();
+        showReplyNote(QString());
+    }
     return true;
 }
 
 void DevicePanel::end()
 {
     m_running = Running::Nothing;
+    // The refusal spoke of the command that has now ended.
+    if (m_replyNote->text() == tr(BusyText))
+        showReplyNote(QString());
+    // Asked for one command only: a close that is then cancelled (by the question about unsaved changes)
+    // leaves the next command its messages.
+    m_silentEnd = false;
     emit idle();
 }
 
@@ -381,14 +409,16 @@ void DevicePanel::onAnswered(const DeviceAnswer &answer)
     // The panel is idle again once the answer is shown (a window waiting to close closes then).
     const auto ended = qScopeGuard([this] { end(); });
     if (!answer.sent) {
-        ModalUi::showMessage(console ? static_cast<QWidget *>(m_trafficLogWindow) : this,
-                             QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+        if (!m_silentEnd)
+            ModalUi::showMessage(console ? static_cast<QWidget *>(m_trafficLogWindow) : this,
+                                 QCoreApplication::translate("AtExchange", at::PortNotOpenText));
         if (console)
             m_trafficLogWindow->commandHandled(false);
         return;
     }
     if (answer.query == DeviceQuery::EnterConfig) {
-        ModalUi::showMessage(this, answer.message);
+        if (!m_silentEnd)
+            ModalUi::showMessage(this, answer.message);
         return;
     }
     m_replyBox->setPlainText(gbk::decode(answer.reply));
@@ -413,7 +443,7 @@ void DevicePanel::onTrafficLogClicked()
 void DevicePanel::onConsoleCommand(const QString &typed)
 {
     if (isBusy()) {
-        ModalUi::showMessage(m_trafficLogWindow, tr("另一个命令正在执行，请等它结束后再发送。"));
+        ModalUi::showMessage(m_trafficLogWindow, tr(BusyText));
         m_trafficLogWindow->commandHandled(false);
         return;
     }
@@ -457,6 +487,12 @@ void DevicePanel::onDownloadClicked()
     emit provisionRequested(job);
 }
 
+void DevicePanel::endSilently()
+{
+    m_silentEnd = true;
+    stopDownload();
+}
+
 void DevicePanel::stopDownload()
 {
     if (!isDownloading())
@@ -478,7 +514,8 @@ void DevicePanel::onProvisioned(const ProvisioningReport &report)
     // A record that cannot be written is said after the outcome and changes nothing about it.
     if (const RecordingOutcome recorded = recordDownload(facts); !recorded.written)
         message += QStringLiteral("\n\n") + recorded.message;
-    ModalUi::showMessage(this, message);
+    if (!m_silentEnd)
+        ModalUi::showMessage(this, message);
 }
 
 void DevicePanel::showDownloadStrip(bool shown)

@@ -46,6 +46,9 @@ public:
     const SerialLine &openedLine() const { return m_openedLine; }
     // The download stops after the command in flight (the stop button and Esc do this).
     void stopDownload();
+    // The window is closing: the download stops after the command in flight, and the command ends without
+    // a message box (the window closes at idle(); a download is still recorded).
+    void endSilently();
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
     // The port this panel holds open, as it was opened; empty while it is closed.
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<DeviceSessionThread> m_sessionThread;
     DeviceSession *m_session = nullptr;
     Running m_running = Running::Nothing;
+    bool m_silentEnd = false; // the window closes once the command in flight has ended
     bool m_portOpen = false;
     SerialLine m_openedLine; // the port as it was opened, with its line
 

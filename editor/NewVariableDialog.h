@@ -12,6 +12,8 @@ public:
     void prepare(const VariableTable &table);
     // prepare() and run: the new record, or nothing when cancelled.
     std::optional<TVariableRecord> ask(const VariableTable &table);
+    // The station the dialog shows when it opens next (the other controls keep what they show).
+    void startAtStation(unsigned station);
 
 protected:
     const TVariableRecord *baseRecord() const override;
