@@ -178,10 +178,11 @@ TEST_F(ListCommandsTest, ListHasTheElevenColumnsOfAnEntryInOrderThenTheReadValue
     ASSERT_EQ(list->columnCount(), 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), captions.at(i));
-        if (i < 11)
+        if (i < 11) {
             EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
-        else // the read value's column starts wide enough for a value with its unit
+        } else { // the read value's column starts wide enough for a value with its unit
             EXPECT_GE(list->columnWidth(i), widths[i]);
+        }
         const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
         EXPECT_EQ(Qt::Alignment(list->headerItem()->textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
     }
