@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -45,6 +46,12 @@ constexpr int DownloadBarWidth = 561;
 
 // The item data role that carries the port name behind an item of the port box.
 constexpr int PortNameRole = Qt::UserRole;
+
+// Lines of text the note under the reply box always has room for: a note coming or going moves nothing, and
+// a longer diagnosis scrolls inside that room.
+constexpr int ReplyNoteLines = 4;
+
+const char *const BusyText = QT_TRANSLATE_NOOP("DevicePanel", "另一个命令正在执行，请等它结束后再发送。");
 
 } // namespace
 
@@ -163,10 +170,20 @@ QLayout *DevicePanel::buildReplyColumn()
     m_replyBox->setAcceptRichText(false);
     m_replyBox->setTabChangesFocus(true); // the box only shows: Tab goes on to the next control
     controlnames::labelControl(caption, m_replyBox);
-    // The whole diagnosis, wrapped to the box's width.
-    m_replyNote = named(new QLabel(this), "LabelReplyNote");
+    // The whole diagnosis, wrapped to the box's width, in a room of its own that keeps its height.
+    m_replyNote = named(new QLabel, "LabelReplyNote");
     m_replyNote->setWordWrap(true);
+    m_replyNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_replyNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *noteRoom = named(new QScrollArea(this), "ReplyNoteRoom");
+    noteRoom->setFrameShape(QFrame::NoFrame);
+    noteRoom->setWidgetResizable(true);
+    noteRoom->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    noteRoom->setWidget(m_replyNote);
+    noteRoom->setFixedHeight(m_replyNote->fontMetrics().lineSpacing() * ReplyNoteLines + 4);
+    noteRoom->setFocusPolicy(Qt::NoFocus);
+    noteRoom->viewport()->setAutoFillBackground(false);
+    m_replyNote->setAutoFillBackground(false);
     auto *header = new QHBoxLayout;
     header->addWidget(caption);
     header->addStretch(1);
@@ -174,7 +191,7 @@ QLayout *DevicePanel::buildReplyColumn()
     auto *column = new QVBoxLayout;
     column->addLayout(header);
     column->addWidget(m_replyBox, 1);
-    column->addWidget(m_replyNote);
+    column->addWidget(noteRoom);
     return column;
 }
 
@@ -207,10 +224,10 @@ void DevicePanel::connectCommands()
 
 void DevicePanel::connectGateway()
 {
-    connect(&m_gateway, &GatewayController::busy, this,
-            [this] { showReplyNote(tr("另一个命令正在执行，请等它结束后再发送。")); });
+    connect(&m_gateway, &GatewayController::busy, this, [this] { showReplyNote(tr(BusyText)); });
     connect(&m_gateway, &GatewayController::refused, this, [this](const QString &message) {
-        ModalUi::showMessage(this, message);
+        if (!m_silentEnd)
+            ModalUi::showMessage(this, message);
         if (m_consoleWaiting)
             answerConsole(false);
     });
@@ -235,9 +252,19 @@ void DevicePanel::connectGateway()
     });
     connect(&m_gateway, &GatewayController::progress, m_downloadBar, &QProgressBar::setValue);
     connect(&m_gateway, &GatewayController::provisioned, this, [this] { showDownloadStrip(false); });
-    connect(&m_gateway, &GatewayController::downloadEnded, this,
-            [this](const QString &message) { ModalUi::showMessage(this, message); });
-    connect(&m_gateway, &GatewayController::idle, this, &DevicePanel::idle);
+    connect(&m_gateway, &GatewayController::downloadEnded, this, [this](const QString &message) {
+        if (!m_silentEnd)
+            ModalUi::showMessage(this, message);
+    });
+    connect(&m_gateway, &GatewayController::idle, this, [this] {
+        // The refusal spoke of the command that has now ended.
+        if (m_replyNote->text() == tr(BusyText))
+            showReplyNote(QString());
+        // Asked for one command only: a close that is then cancelled (by the question about unsaved changes)
+        // leaves the next command its messages.
+        m_silentEnd = false;
+        emit idle();
+    });
 }
 
 void DevicePanel::storeSettings()
@@ -334,21 +361,33 @@ void DevicePanel::startDownload()
 void DevicePanel::runQuery(DeviceQuery query, const QByteArray &command)
 {
     storeSettings();
+    clearLastAnswer();
     m_gateway.ask(query, command);
+}
+
+void DevicePanel::clearLastAnswer()
+{
+    // What the box and the note show belongs to the command before; a command refused leaves them.
+    if (isBusy())
+        return;
+    m_replyBox->clear();
+    showReplyNote(QString());
 }
 
 void DevicePanel::onAnswered(const DeviceAnswer &answer)
 {
     const bool console = m_consoleWaiting;
     if (!answer.sent) {
-        ModalUi::showMessage(console ? static_cast<QWidget *>(m_trafficLogWindow) : this,
-                             QCoreApplication::translate("AtExchange", at::PortNotOpenText));
+        if (!m_silentEnd)
+            ModalUi::showMessage(console ? static_cast<QWidget *>(m_trafficLogWindow) : this,
+                                 QCoreApplication::translate("AtExchange", at::PortNotOpenText));
         if (console)
             answerConsole(false);
         return;
     }
     if (answer.query == DeviceQuery::EnterConfig) {
-        ModalUi::showMessage(this, answer.message);
+        if (!m_silentEnd)
+            ModalUi::showMessage(this, answer.message);
         return;
     }
     m_replyBox->setPlainText(gbk::decode(answer.reply));
@@ -379,7 +418,7 @@ void DevicePanel::onTrafficLogClicked()
 void DevicePanel::onConsoleCommand(const QString &typed)
 {
     if (isBusy()) {
-        ModalUi::showMessage(m_trafficLogWindow, tr("另一个命令正在执行，请等它结束后再发送。"));
+        ModalUi::showMessage(m_trafficLogWindow, tr(BusyText));
         m_trafficLogWindow->commandHandled(false);
         return;
     }
@@ -400,7 +439,14 @@ void DevicePanel::onDownloadClicked()
     // The commands are built from the controls as they stand now.
     if (!isBusy())
         storeSettings();
+    clearLastAnswer();
     m_gateway.download(chosenPort());
+}
+
+void DevicePanel::endSilently()
+{
+    m_silentEnd = true;
+    stopDownload();
 }
 
 void DevicePanel::stopDownload()

@@ -46,6 +46,9 @@ public:
     const SerialLine &openedLine() const;
     // The download stops after the command in flight (the stop button and Esc do this).
     void stopDownload();
+    // The window is closing: the download stops after the command in flight, and the command ends without
+    // a message box (the window closes at idle(); a download is still recorded).
+    void endSilently();
     // Puts a port name into the port box, as if typed (the port used last time, at start).
     void setPortName(const QString &port);
     // The port this panel holds open, as it was opened; empty while it is closed.
@@ -89,6 +92,7 @@ private:
     void showDownloadStrip(bool shown);
     void onAnswered(const DeviceAnswer &answer);
     void answerConsole(bool handled);
+    void clearLastAnswer();
     void onTrafficLogClicked();
     void onConsoleCommand(const QString &typed);
     // Shows a note under the reply box (wrapped to its width); an empty text clears it.
@@ -98,6 +102,7 @@ private:
     SettingsPage &m_settings;
     GatewayController &m_gateway;
     bool m_consoleWaiting = false; // the AT console's command is the one running
+    bool m_silentEnd = false;      // the window closes once the command in flight has ended
 
     QWidget *m_portStrip = nullptr;
     DropDownComboBox *m_portBox = nullptr;

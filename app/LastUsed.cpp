@@ -26,6 +26,7 @@ QString folderKey(LastUsed::Dialog dialog)
 }
 
 const QString PortKey = QStringLiteral("lastPort");
+const QString PlcPortKey = QStringLiteral("lastPlcPort");
 
 } // namespace
 
@@ -49,6 +50,20 @@ void LastUsed::setPort(const QString &port)
 {
     ProgramSettings settings;
     settings.setValue(PortKey, port);
+}
+
+QString LastUsed::plcPort()
+{
+    const QString port = ProgramSettings().value(PlcPortKey).toString();
+    return port.isEmpty() ? LastUsed::port() : port;
+}
+
+void LastUsed::setPlcPort(const QString &port)
+{
+    if (port.isEmpty())
+        return;
+    ProgramSettings settings;
+    settings.setValue(PlcPortKey, port);
 }
 
 QString LastUsed::existingFolder(const QStringList &candidates)

@@ -14,8 +14,12 @@ public:
     // Remembers the folder of file as the dialog's.
     static void setFolderOf(Dialog dialog, const QString &file);
 
+    // The port opened last for the gateway.
     static QString port();
     static void setPort(const QString &port);
+    // The port used last for the PLC (a read, a write or "搜索PLC"); the gateway's when none was.
+    static QString plcPort();
+    static void setPlcPort(const QString &port);
 
     // The first of candidates that is an existing folder, else the user's documents folder when it exists,
     // else the home folder: a file dialog never starts in a folder that is not there.

@@ -3,6 +3,7 @@
 #include "OpenedSettings.h"
 
 #include "ControlNames.h"
+#include "LastUsed.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -62,11 +63,17 @@ void LineScanWindow::build()
     m_allStations = named(new QCheckBox(tr("搜索全部线路和站号（1-247）"), this), "CheckBoxAllStations");
     layout->addWidget(m_allStations);
     m_progress = named(new QProgressBar(this), "ProgressScan");
+    controlnames::nameControl(m_progress, tr("搜索进度"));
     layout->addWidget(m_progress);
     m_found = named(new QTreeWidget(this), "ListScanFound");
     m_found->setRootIsDecorated(false);
     m_found->setHeaderLabels({tr("波特率"), tr("数据位"), tr("校验位"), tr("停止位"), tr("站号")});
     m_found->header()->setStretchLastSection(true);
+    // Every column as wide as its caption needs; the window opens wide enough for all of them.
+    for (int column = 0; column < m_found->columnCount(); ++column)
+        m_found->setColumnWidth(column, std::max(m_found->header()->sectionSizeHint(column),
+                                                 fontMetrics().horizontalAdvance(QStringLiteral("115200"))) +
+                                            12);
     controlnames::nameControl(m_found, tr("搜索PLC"));
     layout->addWidget(m_found);
     m_status = named(new QLabel(this), "LabelScanStatus");
@@ -80,7 +87,13 @@ void LineScanWindow::build()
     buttons->addWidget(m_applyButton);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
-    resize(480, 360);
+    int columns = 0;
+    for (int column = 0; column < m_found->columnCount(); ++column)
+        columns += m_found->columnWidth(column);
+    const QMargins margins = layout->contentsMargins();
+    m_found->setMinimumWidth(columns + 2 * m_found->frameWidth() + 20);
+    resize(
+        QSize(columns + 2 * m_found->frameWidth() + margins.left() + margins.right() + 40, 360).expandedTo(sizeHint()));
 
     connect(m_startButton, &QPushButton::clicked, this, [this] {
         if (m_running)
@@ -99,6 +112,7 @@ void LineScanWindow::start()
     if (m_running)
         return;
     ScanJob job = likelyFirstScan(m_portEdit->text().trimmed(), *m_table);
+    LastUsed::setPlcPort(job.port);
     job.allLines = m_allStations->isChecked();
     m_scanStop = job.stop;
     m_hits.clear();

@@ -12,6 +12,7 @@
 #include "ModalUi.h"
 #include "OpenedSettings.h"
 #include "PlcReadControls.h"
+#include "ProgramSettings.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "RecentFiles.h"
@@ -35,7 +36,10 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -53,6 +57,9 @@ namespace {
 
 // The client area at the window's design size; the window opens larger where its texts need more room.
 constexpr QSize DesignClientSize(859, 587);
+
+// Where the window's place and size are remembered between runs.
+const QString GeometryKey = QStringLiteral("window/geometry");
 
 const QString ProjectFilter = QStringLiteral("Project File (*.cloudv2)");
 // Names typed without an extension get the one the open dialog lists, so they can be opened again.
@@ -74,6 +81,20 @@ QString captionWithMarker(const QString &text)
     // A literal "[*]" in a file name is written doubled, or Qt would take it for the marker.
     return QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral("[*]");
 }
+
+// The menu bar's style: the application's, except that Alt pressed and released alone reaches the menu bar,
+// as on the desktops the program is used on (Qt's own styles leave this to Windows).
+class MenuBarKeyStyle : public QProxyStyle {
+public:
+    explicit MenuBarKeyStyle(QObject *owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -98,6 +119,15 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     m_gateway = new GatewayController(m_document, this);
     m_devicePanel = new DevicePanel(m_document, *m_settingsPage, *m_gateway, m_settingsPage);
     m_settingsPage->addDevicePanel(m_devicePanel);
+    // The settings page scrolls on a screen too small for it, rather than squeezing its rows over one
+    // another; where the screen has room the window's smallest size holds the whole page.
+    m_settingsScroll = named(new QScrollArea, "SettingsScroll");
+    m_settingsScroll->setFrameShape(QFrame::NoFrame);
+    m_settingsScroll->setWidgetResizable(true);
+    m_settingsScroll->setWidget(m_settingsPage);
+    m_settingsScroll->setMinimumSize(m_settingsPage->minimumSizeHint());
+    m_pages->addTab(m_variablePage, tr("变量管理"));
+    m_pages->addTab(m_settingsScroll, tr("通讯设置及下载"));
     // The port strip sits on the right of the tab row, visible over both pages.
     m_pages->setCornerWidget(m_devicePanel->portStrip(), Qt::TopRightCorner);
     // Both tabs stay whole beside the strip: the window's smallest width makes room for them, rather than
@@ -122,6 +152,7 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     m_variablePage->plcRead()->setTrafficLog(&m_devicePanel->trafficLog());
     m_variablePage->plcRead()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
     connect(m_settingsPage, &SettingsPage::scanRequested, this, &MainWindow::openLineScan);
+    connect(m_variablePage->plcRead(), &PlcReadControls::scanRequested, this, &MainWindow::openLineScan);
     addShortcuts();
     rememberPorts();
 
@@ -130,21 +161,71 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
 
 void MainWindow::placeOnScreen()
 {
-    // The design's size, or what the texts of the language and the font need, within the screen; centred.
-    QSize size = DesignClientSize.expandedTo(centralWidget()->sizeHint());
-    size.rheight() += menuBar()->sizeHint().height();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry();
-        resize(size.boundedTo(room.size()));
-        move(room.center() - rect().center());
-    } else {
+    // Where the window was when it was last closed; else the design's size, or what the texts of the
+    // language and the font need, centred. Either way within the screen's free area (a remembered place on
+    // a screen that has since shrunk or gone is brought back inside).
+    const QByteArray remembered = ProgramSettings().value(GeometryKey).toByteArray();
+    if (remembered.isEmpty() || !restoreGeometry(remembered)) {
+        QSize size = DesignClientSize.expandedTo(centralWidget()->sizeHint());
+        size.rheight() += menuBar()->sizeHint().height();
         resize(size);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
     }
+    m_wantedSize = size();
+    keepInsideScreen();
+}
+
+QMargins MainWindow::frameMarginsNow() const
+{
+    // Before the window is shown the window manager has not framed it: a title bar and thin borders are
+    // assumed, so the bottom of a window opened at the screen's height is not cut off. Once it is shown the
+    // frame is the real one.
+    if (m_framed)
+        return QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                        frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const int border = 4;
+    return QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border, border, border);
+}
+
+void MainWindow::keepInsideScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    if (m_framed && size() != m_wantedSize && m_wantedSize.isValid())
+        resize(m_wantedSize); // the size asked for at start, now measured against the real frame
+    const QMargins frame = frameMarginsNow();
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
+    // A screen lower than the settings page: the page scrolls, so the window's smallest size fits.
+    const int overflow = minimumSizeHint().height() - room.height();
+    if (overflow > 0)
+        m_settingsScroll->setMinimumHeight(std::max(0, m_settingsScroll->minimumHeight() - overflow));
+    resize(size().boundedTo(room.size()).expandedTo(minimumSizeHint().boundedTo(room.size())));
+    QRect place(pos() + QPoint(frame.left(), frame.top()), size());
+    place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - place.width() + 1)));
+    place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height() + 1)));
+    move(place.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Once the window manager has put its frame on, the frame is known: the window is kept inside again.
+    if (!m_framed)
+        QTimer::singleShot(0, this, [this] {
+            m_framed = true;
+            keepInsideScreen();
+            m_wantedSize = QSize();
+        });
 }
 
 void MainWindow::buildMenu()
 {
     QMenuBar *bar = named(new QMenuBar(this), "MainMenu1");
+    controlnames::nameControl(bar, tr("菜单栏"));
+    // Alt alone, as desktop programs do, whatever the style's habit; F10 too (addShortcuts).
+    bar->setStyle(new MenuBarKeyStyle(bar));
     setMenuBar(bar);
     QMenu *file = named(bar->addMenu(tr("文件")), "N1");
     const struct {
@@ -157,11 +238,11 @@ void MainWindow::buildMenu()
         {file, "NSave", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
         {file, "NSaveas", QT_TR_NOOP("另存为"), &MainWindow::onSaveProjectAs},
         {file, "NExport", QT_TR_NOOP("导出云文件"), &MainWindow::onExport},
-        {file, "NImportVariables", QT_TR_NOOP("导入变量表…"), &MainWindow::onImportVariables},
-        {file, "NExportVariables", QT_TR_NOOP("导出变量表…"), &MainWindow::onExportVariables},
-        {file, "NRecords", QT_TR_NOOP("下载记录"), &MainWindow::onShowRecords},
+        {file, "NImportVariables", QT_TR_NOOP("导入变量表(&I)…"), &MainWindow::onImportVariables},
+        {file, "NExportVariables", QT_TR_NOOP("导出变量表(&X)…"), &MainWindow::onExportVariables},
+        {file, "NRecords", QT_TR_NOOP("下载记录(&D)"), &MainWindow::onShowRecords},
         {file, "NStation", QT_TR_NOOP("生产工位…"), &MainWindow::onOpenStation},
-        {file, "NReport", QT_TR_NOOP("生成调试报告…"), &MainWindow::onMakeReport},
+        {file, "NReport", QT_TR_NOOP("生成调试报告(&P)…"), &MainWindow::onMakeReport},
         {file, "NExit", QT_TR_NOOP("退出"), nullptr},
         {nullptr, "N2", QT_TR_NOOP("新建"), &MainWindow::onNewProject},
         {nullptr, "N3", QT_TR_NOOP("保存"), &MainWindow::onSaveProject},
@@ -190,6 +271,17 @@ void MainWindow::addShortcuts()
         {"NNew", "Ctrl+N"}, {"NOpen", "Ctrl+O"}, {"NSave", "Ctrl+S"}, {"NSaveas", "Ctrl+Shift+S"}, {"NExit", "Ctrl+Q"}};
     for (const auto &key : keys)
         findChild<QAction *>(QLatin1String(key.action))->setShortcut(QKeySequence(QLatin1String(key.keys)));
+    // F10 puts the keyboard on the menu bar, its first menu open.
+    auto *menuKey = named(new QAction(this), "MenuBarShortcut");
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QList<QAction *> menus = menuBar()->actions();
+        if (!menus.isEmpty()) {
+            menuBar()->setFocus(Qt::ShortcutFocusReason);
+            menuBar()->setActiveAction(menus.constFirst());
+        }
+    });
+    addAction(menuKey);
     // The download is reachable from either page.
     auto *download = new QAction(this);
     download->setObjectName(QStringLiteral("DownloadShortcut"));
@@ -206,7 +298,10 @@ std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
         return std::nullopt;
     }
     collectSettings();
-    return plcSerialLine(port, m_document.settings().SerialWord, problem);
+    std::optional<SerialLine> line = plcSerialLine(port, m_document.settings().SerialWord, problem);
+    if (line)
+        LastUsed::setPlcPort(port);
+    return line;
 }
 
 void MainWindow::rememberPorts()
@@ -222,7 +317,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         if (!m_closeWhenIdle && askToStopForClosing()) {
             m_closeWhenIdle = true;
-            m_devicePanel->stopDownload();
+            m_devicePanel->endSilently();
             connect(m_devicePanel, &DevicePanel::idle, this, &MainWindow::close, Qt::SingleShotConnection);
         }
         return;
@@ -232,6 +327,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    ProgramSettings().setValue(GeometryKey, saveGeometry());
     QMainWindow::closeEvent(event);
 }
 
@@ -280,7 +376,7 @@ void MainWindow::onSettingsEdited()
     // Only the shown page is the user's: a box the window fills in meanwhile is not an edit. A number still
     // being typed goes in as typed; every command that uses the settings collects them again with the
     // bound that leaving its box applies (collectSettings).
-    if (m_pages->currentWidget() == m_settingsPage)
+    if (m_pages->currentWidget() == m_settingsScroll)
         collectSettingsInto(m_settingsPage->valuesAsTyped(), m_document);
 }
 
@@ -325,7 +421,7 @@ void MainWindow::onOpenStation()
 
 void MainWindow::openLineScan()
 {
-    auto *scan = new LineScanWindow(LastUsed::port(), m_document.table(), this);
+    auto *scan = new LineScanWindow(LastUsed::plcPort(), m_document.table(), this);
     scan->setAttribute(Qt::WA_DeleteOnClose);
     connect(scan, &LineScanWindow::applied, this, [this](const ScanFound &found) {
         SettingsControls controls = m_settingsPage->values();

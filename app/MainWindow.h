@@ -8,6 +8,7 @@
 #include "SerialLine.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <optional>
 
@@ -15,6 +16,8 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QMimeData;
+class QScrollArea;
+class QShowEvent;
 class QTabWidget;
 class DevicePanel;
 class GatewayController;
@@ -57,6 +60,7 @@ protected:
     // A dropped .cloudv2 file is opened as by Open, after the question about unsaved changes.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The PLC's serial line on the port of the port box, for a read of the PLC; nothing, with the reason,
@@ -65,6 +69,10 @@ private:
     void buildMenu();
     void addShortcuts();
     void placeOnScreen();
+    // Brings the window, its frame included, inside the screen's free area; on a screen lower than the
+    // settings page the page scrolls.
+    void keepInsideScreen();
+    QMargins frameMarginsNow() const;
     void rememberPorts();
     void onPageChanged(int index);
     void onNewProject();
@@ -109,7 +117,10 @@ private:
     VariablePage *m_variablePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     GatewayController *m_gateway = nullptr;
+    QScrollArea *m_settingsScroll = nullptr; // the settings page's tab
     DevicePanel *m_devicePanel = nullptr;
     RecentFilesMenu *m_recentFiles = nullptr;
     bool m_closeWhenIdle = false; // closing waits for the command in flight
+    bool m_framed = false;        // shown: the window manager's frame is known
+    QSize m_wantedSize;           // the size asked for at start, until it was fitted to the real frame
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -139,7 +140,7 @@ void PlcReadControls::writeCurrentRow()
     }
     QString problem;
     std::optional<SerialLine> line;
-    if (!gatewayUnplugged() || !(line = m_lineSource ? m_lineSource(&problem) : std::nullopt)) {
+    if (!gatewayUnplugged(Action::Write) || !(line = m_lineSource ? m_lineSource(&problem) : std::nullopt)) {
         if (!problem.isEmpty())
             ModalUi::showMessage(m_page, problem);
         return;
@@ -147,6 +148,13 @@ void PlcReadControls::writeCurrentRow()
     // The dialog owns its own port for the write and the read-back; the page's reader is idle meanwhile.
     auto *dialog = new WriteValueDialog(m_table.Entries[size_t(row)], row, *line, m_trafficLog, m_page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The value read back after the write is the row's latest reading (the dialog is window-modal: the
+    // table cannot change meanwhile).
+    connect(dialog, &WriteValueDialog::written, this,
+            [this, dialog, row](const WriteOutcome &outcome, const QString &failure) {
+                if (failure.isEmpty() && outcome.ok())
+                    keepReading(row, dialog->writtenVariable(), outcome.readBack);
+            });
     dialog->open();
 }
 
@@ -174,13 +182,17 @@ void PlcReadControls::onContinuousToggled(bool on)
         readRows({});
 }
 
-bool PlcReadControls::gatewayUnplugged()
+bool PlcReadControls::gatewayUnplugged(Action action)
 {
     if (m_warned)
         return true;
-    const auto answer = ModalUi::ask(m_page, tr("读取PLC"),
-                                     tr("读取前请把网关从PLC的总线上断开：一条RS-485线上有两个主站会互相干扰。\n"
-                                        "现在读取吗？"));
+    const bool write = action == Action::Write;
+    const auto answer =
+        ModalUi::ask(m_page, write ? tr("写入PLC") : tr("读取PLC"),
+                     write ? tr("写入前请把网关从PLC的总线上断开：一条RS-485线上有两个主站会互相干扰。\n"
+                                "现在写入吗？")
+                           : tr("读取前请把网关从PLC的总线上断开：一条RS-485线上有两个主站会互相干扰。\n"
+                                "现在读取吗？"));
     m_warned = answer == ModalUi::Button::Yes;
     return m_warned;
 }
@@ -191,7 +203,7 @@ void PlcReadControls::readRows(const QList<int> &rows)
         return;
     QString problem;
     std::optional<SerialLine> line;
-    if (!gatewayUnplugged() || !(line = m_lineSource ? m_lineSource(&problem) : std::nullopt)) {
+    if (!gatewayUnplugged(Action::Read) || !(line = m_lineSource ? m_lineSource(&problem) : std::nullopt)) {
         m_continuousButton->setChecked(false);
         if (!problem.isEmpty())
             ModalUi::showMessage(m_page, problem);
@@ -214,6 +226,8 @@ void PlcReadControls::readRows(const QList<int> &rows)
     job.line = *line;
     m_readStop = job.stop; // a round of its own: a stop asked now holds even before it has begun
     m_reading = true;
+    // What the status said belongs to the read before.
+    m_status->setText(tr("正在读取……"));
     showState();
     QMetaObject::invokeMethod(
         m_reader, [reader = m_reader, job] { reader->read(job); }, Qt::QueuedConnection);
@@ -247,7 +261,10 @@ void PlcReadControls::onFinished(const ReadRound &round)
     int failed = int(m_round.problems.size());
     for (const PlcReading &r : round.readings)
         failed += r.ok() ? 0 : 1;
-    QString text = round.stopped ? tr("读取已停止。") : QString();
+    // Each round says when it ended, so a continuous reading shows that it goes on.
+    QString text = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+    if (round.stopped)
+        text += tr("读取已停止。");
     text += tr("读取了 %1 个变量，%2 个失败；%3 次请求，用时 %4 ms")
                 .arg(round.readings.size() + m_round.problems.size())
                 .arg(failed)
@@ -257,6 +274,17 @@ void PlcReadControls::onFinished(const ReadRound &round)
         text += tr("；") + silentStationText(station);
     m_status->setText(text);
     m_watch->noteRound(m_round, round, QDateTime::currentDateTime());
+    if (round.nothingAnswered()) {
+        // Not one station answered: the line is the likely fault, not the stations.
+        m_continuousButton->setChecked(false);
+        m_nextRound->stop();
+        showState();
+        if (ModalUi::ask(m_page, tr("读取PLC"),
+                         tr("没有一个站应答。PLC的串口参数（波特率、校验位、数据位、停止位）可能与PLC不一致，"
+                            "或者接线不通。\n现在搜索PLC，找出PLC的串口参数吗？")) == ModalUi::Button::Yes)
+            emit scanRequested();
+        return;
+    }
     if (m_continuousButton->isChecked() && !round.stopped)
         m_nextRound->start(int(std::max<qint64>(0, m_periodBox->value() * 1000LL - round.ms)));
     showState();
@@ -284,6 +312,7 @@ void PlcReadControls::showReading(const ReadoutLine &line)
     if (!line.otherOrder.isEmpty())
         tip << tr("另一字序：%1").arg(line.otherOrder);
     if (line.ok()) {
+        tip.prepend(line.value); // whole, also when the column shows it cut short
         item->setText(ValueColumn, line.value);
         item->setForeground(ValueColumn, m_list->palette().text());
     } else {

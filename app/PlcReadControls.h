@@ -60,6 +60,10 @@ public:
     // Each row's freshness, counts and values over time, fed by every reading.
     VariableWatch *watch() const { return m_watch; }
 
+signals:
+    // No station answered a read and the user chose to search for the PLC's line ("搜索PLC").
+    void scanRequested();
+
 private:
     void build(QWidget *page);
     // The one selected row, or -1.
@@ -76,8 +80,9 @@ private:
     void keepReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading);
     void showReading(const ReadoutLine &line);
     void showState();
-    // Before the first read: the gateway must be off the PLC's bus. False when the user declines.
-    bool gatewayUnplugged();
+    enum class Action { Read, Write };
+    // Before the first read or write: the gateway must be off the PLC's bus. False when the user declines.
+    bool gatewayUnplugged(Action action);
 
     QWidget *m_page;
     QTreeWidget *m_list;

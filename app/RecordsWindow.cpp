@@ -1,5 +1,6 @@
 #include "RecordsWindow.h"
 
+#include "ControlNames.h"
 #include "Csv.h"
 #include "LastUsed.h"
 #include "ModalUi.h"
@@ -28,6 +29,11 @@ const char *const Captions[] = {
     QT_TRANSLATE_NOOP("RecordsWindow", "校验值")};
 constexpr int DeviceColumn = 3;
 constexpr int ResultColumn = 7;
+// The result is shown right after the local time, so it is in sight without scrolling.
+constexpr int ResultShownAt = 2;
+// Columns whose texts can be long (the hash, the devices sheet's values, the device's answer) are no wider
+// than this; a cut text ends in "…" and shows whole in its tooltip.
+constexpr int LongColumnChars = 24;
 
 } // namespace
 
@@ -67,6 +73,9 @@ void RecordsWindow::build()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->moveSection(ResultColumn, ResultShownAt);
+    m_table->setTextElideMode(Qt::ElideRight);
+    controlnames::nameControl(m_table, tr("下载记录"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LabelRecordsStatus"));
     m_status->setWordWrap(true);
@@ -98,25 +107,46 @@ void RecordsWindow::reload()
         QStringList texts = recordCsvRow(m_records.at(row));
         texts[DeviceColumn] = shownDevice(m_records.at(row));
         texts[ResultColumn] = recordResultText(m_records.at(row).result);
-        for (int column = 0; column < texts.size(); ++column)
-            m_table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+        for (int column = 0; column < texts.size(); ++column) {
+            auto *item = new QTableWidgetItem(texts.at(column));
+            item->setToolTip(texts.at(column));
+            m_table->setItem(row, column, item);
+        }
     }
     m_table->resizeColumnsToContents();
-    const QString where = store.location().shown();
-    m_status->setText(records ? tr("%1 条记录，保存在 %2").arg(m_records.size()).arg(QDir::toNativeSeparators(where))
-                              : error);
+    const int widest = m_table->fontMetrics().averageCharWidth() * LongColumnChars;
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        m_table->setColumnWidth(column,
+                                std::min(m_table->columnWidth(column),
+                                         std::max(widest, m_table->horizontalHeader()->sectionSizeHint(column))));
+    m_location = records ? QDir::toNativeSeparators(store.location().shown()) : QString();
+    m_error = records ? QString() : error;
     applySearch();
+}
+
+void RecordsWindow::showCount(int shown)
+{
+    if (!m_error.isEmpty()) {
+        m_status->setText(m_error);
+        return;
+    }
+    const int all = int(m_records.size());
+    m_status->setText(shown == all ? tr("%1 条记录，保存在 %2").arg(all).arg(m_location)
+                                   : tr("显示 %1 条，共 %2 条记录，保存在 %3").arg(shown).arg(all).arg(m_location));
 }
 
 void RecordsWindow::applySearch()
 {
     const QString text = m_search->text().trimmed();
+    int shown = 0;
     for (int row = 0; row < m_table->rowCount(); ++row) {
         bool found = text.isEmpty();
         for (int column = 0; column < m_table->columnCount() && !found; ++column)
             found = m_table->item(row, column)->text().contains(text, Qt::CaseInsensitive);
         m_table->setRowHidden(row, !found);
+        shown += found ? 1 : 0;
     }
+    showCount(shown);
 }
 
 QList<QStringList> RecordsWindow::shownRows() const
@@ -144,4 +174,7 @@ void RecordsWindow::onExport()
     QString error;
     if (!exportTo(path, &error))
         ModalUi::showMessage(this, error);
+    else
+        ModalUi::showMessage(
+            this, tr("已导出 %1 条记录：%2").arg(shownRows().size() - 1).arg(QDir::toNativeSeparators(path)));
 }

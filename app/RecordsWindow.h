@@ -25,10 +25,14 @@ public:
 private:
     void build();
     void applySearch();
+    // The status line: how many records the search shows of how many, and where they are kept.
+    void showCount(int shown);
     void onExport();
 
     QList<DownloadRecord> m_records;
     QLineEdit *m_search = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_status = nullptr;
+    QString m_location; // where the record is kept, as the user reads it
+    QString m_error;    // why the record could not be read; empty when it was
 };

@@ -79,15 +79,13 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text)
 
 QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *const> items, int initial)
 {
+    // The PLC's line is chosen from the items only: a typed text would name no line the device's serial
+    // word can hold. The choice goes into the word the download sends in "AT+UARTCFG@".
     auto *box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char *item : items)
         box->addItem(QString::fromLatin1(item));
     box->setCurrentIndex(initial);
-    // Nothing enables these: the PLC-side line is set only by an opened project.
-    box->setEnabled(false);
     return box;
 }
 

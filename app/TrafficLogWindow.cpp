@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -77,6 +78,10 @@ TrafficLogWindow::TrafficLogWindow(TrafficLog &log, QWidget *parent) : QWidget(p
     layout->addLayout(buttons);
     layout->addWidget(m_view, 1);
     layout->addLayout(console);
+
+    // A tool window: Esc closes it, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     connect(m_clearButton, &QPushButton::clicked, this, &TrafficLogWindow::onClear);
     connect(m_saveButton, &QPushButton::clicked, this, &TrafficLogWindow::onSave);

@@ -57,6 +57,16 @@ QString sheetFileOf(const QMimeData *mime)
     return variableworkbookfile::isSheetFile(path) ? path : QString();
 }
 
+// The column the value read from the PLC is shown after: the variable's name.
+constexpr int ValueShownAfter = 5;
+
+// The widest the value column grows to fit its rows: a long failure is elided rather than pushing the
+// columns after it out of sight.
+int valueColumnMaxWidth(const QTreeWidget *list)
+{
+    return list->fontMetrics().horizontalAdvance(QStringLiteral("-2147483648.000 mm")) + 16;
+}
+
 Qt::Alignment columnAlignment(int column)
 {
     return ((column == 0 || column == 2) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
@@ -71,6 +81,8 @@ void fitColumns(QTreeWidget *list, int firstRow, int lastRow, int firstColumn, i
         int needed = 0;
         for (int row = std::max(firstRow, 0); row <= lastRow && row < list->topLevelItemCount(); ++row)
             needed = std::max(needed, metrics.horizontalAdvance(list->topLevelItem(row)->text(column)) + margin);
+        if (column == PlcReadControls::ValueColumn)
+            needed = std::min(needed, std::max(valueColumnMaxWidth(list), list->header()->sectionSizeHint(column)));
         if (needed > list->columnWidth(column))
             list->setColumnWidth(column, needed);
     }
@@ -157,9 +169,14 @@ void VariablePage::buildList()
     m_list->setHeaderLabels(captions);
     static constexpr int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60, 110};
     for (int i = 0; i < int(captions.size()); ++i) {
-        m_list->setColumnWidth(i, widths[i]);
+        // The value's column starts as wide as it may grow, so the window opens wide enough for it.
+        m_list->setColumnWidth(i, i == PlcReadControls::ValueColumn ? valueColumnMaxWidth(m_list) : widths[i]);
         m_list->headerItem()->setTextAlignment(i, columnAlignment(i));
     }
+    // The value read from the PLC stands right after the name, so it is in sight without scrolling; a text
+    // longer than its column ends in "…" and shows whole in its tooltip.
+    m_list->header()->moveSection(PlcReadControls::ValueColumn, ValueShownAfter + 1);
+    m_list->setTextElideMode(Qt::ElideRight);
     // Every column at least as wide as its caption; the last one takes what is left.
     m_list->header()->setStretchLastSection(true);
     m_list->header()->setSectionsMovable(false);
@@ -236,8 +253,10 @@ void VariablePage::markProblemRows()
         QTreeWidgetItem *item = m_list->topLevelItem(row);
         const QString tip = texts.value(row).join(QLatin1Char('\n'));
         item->setIcon(0, tip.isEmpty() ? QIcon() : errors.value(row) ? errorIcon : warningIcon);
+        // A value read has a tooltip of its own (the whole value, the raw words).
         for (int column = 0; column < m_list->columnCount(); ++column)
-            item->setToolTip(column, tip);
+            if (column != PlcReadControls::ValueColumn || item->text(column).isEmpty())
+                item->setToolTip(column, tip);
         if (!tip.isEmpty())
             widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(item->text(0)));
     }
@@ -303,6 +322,7 @@ void VariablePage::onNewClicked()
         ModalUi::showMessage(this, tr("数据变量个数已达到最大！"));
         return;
     }
+    m_newDialog->startAtStation(newVariableStation(m_table, editedRow()));
     const std::optional<TVariableRecord> record = m_newDialog->ask(m_table);
     if (!record || !changeTable([&](VariableTable &t) { return appendVariable(t, *record); }))
         return;

@@ -22,6 +22,8 @@ public:
     ~WriteValueDialog() override;
 
     bool running() const { return m_running; }
+    // The variable as the last write addressed it (its read-back is read as this variable).
+    const PlcVariable &writtenVariable() const { return m_sent.variable; }
     // Checks the typed value, asks once and sends it, as "写入" does.
     void send();
 

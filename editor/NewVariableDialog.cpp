@@ -11,6 +11,13 @@ void NewVariableDialog::prepare(const VariableTable &table)
     begin(table, -1);
 }
 
+void NewVariableDialog::startAtStation(unsigned station)
+{
+    VariableDraft shown = draft();
+    shown.station = QString::number(station);
+    showDraft(shown);
+}
+
 std::optional<TVariableRecord> NewVariableDialog::ask(const VariableTable &table)
 {
     prepare(table);

@@ -15,6 +15,8 @@ public:
     // Shows a place found on the PLC (station, register type, address, data type, word order) in the
     // controls; the others keep what they show, so the next ask() offers a variable at that place.
     void showPlace(const VariableDraft &place);
+    // The station the dialog shows when it opens next (the other controls keep what they show).
+    void startAtStation(unsigned station);
 
 protected:
     const TVariableRecord *baseRecord() const override;

@@ -25,6 +25,19 @@ bool ReadRound::allRead() const
     return true;
 }
 
+bool ReadRound::nothingAnswered() const
+{
+    if (!failure.isEmpty() || stopped || readings.isEmpty() || silentStations.isEmpty())
+        return false;
+    QStringList silences;
+    for (unsigned station : silentStations)
+        silences << silentStationText(station);
+    for (const PlcReading &r : readings)
+        if (r.ok() || !silences.contains(r.error))
+            return false;
+    return true;
+}
+
 LineCost lineCostOf(const SerialLine &line, double answerMs)
 {
     const bool parity = line.parity.value_or(QSerialPort::NoParity) != QSerialPort::NoParity;

@@ -38,6 +38,9 @@ struct ReadRound {
     QString failure; // the port could not be opened or failed: nothing more was read
 
     bool allRead() const;
+    // Not one request was answered: every variable failed with its station's silence (the line, not a
+    // station, is then the likely fault). False for a stopped or failed round or one with nothing to read.
+    bool nothingAnswered() const;
 };
 
 // The line's cost of one request, for the planner.

@@ -181,6 +181,15 @@ const TVariableRecord &newEntryBase(const VariableTable &table)
     return table.Entries[size_t(std::min<int>(table.Count, VariableTable::Capacity - 1))];
 }
 
+unsigned newVariableStation(const VariableTable &table, int selectedRow)
+{
+    const int row = (selectedRow >= 0 && selectedRow < table.Count) ? selectedRow : table.Count - 1;
+    if (row < 0)
+        return 1;
+    const unsigned station = table.Entries[size_t(row)].StationAddress();
+    return (station >= 1 && station <= 255) ? station : 1;
+}
+
 bool appendVariable(VariableTable &table, const TVariableRecord &record)
 {
     if (table.Count >= VariableTable::Capacity)

@@ -88,6 +88,10 @@ VariableDraft draftOf(const TVariableRecord &record);
 // entry deleted earlier).
 const TVariableRecord &newEntryBase(const VariableTable &table);
 
+// The station a new variable starts at: that of the row selected (0-based; -1 for none), else that of the
+// last entry, else 1; a station outside 1..255 (a damaged file) gives 1.
+unsigned newVariableStation(const VariableTable &table, int selectedRow);
+
 // The list commands' table operations. Each returns false and leaves the table alone when the index names
 // no entry or the storage is full.
 bool appendVariable(VariableTable &table, const TVariableRecord &record);

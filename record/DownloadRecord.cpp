@@ -9,6 +9,13 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The texts of this file are translated under the context "DownloadRecord".
@@ -35,6 +42,21 @@ std::optional<QString> optionalFromJson(const QJsonValue &value)
     if (!value.isString())
         return std::nullopt;
     return value.toString();
+}
+
+// The name of the account the program runs as, from the system's user database; empty when unknown. Windows
+// always sets USERNAME, so only Unix asks the system.
+QString systemAccountName()
+{
+#ifdef Q_OS_UNIX
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+#endif
+    return QString();
 }
 
 } // namespace
@@ -78,6 +100,10 @@ QString operatorName()
     for (const char *variable : {"USER", "LOGNAME", "USERNAME"})
         if (const QString name = qEnvironmentVariable(variable); !name.isEmpty())
             return name;
+    // Started without a login's variables (a service, a kiosk session): the account the program runs as.
+    // The home folder's name is no account name ("home" when HOME is /home).
+    if (const QString name = systemAccountName(); !name.isEmpty())
+        return name;
     return QDir::home().dirName();
 }
 

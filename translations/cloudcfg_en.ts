@@ -996,6 +996,8 @@
     <message>
         <source>%1（%2 次尝试，用时 %3 ms）</source>
         <translation>%1 (%2 tries in %3 ms)</translation>
+        <source>搜索进度</source>
+        <translation>Search progress</translation>
     </message>
 </context>
 <context>
@@ -1096,12 +1098,12 @@
         <translation>The file %1 no longer exists and was removed from the recent files.</translation>
     </message>
     <message>
-        <source>导入变量表…</source>
-        <translation>Import Variable Table…</translation>
+        <source>导入变量表(&amp;I)…</source>
+        <translation>&amp;Import Variable Table…</translation>
     </message>
     <message>
-        <source>导出变量表…</source>
-        <translation>Export Variable Table…</translation>
+        <source>导出变量表(&amp;X)…</source>
+        <translation>E&amp;xport Variable Table…</translation>
     </message>
     <message>
         <source>导入变量表</source>
@@ -1126,10 +1128,16 @@
     <message>
         <source>下载记录</source>
         <translation>Download record</translation>
+        <source>串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，把电脑接到PLC的总线上，再读取。</source>
+        <translation>The program holds the serial port open to talk to the gateway. Reading the PLC opens the port &quot;%1&quot; itself: close the port first, connect the computer to the PLC&apos;s bus, then read.</translation>
     </message>
     <message>
-        <source>生成调试报告…</source>
-        <translation>Commissioning report…</translation>
+        <source>下载记录(&amp;D)</source>
+        <translation>&amp;Download record</translation>
+    </message>
+    <message>
+        <source>生成调试报告(&amp;P)…</source>
+        <translation>Commissioning re&amp;port…</translation>
     </message>
     <message>
         <source>生成调试报告</source>
@@ -1288,6 +1296,8 @@
     <message>
         <source>变量表没有发现问题。</source>
         <translation>No problems found in the variable table.</translation>
+        <source>菜单栏</source>
+        <translation>Menu bar</translation>
     </message>
 </context>
 <context>
@@ -1297,12 +1307,12 @@
         <translation>Cloud Gateway Configuration</translation>
     </message>
     <message>
-        <source>保存</source>
-        <translation>Save</translation>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
     </message>
     <message>
-        <source>不保存</source>
-        <translation>Don&apos;t Save</translation>
+        <source>不保存(&amp;N)</source>
+        <translation>Do&amp;n&apos;t Save</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1528,6 +1538,24 @@ Read now?</translation>
     <message>
         <source>已过期（%1）：%2</source>
         <translation>Stale (%1): %2</translation>
+        <source>写入PLC</source>
+        <translation>Write to PLC</translation>
+    </message>
+    <message>
+        <source>写入前请把网关从PLC的总线上断开：一条RS-485线上有两个主站会互相干扰。
+现在写入吗？</source>
+        <translation>Before writing, unplug the gateway from the PLC&apos;s bus: two masters on one RS-485 line garble each other.
+Write now?</translation>
+    </message>
+    <message>
+        <source>正在读取……</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>没有一个站应答。PLC的串口参数（波特率、校验位、数据位、停止位）可能与PLC不一致，或者接线不通。
+现在搜索PLC，找出PLC的串口参数吗？</source>
+        <translation>No station answered. The PLC&apos;s serial settings (baud, parity, data bits, stop bits) may not match the PLC, or the wiring is broken.
+Run &quot;Find PLC&quot; now to find its serial settings?</translation>
     </message>
 </context>
 <context>
@@ -2042,6 +2070,12 @@ Read now?</translation>
     <message>
         <source>插入模板 - %1</source>
         <translation>Insert Template - %1</translation>
+        <source>显示 %1 条，共 %2 条记录，保存在 %3</source>
+        <translation>%1 of %2 records shown, kept in %3</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条记录：%2</source>
+        <translation>%1 records exported: %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "ControlNames.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,10 +22,13 @@ void nameControl(QWidget *control, const QString &name)
 {
     control->setAccessibleName(name);
     QLineEdit *field = nullptr;
-    if (auto *box = qobject_cast<QComboBox *>(control))
+    if (auto *box = qobject_cast<QComboBox *>(control)) {
         field = box->lineEdit();
-    else if (qobject_cast<QAbstractSpinBox *>(control))
+        // The list that drops down is a window of its own to a screen reader: it carries the name too.
+        box->view()->setAccessibleName(name);
+    } else if (qobject_cast<QAbstractSpinBox *>(control)) {
         field = control->findChild<QLineEdit *>();
+    }
     if (field)
         field->setAccessibleName(name);
 }

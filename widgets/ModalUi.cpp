@@ -132,8 +132,9 @@ ModalUi::Button ModalUi::ask(QWidget *parent, const QString &title, const QStrin
 
 ModalUi::Button ModalUi::askSaveChanges(QWidget *parent, const QString &text)
 {
-    const QStringList captions = {QCoreApplication::translate("ModalUi", "保存"),
-                                  QCoreApplication::translate("ModalUi", "不保存"),
+    // With access letters: the question comes often, and the keyboard answers it.
+    const QStringList captions = {QCoreApplication::translate("ModalUi", "保存(&S)"),
+                                  QCoreApplication::translate("ModalUi", "不保存(&N)"),
                                   QCoreApplication::translate("ModalUi", "取消")};
     if (seam().testMode) {
         seam().shown.append({applicationTitle(), text, Icon::Question, captions});

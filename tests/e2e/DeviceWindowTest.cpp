@@ -215,6 +215,8 @@ TEST_F(DeviceWindow, WhileACommandWaitsTheWindowTakesInputRefusesASecondAndClose
     ASSERT_TRUE(waitFor([this] { return !panel()->isBusy(); }, 10000));
     EXPECT_EQ(messages().last(), u("成功进入配置模式！"));
     EXPECT_EQ(sim.log(), QByteArray("+++++\n"));
+    // The refusal spoke of the command that has now ended: it goes with it.
+    EXPECT_TRUE(control<QLabel>(&window, "LabelReplyNote")->text().isEmpty());
 
     // "Yes" closes the window once the command in flight has answered, not before.
     control<QPushButton>(&window, "Button2")->click();

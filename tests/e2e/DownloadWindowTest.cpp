@@ -288,3 +288,28 @@ TEST_F(DownloadWindow, ARecordThatCannotBeWrittenIsSaidAfterTheOutcome)
 }
 
 } // namespace
+
+TEST_F(DownloadWindow, ClosingDuringADownloadClosesOnceTheCommandInFlightHasEnded)
+{
+    SimProcess sim({QStringLiteral("--config-mode"), QStringLiteral("--latency"), QStringLiteral("300")});
+    ASSERT_NO_FATAL_FAILURE(startWithWorkedExample(sim));
+    ASSERT_TRUE(openPort(sim)) << messages().join('\n').toStdString();
+    control<QPushButton>(&window, "ButtonDownload")->click();
+    ASSERT_TRUE(panel()->isDownloading());
+    ASSERT_TRUE(waitUntil([this] { return downloadBar()->value() > 0; }));
+    ModalUi::clearShown();
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    EXPECT_FALSE(window.close()); // not at once: the command in flight ends first
+    // ... and then without a message waiting for OK: the window is gone.
+    ASSERT_TRUE(waitUntil([this] { return !window.isVisible(); }));
+    EXPECT_FALSE(panel()->isBusy());
+    EXPECT_EQ(messages(), QStringList{u("正在下载配置。停止下载，并在当前命令完成后关闭窗口吗？")});
+    // The download was recorded as stopped all the same.
+    RecordStore store(configuredRecordLocation());
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    const std::optional<QList<DownloadRecord>> records = store.list({}, &error);
+    ASSERT_TRUE(records.has_value()) << error.toStdString();
+    ASSERT_EQ(records->size(), 1);
+    EXPECT_EQ(records->first().result, RecordResult::Stopped);
+}

@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -290,6 +292,46 @@ TEST_F(PlcReadWindow, AContinuousReadingRefusesTheGatewayNamingItself)
     ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
     control<QPushButton>(window.get(), "ButtonOpen")->click();
     ASSERT_TRUE(waitFor([panel] { return !panel->openPortName().isEmpty(); }, 10000));
+}
+
+TEST_F(PlcReadWindow, TheValueReadBackAfterAWriteFillsTheRow)
+{
+    TVariableRecord writable = plcEntry("setpoint", "", Reg4X, 1, DataInt16, 1);
+    writable.ReadWrite = 1;
+    editTable(state, [&](VariableTable &table) { table.Entries[table.Count++] = writable; });
+    list()->topLevelItem(3)->setSelected(true);
+    ModalUi::setNextAnswer(ModalUi::Button::Yes); // the reminder, which speaks of writing
+    control<QAction>(window.get(), "ActionWriteValue")->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ModalUi::shown().isEmpty());
+    EXPECT_EQ(ModalUi::shown().last().title, u("写入PLC"));
+    auto *dialog = window->findChild<WriteValueDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    control<QLineEdit>(dialog, "EditWriteValue")->setText(QStringLiteral("12.5"));
+    ModalUi::setNextAnswer(ModalUi::Button::Yes); // the dialog's own question before it sends
+    dialog->send();
+    ASSERT_TRUE(waitFor([dialog] { return !dialog->running(); }, 20000));
+    EXPECT_EQ(cell(3), u("12.5"));
+    EXPECT_TRUE(list()->topLevelItem(3)->toolTip(Value).startsWith(u("12.5")))
+        << list()->topLevelItem(3)->toolTip(Value).toStdString();
+}
+
+TEST_F(PlcReadWindow, WhenNoStationAnswersTheLineIsSuspectedAndTheSearchOffered)
+{
+    // Every variable on a station the simulated PLC does not have.
+    editTable(state, [](VariableTable &table) {
+        for (int i = 0; i < table.Count; ++i)
+            table.Entries[size_t(i)].setStationAddress(7);
+    });
+    ModalUi::setNextAnswer(ModalUi::Button::Yes); // the reminder
+    ModalUi::setNextAnswer(ModalUi::Button::Yes); // the search
+    readButton()->click();
+    EXPECT_EQ(status(), u("正在读取……")); // nothing of a read before stands meanwhile
+    ASSERT_TRUE(waitFor([this] { return window->findChild<QDialog *>(QStringLiteral("FormScanPlc")); }, 30000))
+        << status().toStdString();
+    ASSERT_GE(ModalUi::shown().size(), 2);
+    EXPECT_TRUE(ModalUi::shown().last().text.contains(u("搜索PLC"))) << ModalUi::shown().last().text.toStdString();
+    EXPECT_TRUE(ModalUi::shown().last().text.contains(u("串口参数")));
 }
 
 } // namespace

@@ -377,7 +377,7 @@ TEST_F(EnglishWindowTest, MessagesOfTheWindowAndTheDialogsShowNoChinese)
              trigger("NNew");
          },
          QStringLiteral(
-             "Cloud Gateway Configuration | The project has been changed. Save it? | Save/Don't Save/Cancel")},
+             "Cloud Gateway Configuration | The project has been changed. Save it? | &Save/Do&n't Save/Cancel")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -178,7 +178,11 @@ TEST_F(ListCommandsTest, ListHasTheElevenColumnsOfAnEntryInOrderThenTheReadValue
     ASSERT_EQ(list->columnCount(), 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(list->headerItem()->text(i), captions.at(i));
-        EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
+        if (i < 11) {
+            EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
+        } else { // the read value's column starts wide enough for a value with its unit
+            EXPECT_GE(list->columnWidth(i), widths[i]);
+        }
         const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
         EXPECT_EQ(Qt::Alignment(list->headerItem()->textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
     }
@@ -515,4 +519,27 @@ TEST(ListRowTexts, CodesOfADamagedFileStillFillEveryColumn)
         for (int i : {0, 1, 2, 3, 4, 7, 8, 9})
             EXPECT_FALSE(row.text(i).isEmpty()) << i;
     }
+}
+
+TEST_F(ListCommandsTest, NewVariableStartsAtAStationItsCheckTakes)
+{
+    const auto stationShown = [this] {
+        QString station;
+        clickNew([&] { station = control<QLineEdit>(newDialog(), "EditPlcAddr")->text(); });
+        return station;
+    };
+    // An empty table: station 1.
+    EXPECT_EQ(stationShown(), QStringLiteral("1"));
+    setUpTable(state, [](VariableTable &table) {
+        for (unsigned station : {3u, 7u}) {
+            TVariableRecord e = makeEntry(QStringLiteral("S%1").arg(station));
+            e.setStationAddress(station);
+            table.Entries[table.Count++] = e;
+        }
+    });
+    // No row selected: the last variable's station; a selected row: its station.
+    listView()->clearSelection();
+    EXPECT_EQ(stationShown(), QStringLiteral("7"));
+    listView()->setCurrentItem(listView()->topLevelItem(0));
+    EXPECT_EQ(stationShown(), QStringLiteral("3"));
 }

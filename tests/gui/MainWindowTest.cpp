@@ -77,7 +77,9 @@ TEST_F(MainWindowTest, InitialState)
     for (const auto &s : serial) {
         EXPECT_EQ(s.box->currentText(), u(s.text));
         EXPECT_EQ(s.box->count(), s.count);
-        EXPECT_FALSE(s.box->isEnabled());
+        // The PLC's line is chosen here too, from the boxes' items only.
+        EXPECT_TRUE(s.box->isEnabled());
+        EXPECT_FALSE(s.box->isEditable());
     }
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("100"));
     EXPECT_TRUE(control<NumericEdit>(w, "RzSpinEditComInt")->isEnabled());
@@ -195,9 +197,10 @@ TEST_F(MainWindowTest, EveryControlCarriesItsName)
         if (a->isVisible()) // the recent files, none yet, and their separator are hidden
             captions << a->text();
     }
-    EXPECT_EQ(captions, QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("导入变量表…"),
-                                     u("导出变量表…"), u("导入寄存器表…"), u("保存为模板…"), u("插入模板…"),
-                                     u("下载记录"), u("生成调试报告…"), u("退出")}));
+    EXPECT_EQ(captions,
+              QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("导入变量表(&I)…"),
+                           u("导出变量表(&X)…"), u("导入寄存器表…"), u("保存为模板…"), u("插入模板…"),
+                           u("下载记录(&D)"), u("生成调试报告(&P)…"), u("退出")}));
     EXPECT_EQ(control<QAction>(w, "excel2")->text(), u("导出云平台变量文件(excel)"));
     EXPECT_EQ(control<QAction>(w, "N4")->text(), u("关于"));
 }

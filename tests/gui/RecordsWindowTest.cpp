@@ -9,8 +9,11 @@
 #include "TestEntries.h"
 #include "Utf8.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -73,7 +76,7 @@ QStringList column(const QList<QStringList> &rows, int index)
 TEST_F(RecordsMenu, ShowsTheRecordNewestFirstSearchesAndExportsWhatIsShown)
 {
     ASSERT_NE(action("NRecords"), nullptr);
-    EXPECT_EQ(action("NRecords")->text(), u("下载记录"));
+    EXPECT_EQ(action("NRecords")->text(), u("下载记录(&D)"));
     action("NRecords")->trigger();
     RecordsWindow *w = records();
     ASSERT_NE(w, nullptr);
@@ -111,7 +114,7 @@ TEST_F(RecordsMenu, ShowsTheRecordNewestFirstSearchesAndExportsWhatIsShown)
 TEST_F(RecordsMenu, TheReportIsWrittenAsAPdfOfTheProjectAsItStands)
 {
     ASSERT_NE(action("NReport"), nullptr);
-    EXPECT_EQ(action("NReport")->text(), u("生成调试报告…"));
+    EXPECT_EQ(action("NReport")->text(), u("生成调试报告(&P)…"));
     editTable(*state, [](VariableTable &table) { append(table, {.name = "流量", .dataType = DataInt16}); });
     control<QLineEdit>(window.get(), "EditAddrMQTT")->setText(QStringLiteral("mqtt.example.cn"));
     control<QLineEdit>(window.get(), "EditPswMQTT")->setText(QStringLiteral("hidden-pw"));
@@ -135,4 +138,35 @@ TEST_F(RecordsMenu, TheReportIsWrittenAsAPdfOfTheProjectAsItStands)
     for (const char *expected : {"调试报告", "mqtt.example.cn", "流量", "******"})
         EXPECT_TRUE(text.contains(u(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u("hidden-pw"))) << text.toStdString();
+}
+
+TEST_F(RecordsMenu, TheCountFollowsTheSearchTheResultIsInSightAndAnExportSaysSo)
+{
+    action("NRecords")->trigger();
+    RecordsWindow *w = records();
+    ASSERT_NE(w, nullptr);
+    auto *table = control<QTableWidget>(w, "RecordsTable");
+    auto *status = control<QLabel>(w, "LabelRecordsStatus");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(status->text().startsWith(u("3 条记录"))) << status->text().toStdString();
+    control<QLineEdit>(w, "EditRecordSearch")->setText(u("网关"));
+    EXPECT_TRUE(status->text().startsWith(u("显示 2 条，共 3 条记录"))) << status->text().toStdString();
+    control<QLineEdit>(w, "EditRecordSearch")->clear();
+    EXPECT_TRUE(status->text().startsWith(u("3 条记录"))) << status->text().toStdString();
+
+    // The result stands right after the times; no column is wider than a long text needs to be seen in part.
+    EXPECT_EQ(table->horizontalHeader()->visualIndex(7), 2);
+    w->show();
+    for (int column = 0; column < table->columnCount(); ++column)
+        EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
+    EXPECT_LT(table->columnViewportPosition(7) + table->columnWidth(7), w->width());
+    EXPECT_EQ(table->item(0, 5)->toolTip(), table->item(0, 5)->text()); // the whole hash in the tooltip
+
+    ModalUi::clearShown();
+    const QString csv = dir.filePath(QStringLiteral("all.csv"));
+    ModalUi::setNextFileName(csv);
+    control<QPushButton>(w, "ButtonExportRecords")->click();
+    ASSERT_EQ(ModalUi::shown().size(), 1);
+    EXPECT_TRUE(ModalUi::shown()[0].text.contains(u("已导出 3 条记录"))) << ModalUi::shown()[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(csv));
 }

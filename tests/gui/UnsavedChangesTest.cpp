@@ -220,7 +220,7 @@ TEST_P(UnsavedChanges, EveryCommandAndAnswerKeepsTheWorkOrTheChoice)
 
             ASSERT_GE(ModalUi::shown().size(), 1);
             EXPECT_EQ(ModalUi::shown()[0].text, Question);
-            EXPECT_EQ(ModalUi::shown()[0].buttons, (QStringList{u("保存"), u("不保存"), u("取消")}));
+            EXPECT_EQ(ModalUi::shown()[0].buttons, (QStringList{u("保存(&S)"), u("不保存(&N)"), u("取消")}));
             const bool goesOn = answer == Answer::Save || answer == Answer::Discard;
             EXPECT_EQ(closed, command == Command::Close && goesOn);
             // The file on disk: the edits after Save, untouched otherwise.

@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
+#include "PlcReadControls.h"
 #include "Screenshot.h"
 #include "SeriesDialog.h"
 #include "TestEntries.h"
@@ -193,6 +194,7 @@ protected:
         control<VariablePage>(window, "TabSheet1")->showTable();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents(); // the window fits itself to its frame once shown
     }
     void TearDown() override
     {
@@ -249,8 +251,11 @@ TEST_P(WindowLayoutTest, NothingOverlapsOrIsCutFromTheSmallestSizeToMaximised)
 
 TEST_P(WindowLayoutTest, TheOpeningSizeShowsEveryColumnWhole)
 {
-    // At least the form's size, as far as the screen allows; larger where the language's texts need it.
-    const QSize screen = window->screen()->availableGeometry().size();
+    // At least the form's size, as far as the screen allows (the window's frame included); larger where the
+    // language's texts need it.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize screen = window->screen()->availableGeometry().size() - frame;
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     EXPECT_GE(window->width(), std::min(859, screen.width()));
     EXPECT_GE(window->centralWidget()->height(), std::min(587, screen.height() - window->menuBar()->height()));
     // On a screen with room for it, the size the window asks for shows every column.
@@ -395,4 +400,39 @@ TEST(WindowLayoutChecks, FindUnnamedControlsAndBackwardSteps)
     EXPECT_EQ(unnamed.size(), 2);
     EXPECT_EQ(backwardSteps({first, second, box}).size(), 1);
     EXPECT_TRUE(backwardSteps({second, first, box}).isEmpty());
+}
+
+TEST_P(WindowLayoutTest, TheValueStandsBesideTheNameAndALongOneIsCutWithinItsColumn)
+{
+    showPage(0);
+    auto *list = control<QTreeWidget>(window, "ListView1");
+    constexpr int Value = PlcReadControls::ValueColumn;
+    EXPECT_EQ(list->header()->visualIndex(Value), list->header()->visualIndex(5) + 1);
+    const QString failure = u("异常码02：非法数据地址（站1，4X(D)100，一个很长很长的说明，说明它为什么读不到）");
+    list->topLevelItem(0)->setText(Value, failure);
+    list->topLevelItem(1)->setText(Value, QStringLiteral("123.46 C"));
+    QApplication::processEvents();
+    // The column keeps to a value's width: the long failure is elided ("…") rather than pushing the
+    // columns after it out of sight.
+    EXPECT_LT(list->columnWidth(Value), list->fontMetrics().horizontalAdvance(failure));
+    EXPECT_GE(list->columnWidth(Value), list->fontMetrics().horizontalAdvance(QStringLiteral("123.46 C")));
+    EXPECT_EQ(list->textElideMode(), Qt::ElideRight);
+    resizeTo(window->sizeHint());
+    EXPECT_EQ(lines(columnFaults(list)), "");
+    // In sight without scrolling at the size the window opens with.
+    EXPECT_LE(list->columnViewportPosition(Value) + list->columnWidth(Value), list->viewport()->width());
+}
+
+TEST_P(WindowLayoutTest, EveryListThatDropsDownAndTheMenuBarHaveANameForScreenReaders)
+{
+    // The main window and the dialogs it holds (the variable dialogs among them).
+    QStringList unnamed;
+    for (QComboBox *box : window->findChildren<QComboBox *>())
+        if (box->view()->accessibleName().isEmpty())
+            unnamed << nameOf(box);
+    EXPECT_EQ(lines(unnamed), "");
+    EXPECT_FALSE(window->menuBar()->accessibleName().isEmpty());
+    // The name is the label's: what a sighted user reads in front of the box.
+    EXPECT_EQ(control<QComboBox>(window, "ComboBoxBaud")->view()->accessibleName(),
+              GetParam() == Language::English ? QStringLiteral("Baud") : u("波特率"));
 }

@@ -258,3 +258,22 @@ TEST(VariableTableOperations, FullStorageTakesNoMore)
     EXPECT_FALSE(appendVariable(t, entryNamed("A")));
     EXPECT_EQ(t.Count, VariableTable::Capacity);
 }
+
+TEST(VariableTableOperations, ANewVariableStartsAtTheSelectedOrTheLastStation)
+{
+    VariableTable table{};
+    EXPECT_EQ(newVariableStation(table, -1), 1u); // empty: 1, never 0
+    for (unsigned station : {4u, 9u, 0u}) {
+        table.Entries[size_t(table.Count)].setStationAddress(station);
+        ++table.Count;
+    }
+    const struct {
+        int selected;
+        unsigned expected;
+    } cases[] = {{0, 4}, {1, 9}, {2, 1}, {-1, 1}, {3, 1}, {99, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(newVariableStation(table, c.selected), c.expected) << c.selected;
+    table.Count = 2; // the last entry's station when none is selected
+    EXPECT_EQ(newVariableStation(table, -1), 9u);
+    EXPECT_EQ(newVariableStation(table, 5), 9u);
+}
