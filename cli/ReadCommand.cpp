@@ -191,7 +191,7 @@ ReadRound readOnce(const ReadJob &job, TrafficLog *log)
     QTimer watchSignal;
     QObject::connect(&watchSignal, &QTimer::timeout, &reader, [&] {
         if (CtrlC::pressed())
-            reader.stop();
+            job.stop.requestStop();
     });
     watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &reader, [&] { reader.read(job); });
