@@ -368,7 +368,7 @@ void DevicePanel::runQuery(DeviceQuery query, const QByteArray &command)
 void DevicePanel::clearLastAnswer()
 {
     // What the box and the note show belongs to the command before; a command refused leaves them.
-    if (isBusy())
+    if (isBusy() || !isPortOpen())
         return;
     m_replyBox->clear();
     showReplyNote(QString());

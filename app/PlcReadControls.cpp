@@ -224,6 +224,7 @@ void PlcReadControls::readRows(const QList<int> &rows)
     ReadJob job;
     job.variables = m_round.variables;
     job.line = *line;
+    job.keepPortOpen = m_continuousButton->isChecked();
     m_readStop = job.stop; // a round of its own: a stop asked now holds even before it has begun
     m_reading = true;
     // What the status said belongs to the read before.
@@ -341,6 +342,7 @@ void PlcReadControls::showState()
     m_readButton->setText(active ? tr("停止读取") : tr("读取PLC"));
     // A reading holds its port only while it runs or its next round is due: then the gateway, the scan or a
     // write may have it at once.
-    if (!active)
-        QMetaObject::invokeMethod(m_reader, &PlcReader::closePort, Qt::QueuedConnection);
+    // The reader is idle here, so the hand-over is immediate; a round that ends closes its port itself.
+    if (!active && !m_reading)
+        QMetaObject::invokeMethod(m_reader, &PlcReader::closePort, Qt::BlockingQueuedConnection);
 }

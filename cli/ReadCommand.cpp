@@ -110,6 +110,7 @@ int readSettings(const Arguments &a, const OpenedProject &project, const TableRe
         return Unusable;
     }
     s.job.line = *line;
+    s.job.keepPortOpen = s.watchSeconds > 0; // the rounds of a watch follow one another on one opening
     s.job.variables = list.variables;
     return GoOn;
 }

@@ -9,8 +9,8 @@
 // A QObject that may live on a worker thread: run() starts the scan, progress(), found() and finished()
 // follow; the job's StopToken, asked from any thread, ends the scan after the try in flight.
 #include "ModbusLink.h"
-#include "StopToken.h"
 #include "Model.h"
+#include "StopToken.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -215,5 +215,7 @@ void PlcReader::end()
     m_queue.clear();
     m_running = false;
     m_round.ms = m_clock.elapsed();
+    if (m_link && (!m_job.keepPortOpen || m_round.stopped))
+        m_link->close();
     emit finished(m_round);
 }

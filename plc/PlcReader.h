@@ -4,7 +4,8 @@
 // split until the variables at fault are found; every other error stays with the variables of its request.
 // A QObject that may live on a worker thread: start a round with read() (a queued call from another
 // thread), follow it through variableRead() and finished(). The caller stops a round through its job's
-// StopToken, from any thread, even before the round has begun; it then ends after the request in flight. The port stays open between rounds until closePort().
+// StopToken, from any thread, even before the round has begun; it then ends after the request in flight. The port stays
+// open between rounds until closePort().
 #include "ModbusLink.h"
 #include "PlcValue.h"
 #include "ReadPlan.h"
@@ -26,6 +27,9 @@ struct ReadJob {
     int timeoutMs = 1000;  // how long to wait for each answer: the window, read and report use this
     double answerMs = 5.0; // the slave's answer time the plan counts with
     StopToken stop;        // the caller's stop: the round ends after the request in flight
+    // The port stays open after the round for the next one of a continuous reading; otherwise (and when the
+    // round was stopped) it is given back before finished() is said, so another job may take it at once.
+    bool keepPortOpen = false;
 };
 
 // A round's outcome: one reading per variable of the job, in its order.

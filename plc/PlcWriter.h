@@ -5,8 +5,8 @@
 // refused or unanswered write is not read back. A QObject that may live on a worker thread: write() starts, each
 // outcome comes through written(), the end through finished().
 #include "ModbusLink.h"
-#include "StopToken.h"
 #include "PlcValue.h"
+#include "StopToken.h"
 #include "WritePlan.h"
 
 #include <QObject>

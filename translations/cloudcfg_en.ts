@@ -879,7 +879,7 @@
     <name>LabelPdf</name>
     <message>
         <source>标签的二维码放不下这些内容</source>
-        <translation>The label's QR code cannot hold this content</translation>
+        <translation>The label&apos;s QR code cannot hold this content</translation>
     </message>
     <message>
         <source>无法建立标签文件夹“%1”</source>
@@ -924,7 +924,7 @@
     </message>
     <message>
         <source>没有找到应答的PLC，但在这些线路上收到了不是应答的数据（线路设置不对、噪声或转换器回显）：%1</source>
-        <translation>No PLC answered, but bytes that were no answer came on these lines (wrong line settings, noise or an adapter's echo): %1</translation>
+        <translation>No PLC answered, but bytes that were no answer came on these lines (wrong line settings, noise or an adapter&apos;s echo): %1</translation>
     </message>
     <message>
         <source>已尝试 %1/%2，预计还需 %3 秒</source>
@@ -994,10 +994,12 @@
         <translation>Search every line and station (1-247)</translation>
     </message>
     <message>
-        <source>%1（%2 次尝试，用时 %3 ms）</source>
-        <translation>%1 (%2 tries in %3 ms)</translation>
         <source>搜索进度</source>
         <translation>Search progress</translation>
+    </message>
+    <message>
+        <source>%1（%2 次尝试，用时 %3 ms）</source>
+        <translation>%1 (%2 tries in %3 ms)</translation>
     </message>
 </context>
 <context>
@@ -1126,12 +1128,6 @@
         <translation>The device is being talked to. Close the window once the command in flight has finished?</translation>
     </message>
     <message>
-        <source>下载记录</source>
-        <translation>Download record</translation>
-        <source>串口已由本程序打开，用于与网关通讯。读取PLC要自己打开串口“%1”：请先关闭串口，把电脑接到PLC的总线上，再读取。</source>
-        <translation>The program holds the serial port open to talk to the gateway. Reading the PLC opens the port &quot;%1&quot; itself: close the port first, connect the computer to the PLC&apos;s bus, then read.</translation>
-    </message>
-    <message>
         <source>下载记录(&amp;D)</source>
         <translation>&amp;Download record</translation>
     </message>
@@ -1154,6 +1150,10 @@
     <message>
         <source>生产工位…</source>
         <translation>Production station…</translation>
+    </message>
+    <message>
+        <source>菜单栏</source>
+        <translation>Menu bar</translation>
     </message>
 </context>
 <context>
@@ -1192,7 +1192,7 @@
     </message>
     <message>
         <source>文件名没有给出寄存器区，无法确定地址是偏移还是从1开始的编号：请给出 --addresses 和 --area</source>
-        <translation>the file's name gives no area, so whether its addresses are offsets or one-based cannot be told: give --addresses and --area</translation>
+        <translation>the file&apos;s name gives no area, so whether its addresses are offsets or one-based cannot be told: give --addresses and --area</translation>
     </message>
     <message>
         <source>“%1”没有导入：%2</source>
@@ -1296,8 +1296,6 @@
     <message>
         <source>变量表没有发现问题。</source>
         <translation>No problems found in the variable table.</translation>
-        <source>菜单栏</source>
-        <translation>Menu bar</translation>
     </message>
 </context>
 <context>
@@ -1330,6 +1328,52 @@
     <message>
         <source>新建变量</source>
         <translation>New Variable</translation>
+    </message>
+</context>
+<context>
+    <name>PeekCommand</name>
+    <message>
+        <source>%1-%2	高位前：%3	%4	%5	低位前：%6	%7	%8</source>
+        <translation>%1-%2	high word first: %3	%4	%5	low word first: %6	%7	%8</translation>
+    </message>
+    <message>
+        <source>用时 %1 ms</source>
+        <translation>took %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>PlcMonitor</name>
+    <message>
+        <source>记录到CSV…</source>
+        <translation>Log to CSV…</translation>
+    </message>
+    <message>
+        <source>把每一轮读取的值记录到CSV文件（每轮一行）</source>
+        <translation>Log the values of every round to a CSV file (one line a round)</translation>
+    </message>
+    <message>
+        <source>记录到CSV</source>
+        <translation>Log to CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>正在记录到 %1；再点一次停止</source>
+        <translation>Logging to %1; click again to stop</translation>
+    </message>
+    <message>
+        <source>读取时间：%1</source>
+        <translation>Read at %1</translation>
+    </message>
+    <message>
+        <source>趋势图…</source>
+        <translation>Trend…</translation>
+    </message>
+    <message>
+        <source>所选变量（未选时全部变量）随时间的曲线</source>
+        <translation>The selected variables (all when none is selected) over time</translation>
     </message>
 </context>
 <context>
@@ -1452,7 +1496,7 @@
     </message>
     <message>
         <source>站%1没有应答：只收到了请求本身的回显（RS-485 转换器把发送的数据送了回来）</source>
-        <translation>Station %1 did not answer: only the request's own echo came back (the RS-485 adapter sends back what it sends)</translation>
+        <translation>Station %1 did not answer: only the request&apos;s own echo came back (the RS-485 adapter sends back what it sends)</translation>
     </message>
 </context>
 <context>
@@ -1536,8 +1580,6 @@ Read now?</translation>
         <translation>Writes a test value of this variable into the PLC, then reads it back</translation>
     </message>
     <message>
-        <source>已过期（%1）：%2</source>
-        <translation>Stale (%1): %2</translation>
         <source>写入PLC</source>
         <translation>Write to PLC</translation>
     </message>
@@ -1556,6 +1598,10 @@ Write now?</translation>
 现在搜索PLC，找出PLC的串口参数吗？</source>
         <translation>No station answered. The PLC&apos;s serial settings (baud, parity, data bits, stop bits) may not match the PLC, or the wiring is broken.
 Run &quot;Find PLC&quot; now to find its serial settings?</translation>
+    </message>
+    <message>
+        <source>已过期（%1）：%2</source>
+        <translation>Stale (%1): %2</translation>
     </message>
 </context>
 <context>
@@ -1869,6 +1915,148 @@ Run &quot;Find PLC&quot; now to find its serial settings?</translation>
         <source>校验值</source>
         <translation>Proof</translation>
     </message>
+    <message>
+        <source>显示 %1 条，共 %2 条记录，保存在 %3</source>
+        <translation>%1 of %2 records shown, kept in %3</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条记录：%2</source>
+        <translation>%1 records exported: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterBrowserEntry</name>
+    <message>
+        <source>寄存器浏览…</source>
+        <translation>Register Browser…</translation>
+    </message>
+    <message>
+        <source>直接查看PLC的寄存器，每个寄存器按各种类型和字序解读</source>
+        <translation>Look at the PLC&apos;s registers directly, each decoded as every type and word order</translation>
+    </message>
+    <message>
+        <source>在这个变量的地址打开寄存器浏览</source>
+        <translation>Open the register browser at this variable&apos;s address</translation>
+    </message>
+    <message>
+        <source>偏移 · 编号 · 十六进制：%1</source>
+        <translation>Offset · number · hex: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterBrowserWindow</name>
+    <message>
+        <source>偏移</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>无符号</source>
+        <translation>Unsigned</translation>
+    </message>
+    <message>
+        <source>有符号</source>
+        <translation>Signed</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>二进制</source>
+        <translation>Binary</translation>
+    </message>
+    <message>
+        <source>32位有符号</source>
+        <translation>32-bit signed</translation>
+    </message>
+    <message>
+        <source>32位无符号</source>
+        <translation>32-bit unsigned</translation>
+    </message>
+    <message>
+        <source>浮点</source>
+        <translation>Float</translation>
+    </message>
+    <message>
+        <source>32位有符号（低字在前）</source>
+        <translation>32-bit signed (low word first)</translation>
+    </message>
+    <message>
+        <source>32位无符号（低字在前）</source>
+        <translation>32-bit unsigned (low word first)</translation>
+    </message>
+    <message>
+        <source>浮点（低字在前）</source>
+        <translation>Float (low word first)</translation>
+    </message>
+    <message>
+        <source>寄存器浏览</source>
+        <translation>Register Browser</translation>
+    </message>
+    <message>
+        <source>站号：</source>
+        <translation>Station:</translation>
+    </message>
+    <message>
+        <source>区域：</source>
+        <translation>Area:</translation>
+    </message>
+    <message>
+        <source>起始地址：</source>
+        <translation>Start address:</translation>
+    </message>
+    <message>
+        <source>数量：</source>
+        <translation>Count:</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>自动刷新，每</source>
+        <translation>Refresh every</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>自动刷新的周期</source>
+        <translation>Refresh period</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>Registers</translation>
+    </message>
+    <message>
+        <source>加为变量…</source>
+        <translation>Add as Variable…</translation>
+    </message>
+    <message>
+        <source>以所选的寄存器（或32位的一对）新建变量</source>
+        <translation>A new variable at the selected register (or 32-bit pair)</translation>
+    </message>
+    <message>
+        <source>偏移 · 编号 · 十六进制：%1</source>
+        <translation>Offset · number · hex: %1</translation>
+    </message>
+    <message>
+        <source>%1 读取，用时 %2 ms</source>
+        <translation>Read at %1, took %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 读取失败：%2</source>
+        <translation>Read at %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>请先读取并选择一个寄存器。</source>
+        <translation>Please read and select a register first.</translation>
+    </message>
 </context>
 <context>
     <name>RegisterMap</name>
@@ -2070,12 +2258,17 @@ Run &quot;Find PLC&quot; now to find its serial settings?</translation>
     <message>
         <source>插入模板 - %1</source>
         <translation>Insert Template - %1</translation>
-        <source>显示 %1 条，共 %2 条记录，保存在 %3</source>
-        <translation>%1 of %2 records shown, kept in %3</translation>
+    </message>
+</context>
+<context>
+    <name>RoundLog</name>
+    <message>
+        <source>无法写入日志文件 %1：%2</source>
+        <translation>Cannot write the log file %1: %2</translation>
     </message>
     <message>
-        <source>已导出 %1 条记录：%2</source>
-        <translation>%1 records exported: %2</translation>
+        <source>未读取</source>
+        <translation>not read</translation>
     </message>
 </context>
 <context>
@@ -2592,11 +2785,11 @@ Run &quot;Find PLC&quot; now to find its serial settings?</translation>
     <name>SlotWatch</name>
     <message>
         <source>工位的串口名为空</source>
-        <translation>A slot's port name is empty</translation>
+        <translation>A slot&apos;s port name is empty</translation>
     </message>
     <message>
         <source>工位“%1”：通配符只能用在串口名中，不能用在文件夹名中</source>
-        <translation>Slot &quot;%1&quot;: wildcards may stand in the port's name only, not in a folder name</translation>
+        <translation>Slot &quot;%1&quot;: wildcards may stand in the port&apos;s name only, not in a folder name</translation>
     </message>
 </context>
 <context>
@@ -2642,7 +2835,7 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
     <message>
         <source>设备表中这台设备的行已分配给另一台设备</source>
-        <translation>This device's row of the devices sheet has been given to another device</translation>
+        <translation>This device&apos;s row of the devices sheet has been given to another device</translation>
     </message>
     <message>
         <source>设备表中的标识已全部分配</source>
@@ -2986,6 +3179,57 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
 </context>
 <context>
+    <name>TrendWindow</name>
+    <message>
+        <source>趋势图</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>最近10分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>最近1小时</source>
+        <translation>Last hour</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>显示的时间段</source>
+        <translation>Time shown</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>保存图片…</source>
+        <translation>Save Image…</translation>
+    </message>
+    <message>
+        <source>无法生成图片。</source>
+        <translation>The image could not be made.</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save Image</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+</context>
+<context>
     <name>UnitLabel</name>
     <message>
         <source>无法读取标签模板“%1”：%2</source>
@@ -3319,7 +3563,7 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <name>VariableTemplate</name>
     <message>
         <source>变量的 area、type、wordOrder、address 或 decimals 不可读</source>
-        <translation>a variable's area, type, wordOrder, address or decimals cannot be read</translation>
+        <translation>a variable&apos;s area, type, wordOrder, address or decimals cannot be read</translation>
     </message>
     <message>
         <source>0X、1X 只能是位变量，3X、4X 不能是位变量</source>
@@ -3331,7 +3575,7 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     </message>
     <message>
         <source>模板版本 %1 不是本程序能读的版本（%2）</source>
-        <translation>the template's version %1 is not the one this program reads (%2)</translation>
+        <translation>the template&apos;s version %1 is not the one this program reads (%2)</translation>
     </message>
     <message>
         <source>第 %1 个变量不可读</source>
@@ -3356,6 +3600,25 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>偏移后的地址%1超出0至65535</source>
         <translation>the address %1 after the offset lies outside 0 to 65535</translation>
+    </message>
+</context>
+<context>
+    <name>VariableWatch</name>
+    <message>
+        <source>读取 %1 次，超时 %2 次，异常应答 %3 次，校验错误 %4 次</source>
+        <translation>Read %1 times, %2 timeouts, %3 exception answers, %4 CRC errors</translation>
+    </message>
+    <message>
+        <source>自 %1 起未能更新：%2</source>
+        <translation>Not updated since %1: %2</translation>
+    </message>
+    <message>
+        <source>最后一次成功读取：%1</source>
+        <translation>Last good read: %1</translation>
+    </message>
+    <message>
+        <source>上一轮 %1，用时 %2 ms</source>
+        <translation>Last round %1, took %2 ms</translation>
     </message>
 </context>
 <context>
@@ -3704,267 +3967,6 @@ Write %3?</translation>
     <message>
         <source>无法读取文件“%1”：%2</source>
         <translation>Cannot read the file &quot;%1&quot;: %2</translation>
-    </message>
-</context>
-<context>
-    <name>PeekCommand</name>
-    <message>
-        <source>%1-%2	高位前：%3	%4	%5	低位前：%6	%7	%8</source>
-        <translation>%1-%2	high word first: %3	%4	%5	low word first: %6	%7	%8</translation>
-    </message>
-    <message>
-        <source>用时 %1 ms</source>
-        <translation>took %1 ms</translation>
-    </message>
-</context>
-<context>
-    <name>RoundLog</name>
-    <message>
-        <source>无法写入日志文件 %1：%2</source>
-        <translation>Cannot write the log file %1: %2</translation>
-    </message>
-    <message>
-        <source>未读取</source>
-        <translation>not read</translation>
-    </message>
-</context>
-<context>
-    <name>VariableWatch</name>
-    <message>
-        <source>读取 %1 次，超时 %2 次，异常应答 %3 次，校验错误 %4 次</source>
-        <translation>Read %1 times, %2 timeouts, %3 exception answers, %4 CRC errors</translation>
-    </message>
-    <message>
-        <source>自 %1 起未能更新：%2</source>
-        <translation>Not updated since %1: %2</translation>
-    </message>
-    <message>
-        <source>最后一次成功读取：%1</source>
-        <translation>Last good read: %1</translation>
-    </message>
-    <message>
-        <source>上一轮 %1，用时 %2 ms</source>
-        <translation>Last round %1, took %2 ms</translation>
-    </message>
-</context>
-<context>
-    <name>RegisterBrowserWindow</name>
-    <message>
-        <source>偏移</source>
-        <translation>Offset</translation>
-    </message>
-    <message>
-        <source>编号</source>
-        <translation>Number</translation>
-    </message>
-    <message>
-        <source>无符号</source>
-        <translation>Unsigned</translation>
-    </message>
-    <message>
-        <source>有符号</source>
-        <translation>Signed</translation>
-    </message>
-    <message>
-        <source>十六进制</source>
-        <translation>Hex</translation>
-    </message>
-    <message>
-        <source>二进制</source>
-        <translation>Binary</translation>
-    </message>
-    <message>
-        <source>32位有符号</source>
-        <translation>32-bit signed</translation>
-    </message>
-    <message>
-        <source>32位无符号</source>
-        <translation>32-bit unsigned</translation>
-    </message>
-    <message>
-        <source>浮点</source>
-        <translation>Float</translation>
-    </message>
-    <message>
-        <source>32位有符号（低字在前）</source>
-        <translation>32-bit signed (low word first)</translation>
-    </message>
-    <message>
-        <source>32位无符号（低字在前）</source>
-        <translation>32-bit unsigned (low word first)</translation>
-    </message>
-    <message>
-        <source>浮点（低字在前）</source>
-        <translation>Float (low word first)</translation>
-    </message>
-    <message>
-        <source>寄存器浏览</source>
-        <translation>Register Browser</translation>
-    </message>
-    <message>
-        <source>站号：</source>
-        <translation>Station:</translation>
-    </message>
-    <message>
-        <source>区域：</source>
-        <translation>Area:</translation>
-    </message>
-    <message>
-        <source>起始地址：</source>
-        <translation>Start address:</translation>
-    </message>
-    <message>
-        <source>数量：</source>
-        <translation>Count:</translation>
-    </message>
-    <message>
-        <source>读取</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>自动刷新，每</source>
-        <translation>Refresh every</translation>
-    </message>
-    <message>
-        <source> 秒</source>
-        <translation> s</translation>
-    </message>
-    <message>
-        <source>自动刷新的周期</source>
-        <translation>Refresh period</translation>
-    </message>
-    <message>
-        <source>寄存器</source>
-        <translation>Registers</translation>
-    </message>
-    <message>
-        <source>加为变量…</source>
-        <translation>Add as Variable…</translation>
-    </message>
-    <message>
-        <source>以所选的寄存器（或32位的一对）新建变量</source>
-        <translation>A new variable at the selected register (or 32-bit pair)</translation>
-    </message>
-    <message>
-        <source>偏移 · 编号 · 十六进制：%1</source>
-        <translation>Offset · number · hex: %1</translation>
-    </message>
-    <message>
-        <source>%1 读取，用时 %2 ms</source>
-        <translation>Read at %1, took %2 ms</translation>
-    </message>
-    <message>
-        <source>%1 读取失败：%2</source>
-        <translation>Read at %1 failed: %2</translation>
-    </message>
-    <message>
-        <source>请先读取并选择一个寄存器。</source>
-        <translation>Please read and select a register first.</translation>
-    </message>
-</context>
-<context>
-    <name>RegisterBrowserEntry</name>
-    <message>
-        <source>寄存器浏览…</source>
-        <translation>Register Browser…</translation>
-    </message>
-    <message>
-        <source>直接查看PLC的寄存器，每个寄存器按各种类型和字序解读</source>
-        <translation>Look at the PLC's registers directly, each decoded as every type and word order</translation>
-    </message>
-    <message>
-        <source>在这个变量的地址打开寄存器浏览</source>
-        <translation>Open the register browser at this variable's address</translation>
-    </message>
-    <message>
-        <source>偏移 · 编号 · 十六进制：%1</source>
-        <translation>Offset · number · hex: %1</translation>
-    </message>
-</context>
-<context>
-    <name>PlcMonitor</name>
-    <message>
-        <source>记录到CSV…</source>
-        <translation>Log to CSV…</translation>
-    </message>
-    <message>
-        <source>把每一轮读取的值记录到CSV文件（每轮一行）</source>
-        <translation>Log the values of every round to a CSV file (one line a round)</translation>
-    </message>
-    <message>
-        <source>记录到CSV</source>
-        <translation>Log to CSV</translation>
-    </message>
-    <message>
-        <source>CSV 文件 (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
-        <source>正在记录到 %1；再点一次停止</source>
-        <translation>Logging to %1; click again to stop</translation>
-    </message>
-    <message>
-        <source>读取时间：%1</source>
-        <translation>Read at %1</translation>
-    </message>
-    <message>
-        <source>趋势图…</source>
-        <translation>Trend…</translation>
-    </message>
-    <message>
-        <source>所选变量（未选时全部变量）随时间的曲线</source>
-        <translation>The selected variables (all when none is selected) over time</translation>
-    </message>
-</context>
-<context>
-    <name>TrendWindow</name>
-    <message>
-        <source>趋势图</source>
-        <translation>Trend</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>最近10分钟</source>
-        <translation>Last 10 minutes</translation>
-    </message>
-    <message>
-        <source>最近1小时</source>
-        <translation>Last hour</translation>
-    </message>
-    <message>
-        <source>全部</source>
-        <translation>All</translation>
-    </message>
-    <message>
-        <source>显示的时间段</source>
-        <translation>Time shown</translation>
-    </message>
-    <message>
-        <source>暂停</source>
-        <translation>Pause</translation>
-    </message>
-    <message>
-        <source>继续</source>
-        <translation>Resume</translation>
-    </message>
-    <message>
-        <source>保存图片…</source>
-        <translation>Save Image…</translation>
-    </message>
-    <message>
-        <source>无法生成图片。</source>
-        <translation>The image could not be made.</translation>
-    </message>
-    <message>
-        <source>保存图片</source>
-        <translation>Save Image</translation>
-    </message>
-    <message>
-        <source>PNG 图片 (*.png)</source>
-        <translation>PNG images (*.png)</translation>
     </message>
 </context>
 </TS>

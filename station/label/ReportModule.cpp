@@ -20,7 +20,8 @@ QCoreApplication *makeGuiApplication(int &argc, char **argv)
     return new QGuiApplication(argc, argv);
 }
 
-const ReportModule Module{CloudcfgVersion, makeGuiApplication, loadReportRecords, writeReportPdf, saveLabel, printLabel};
+const ReportModule Module{CloudcfgVersion, makeGuiApplication, loadReportRecords,
+                          writeReportPdf,  saveLabel,          printLabel};
 
 } // namespace
 

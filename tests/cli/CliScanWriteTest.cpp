@@ -334,8 +334,9 @@ TEST(CliScan, NoiseOnTheLinesIsToldWithTheLinesItCameOn)
     const QJsonObject o = jsonOf(run);
     EXPECT_TRUE(o.value(QStringLiteral("found")).toArray().isEmpty()) << run;
     // The simulator hears 19200 baud with 1 stop bit whatever the parity.
-    EXPECT_EQ(o.value(QStringLiteral("noisy_lines")).toArray(),
-              (QJsonArray{QStringLiteral("19200,N,8,1"), QStringLiteral("19200,E,8,1"), QStringLiteral("19200,O,8,1")}));
+    EXPECT_EQ(
+        o.value(QStringLiteral("noisy_lines")).toArray(),
+        (QJsonArray{QStringLiteral("19200,N,8,1"), QStringLiteral("19200,E,8,1"), QStringLiteral("19200,O,8,1")}));
     EXPECT_TRUE(run.errText().contains(QStringLiteral("19200,N,8,1, 19200,E,8,1, 19200,O,8,1"))) << run;
     EXPECT_FALSE(run.errText().contains(QStringLiteral("没有找到应答的PLC\n"))) << run;
 }

@@ -148,8 +148,8 @@ TEST(DeviceSerial, PortReopensAndRefusesASecondUser)
     QString error;
     EXPECT_FALSE(second.open(lineOf(sim), &error));
     EXPECT_FALSE(second.isOpen());
-    EXPECT_TRUE(error.startsWith(QString::fromUtf8("串行口:“%1”- 不能打开串行口").arg(sim.devicePath())))
-        << error.toStdString();
+    // Held by another part of this program: the port registry says which, never "another program".
+    EXPECT_EQ(error, QString::fromUtf8("串口%1已打开，用于与网关通讯，请先关闭串口").arg(sim.devicePath()));
 
     first.close();
     EXPECT_FALSE(first.isOpen());

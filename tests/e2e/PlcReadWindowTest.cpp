@@ -248,8 +248,8 @@ TEST_F(PlcReadWindow, APortTheWindowHoldsForTheGatewayIsNamedPlainly)
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     readButton()->click();
     const QString refusal = u("串口%1已打开，用于与网关通讯，请先关闭串口").arg(sim.devicePath());
-    ASSERT_TRUE(waitFor([&refusal] { return !ModalUi::shown().isEmpty() && ModalUi::shown().last().text == refusal; },
-                        10000))
+    ASSERT_TRUE(
+        waitFor([&refusal] { return !ModalUi::shown().isEmpty() && ModalUi::shown().last().text == refusal; }, 10000))
         << ModalUi::shown().last().text.toStdString();
     EXPECT_TRUE(cell(0).isEmpty());
 }

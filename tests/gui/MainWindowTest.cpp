@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, EveryControlCarriesItsName)
     EXPECT_EQ(captions,
               QStringList({u("新建"), u("打开"), u("保存"), u("另存为"), u("导出云文件"), u("导入变量表(&I)…"),
                            u("导出变量表(&X)…"), u("导入寄存器表…"), u("保存为模板…"), u("插入模板…"),
-                           u("下载记录(&D)"), u("生成调试报告(&P)…"), u("退出")}));
+                           u("下载记录(&D)"), u("生产工位…"), u("生成调试报告(&P)…"), u("退出")}));
     EXPECT_EQ(control<QAction>(w, "excel2")->text(), u("导出云平台变量文件(excel)"));
     EXPECT_EQ(control<QAction>(w, "N4")->text(), u("关于"));
 }

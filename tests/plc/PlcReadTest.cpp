@@ -244,7 +244,8 @@ TEST(PlcRead, StopEndsTheRoundAfterTheRequestInFlight)
 
     // A stop asked before the queued round has begun on the reader's thread holds: nothing is sent.
     job.stop = StopToken();
-    QMetaObject::invokeMethod(&reader, [&reader, job] { reader.read(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &reader, [&reader, job] { reader.read(job); }, Qt::QueuedConnection);
     job.stop.requestStop();
     ASSERT_TRUE(finished.wait(30000));
     const ReadRound early = finished.last().first().value<ReadRound>();
