@@ -437,9 +437,12 @@ void DevicePanel::onConsoleCommand(const QString &typed)
 void DevicePanel::onDownloadClicked()
 {
     // The commands are built from the controls as they stand now.
-    if (!isBusy())
+    if (!isBusy()) {
         storeSettings();
-    clearLastAnswer();
+        // A download, even one refused for want of an open port, is the command now: the last answer goes.
+        m_replyBox->clear();
+        showReplyNote(QString());
+    }
     m_gateway.download(chosenPort());
 }
 
