@@ -210,7 +210,7 @@ void RegisterBrowserWindow::onAnswered(const ModbusAnswer &answer)
         showBlock();
         m_status->setText(tr("%1 读取，用时 %2 ms").arg(time).arg(ms));
     } else {
-        m_status->setText(tr("%1 读取失败：%2").arg(time, answerProblemText(answer, m_readStation)));
+        m_status->setText(tr("%1 读取失败：%2").arg(time, answerErrorText(answer, m_readStation)));
     }
     if (m_auto->isChecked() && m_link->isOpen())
         m_nextRead->start(int(std::max<qint64>(0, m_period->value() * 1000LL - ms)));

@@ -216,7 +216,7 @@ int runPeek(const QStringList &args)
     link.close();
     const bool logged = log.finish();
     if (answer.kind != ModbusAnswer::Kind::Data) {
-        printErr(answerProblemText(answer, s.station));
+        printErr(answerErrorText(answer, s.station));
         return answer.kind == ModbusAnswer::Kind::Failed ? Unusable : DeviceFailed;
     }
     const RegisterBlock block = decodeBlock(s.area, s.address, answer.values.mid(0, s.count));

@@ -138,20 +138,3 @@ QString floatText(float value)
         return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     return QString::number(double(value), 'g', 9);
 }
-
-QString answerProblemText(const ModbusAnswer &answer, unsigned station)
-{
-    switch (answer.kind) {
-    case ModbusAnswer::Kind::Data:
-        return {};
-    case ModbusAnswer::Kind::Exception:
-        return exceptionText(answer.exceptionCode);
-    case ModbusAnswer::Kind::NoAnswer:
-        return silentStationText(station);
-    case ModbusAnswer::Kind::BadAnswer:
-        return garbledAnswerText(station);
-    case ModbusAnswer::Kind::Failed:
-        break;
-    }
-    return answer.error;
-}

@@ -60,6 +60,3 @@ RegisterBlock decodeBlock(PlcArea area, quint16 start, const QList<quint16> &wor
 
 // A float as the browser shows it: up to 9 significant digits, "NaN", "inf".
 QString floatText(float value);
-
-// Why an answer holds no data, in the reader's words ("站3没有应答", "异常码02：非法数据地址"); empty for data.
-QString answerProblemText(const ModbusAnswer &answer, unsigned station);
