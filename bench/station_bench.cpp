@@ -135,7 +135,9 @@ StationRun station(const QString &project, const QString &sheet, const QString &
         }
     }
     run.ms = clock.elapsed();
-    ::kill(pid_t(process.processId()), SIGINT);
+    // Only while it runs: pid 0 would interrupt this benchmark's whole process group.
+    if (process.state() == QProcess::Running && process.processId() > 0)
+        ::kill(pid_t(process.processId()), SIGINT);
     process.waitForFinished();
     return run;
 }

@@ -31,8 +31,12 @@ void ignoreFileSizeSignal(QProcess &process)
 // Files of the running process may no longer grow.
 bool fillTheDiskOf(const QProcess &process)
 {
+    // Never pid 0, which is this test program itself.
+    const qint64 pid = process.processId();
+    if (process.state() != QProcess::Running || pid <= 0)
+        return false;
     const rlimit none{0, 0};
-    return ::prlimit(pid_t(process.processId()), RLIMIT_FSIZE, &none, nullptr) == 0;
+    return ::prlimit(pid_t(pid), RLIMIT_FSIZE, &none, nullptr) == 0;
 }
 
 CliRun finish(QProcess &process)

@@ -1,5 +1,6 @@
 // cloudcfg-cli given hostile input: a sheet of captions and empty lines, malformed secrets, formula-like
 // cells, a read-only project, an echoing gateway, a batch with options it cannot honour, and Ctrl+C.
+#include "Interrupt.h"
 #include "RunCli.h"
 
 #include "DownloadFixtures.h"
@@ -169,7 +170,8 @@ TEST(CliOutsideInput, CtrlCEndsABatchWithItsSummaryAndReport)
     waited.start();
     while ((one.log().count('\n') < 3 || two.log().count('\n') < 3) && waited.elapsed() < 20000)
         QThread::msleep(20);
-    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(interruptProcess(process))
+        << "the batch ended before Ctrl+C: " << process.readAllStandardError().toStdString();
     ASSERT_TRUE(process.waitForFinished(30000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     const QString out = QString::fromUtf8(process.readAllStandardOutput());

@@ -1,5 +1,6 @@
 // cloudcfg-cli read --watch --csv against cloudcfg-sim --modbus: the CSV log's header and lines, its cells
 // written as the program's CSV files write them, whole lines after kill -9, and Ctrl+C after a whole round.
+#include "Interrupt.h"
 #include "RunCli.h"
 
 #include "Csv.h"
@@ -116,7 +117,7 @@ TEST(CliReadLog, CtrlCEndsAfterTheRoundInFlightWithItsLine)
     QByteArray out;
     while (out.count(u("次请求").toUtf8()) < 2 && cli.waitForReadyRead(10000))
         out += cli.readAllStandardOutput();
-    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(interruptProcess(cli)) << "read ended before Ctrl+C: " << out.toStdString();
     ASSERT_TRUE(cli.waitForFinished(10000));
     out += cli.readAllStandardOutput();
     EXPECT_EQ(cli.exitCode(), 130);

@@ -1,5 +1,6 @@
 // cloudcfg-cli read against cloudcfg-sim --modbus: the plain lines, the JSON contract, the exit status,
 // bad input, --watch until Ctrl+C.
+#include "Interrupt.h"
 #include "RunCli.h"
 
 #include "ProjectFile.h"
@@ -186,7 +187,7 @@ TEST(CliRead, WatchPrintsAnObjectPerRoundUntilCtrlC)
     QByteArray out;
     while (out.count('\n') < 3 && cli.waitForReadyRead(10000))
         out += cli.readAllStandardOutput();
-    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(interruptProcess(cli)) << "watch ended before Ctrl+C: " << out.toStdString();
     ASSERT_TRUE(cli.waitForFinished(10000));
     out += cli.readAllStandardOutput();
     EXPECT_EQ(cli.exitCode(), 130);
@@ -259,7 +260,9 @@ TEST(CliRead, CtrlCEndsEveryPlcCommandAlsoWhenStartedWithSigintIgnored)
         std::signal(SIGINT, previous);
         ASSERT_TRUE(started);
         cli.waitForReadyRead(5000); // its first words: the command runs
-        ::kill(pid_t(cli.processId()), SIGINT);
+        ASSERT_TRUE(interruptProcess(cli))
+            << args.first().toStdString() << " ended before Ctrl+C: " << cli.readAllStandardOutput().toStdString()
+            << cli.readAllStandardError().toStdString();
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(cli.waitForFinished(10000)) << args.first().toStdString();

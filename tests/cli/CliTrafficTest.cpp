@@ -1,5 +1,6 @@
 // cloudcfg-cli's traffic log (--log, -v), Ctrl+C during a download and the AT console, against cloudcfg-sim.
 #include "ExpectedStreams.h"
+#include "Interrupt.h"
 #include "RunCli.h"
 
 #include "Gbk.h"
@@ -127,7 +128,7 @@ TEST(CliTraffic, CtrlCStopsTheDownloadAfterTheCommandInFlight)
         err += cli.readAllStandardError();
         // The identity query, then five commands of the plan.
         if (!interrupted && err.count("\tsent\t") == 6) {
-            ::kill(pid_t(cli.processId()), SIGINT);
+            ASSERT_TRUE(interruptProcess(cli)) << err.toStdString();
             interrupted = true;
         }
     }

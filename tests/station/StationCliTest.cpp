@@ -173,7 +173,7 @@ TEST(StationCli, EveryUnitPluggedInReceivesExactlyItsOwnRowAndPassed)
     ASSERT_TRUE(station.waitFor([&] { return station.count(u("removed")) == 1; }));
     EXPECT_TRUE(slotOf(station.events(u("removed")).first()).endsWith(u("/unit-b")));
 
-    station.interrupt();
+    EXPECT_TRUE(station.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(station.finish(), 130);
     EXPECT_EQ(station.count(u("stopped")), 1);
     EXPECT_TRUE(QString::fromUtf8(station.err()).contains(u("合格 3，不合格 0"))) << station.err().toStdString();
@@ -213,7 +213,7 @@ TEST(StationCli, AUnitTakenAwayMidDownloadFailsWithItsCommandAndGetsItsOwnRowBac
     EXPECT_EQ(passed.at(0).value(u("identity")).toString(), u("unit-2"));
     EXPECT_EQ(passed.at(1).value(u("identity")).toString(), u("unit-1"));
     EXPECT_EQ(unit->log(), bench.expected(1));
-    station.interrupt();
+    EXPECT_TRUE(station.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(station.finish(), 130);
 }
 
@@ -237,7 +237,7 @@ TEST(StationCli, AStationEndedMidRunGivesNoRowTwiceAndRecordsTheHalfDoneUnitAsFa
     ASSERT_TRUE(second.waitFor([&] { return second.count(u("passed")) == 1; })) << second.err().toStdString();
     EXPECT_EQ(second.events(u("passed")).first().value(u("identity")).toString(), u("unit-2"));
     EXPECT_EQ(fresh->log(), bench.expected(2));
-    second.interrupt();
+    EXPECT_TRUE(second.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(second.finish(), 130);
 
     const QList<DownloadRecord> written = records(bench.db);
@@ -267,7 +267,7 @@ TEST(StationCli, WithPresencePollingAUnitOnAFixedPortIsThereWhileItAnswersTheIde
     fixed.stop(); // the adapter goes with it
     ASSERT_TRUE(station.waitFor([&] { return station.count(u("removed")) == 1; }));
     EXPECT_EQ(station.count(u("started")), 1);
-    station.interrupt();
+    EXPECT_TRUE(station.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(station.finish(), 130);
 }
 
@@ -285,7 +285,7 @@ TEST(StationCli, ASheetColumnNamedImeiGivesEachUnitTheRowOfItsOwnImei)
     EXPECT_EQ(third->log(), bench.expected(3));
     EXPECT_EQ(station.events(u("failed")).first().value(u("message")).toString(), u("设备表中没有这台设备的行"));
     EXPECT_EQ(unknown->log(), IdentityQuery); // nothing downloaded
-    station.interrupt();
+    EXPECT_TRUE(station.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(station.finish(), 130);
 }
 
@@ -301,7 +301,7 @@ TEST(StationCli, APassedUnitsLabelCarriesAQrCodeThatDecodesToItsValues)
     ASSERT_TRUE(station.start(bench.args(sheet, {QStringLiteral("--labels"), labels})));
     auto unit = bench.plug(QStringLiteral("a"), Bench::imei(5));
     ASSERT_TRUE(station.waitFor([&] { return station.count(u("passed")) == 1; })) << station.err().toStdString();
-    station.interrupt();
+    EXPECT_TRUE(station.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(station.finish(), 130);
 
     const QString pdf = QDir(labels).filePath(u("unit-1-row2.pdf"));
@@ -397,8 +397,8 @@ TEST(StationCli, TwoStationsOnOnePostgresGiveNoRowTwice)
         const int n = log.mid(log.indexOf("AT+DTUID@unit-") + 14).split('\r').first().toInt();
         EXPECT_EQ(log, one.expected(n)) << i;
     }
-    first.interrupt();
-    second.interrupt();
+    EXPECT_TRUE(first.interrupt()) << "the station ended before Ctrl+C";
+    EXPECT_TRUE(second.interrupt()) << "the station ended before Ctrl+C";
     EXPECT_EQ(first.finish(), 130);
     EXPECT_EQ(second.finish(), 130);
 }

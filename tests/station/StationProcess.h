@@ -1,5 +1,7 @@
 #pragma once
 // cloudcfg-cli station as a child process of a test: its JSON events as they come, Ctrl+C, a hard kill.
+#include "Interrupt.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,7 +58,8 @@ public:
     }
     int count(const QString &kind) const { return int(events(kind).size()); }
 
-    void interrupt() { ::kill(pid_t(m_process.processId()), SIGINT); }
+    // False when the station has already ended.
+    bool interrupt() { return interruptProcess(m_process); }
     // Ends the station at once, as a power cut does.
     void killHard()
     {
