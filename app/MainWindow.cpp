@@ -17,6 +17,7 @@
 #include "ProjectFile.h"
 #include "RecentFiles.h"
 #include "RecentFilesMenu.h"
+#include "RecordReader.h"
 #include "RecordsWindow.h"
 #include "RegisterMapCommands.h"
 #include "SerialPortDevice.h"
@@ -47,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 const char *const MainWindowCaption =
     QT_TRANSLATE_NOOP("MainWindow", "KAVO K720-LX&LY云网关&LUM RA&RB&RC系列云PLC 配置");
@@ -117,6 +119,8 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     m_pages->addTab(m_variablePage, tr("变量管理"));
     m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
     m_gateway = new GatewayController(m_document, this);
+    m_recordReader = new RecordReader(this);
+    connect(m_recordReader, &RecordReader::reportRecordsLoaded, this, &MainWindow::writeReport);
     m_devicePanel = new DevicePanel(m_document, *m_settingsPage, *m_gateway, m_settingsPage);
     m_settingsPage->addDevicePanel(m_devicePanel);
     // The settings page scrolls on a screen too small for it, rather than squeezing its rows over one
@@ -610,7 +614,19 @@ void MainWindow::onMakeReport()
     contents.readout = m_variablePage->plcRead()->lastReadout();
     contents.readoutNote = m_variablePage->plcRead()->lastReadoutNote();
     contents.madeAt = QDateTime::currentDateTime();
-    loadReportRecords(contents);
+    // The records come from a database that may be slow or far away: they are read off the window's thread,
+    // and the report is written when they are in. One report at a time.
+    m_reportPath = path;
+    if (auto *action = findChild<QAction *>(QStringLiteral("NReport")))
+        action->setEnabled(false);
+    m_recordReader->loadForReport(contents);
+}
+
+void MainWindow::writeReport(const ReportContents &contents)
+{
+    const QString path = std::exchange(m_reportPath, QString());
+    if (auto *action = findChild<QAction *>(QStringLiteral("NReport")))
+        action->setEnabled(true);
     QString error;
     if (!writeReportPdf(contents, path, &error))
         ModalUi::showMessage(this, error);

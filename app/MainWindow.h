@@ -23,6 +23,8 @@ class DevicePanel;
 class GatewayController;
 class ProjectDocument;
 class RecentFilesMenu;
+class RecordReader;
+struct ReportContents;
 class SettingsPage;
 class VariablePage;
 
@@ -87,6 +89,8 @@ private:
     void onShowRecords();
     void onOpenStation();
     void onMakeReport();
+    // The report's records have been read: the report is written.
+    void writeReport(const ReportContents &contents);
     QString sheetFolder() const;
     void onAbout();
     QString askSaveName(const QString &title) const;
@@ -117,6 +121,8 @@ private:
     VariablePage *m_variablePage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     GatewayController *m_gateway = nullptr;
+    RecordReader *m_recordReader = nullptr;
+    QString m_reportPath;                    // the report being made, while its records are read
     QScrollArea *m_settingsScroll = nullptr; // the settings page's tab
     DevicePanel *m_devicePanel = nullptr;
     RecentFilesMenu *m_recentFiles = nullptr;

@@ -4,8 +4,7 @@
 #include "Csv.h"
 #include "LastUsed.h"
 #include "ModalUi.h"
-#include "RecordQueue.h"
-#include "RecordStore.h"
+#include "RecordReader.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -41,6 +40,8 @@ RecordsWindow::RecordsWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RecordsWindow"));
     setWindowTitle(tr("下载记录"));
+    m_reader = new RecordReader(this);
+    connect(m_reader, &RecordReader::listed, this, &RecordsWindow::showListing);
     build();
     reload();
     resize(900, 420);
@@ -91,16 +92,19 @@ void RecordsWindow::build()
 
 void RecordsWindow::reload()
 {
-    RecordStore store(configuredRecordLocation());
-    QString error;
-    std::optional<QList<DownloadRecord>> records;
-    if (store.open(&error)) {
-        QString queueError;
-        if (recordqueue::flush(store, &queueError) < 0)
-            error = queueError;
-        records = store.list({}, &error);
+    if (m_loading) {
+        m_reloadAgain = true;
+        return;
     }
-    m_records = records.value_or(QList<DownloadRecord>{});
+    m_loading = true;
+    m_status->setText(tr("正在读取下载记录…"));
+    m_reader->list();
+}
+
+void RecordsWindow::showListing(const RecordListing &listing)
+{
+    m_loading = false;
+    m_records = listing.records;
     m_table->setRowCount(0);
     m_table->setRowCount(int(m_records.size()));
     for (int row = 0; row < m_records.size(); ++row) {
@@ -119,9 +123,15 @@ void RecordsWindow::reload()
         m_table->setColumnWidth(column,
                                 std::min(m_table->columnWidth(column),
                                          std::max(widest, m_table->horizontalHeader()->sectionSizeHint(column))));
-    m_location = records ? QDir::toNativeSeparators(store.location().shown()) : QString();
-    m_error = records ? QString() : error;
+    m_location = listing.location;
+    m_error = listing.read ? QString() : listing.error;
     applySearch();
+    if (m_reloadAgain) {
+        m_reloadAgain = false;
+        reload();
+        return;
+    }
+    emit loaded();
 }
 
 void RecordsWindow::showCount(int shown)

@@ -5,7 +5,7 @@
 #include "DevicesSheet.h"
 #include "LabelPdf.h"
 #include "ModalUi.h"
-#include "RecordStore.h"
+#include "RecordReader.h"
 #include "SlotWatch.h"
 #include "Station.h"
 
@@ -74,6 +74,8 @@ StationWindow::StationWindow(const TProjectSettings &settings, const VariableTab
 {
     setObjectName(QStringLiteral("StationWindow"));
     setWindowTitle(tr("生产工位"));
+    m_recordReader = new RecordReader(this);
+    connect(m_recordReader, &RecordReader::listed, this, &StationWindow::showRecordList);
     build();
 }
 
@@ -323,20 +325,22 @@ void StationWindow::refresh()
     }
 }
 
-// The record of this station: its records carry the station's name among their values.
+// The record of this station: its records carry the station's name among their values. Read off the
+// window's thread; the table follows when they are in (showRecordList()).
 void StationWindow::showRecords()
 {
-    RecordStore store(m_recordDb->text().trimmed().isEmpty() ? configuredRecordLocation()
-                                                             : m_recordDb->text().trimmed());
-    QString error;
     RecordFilter filter;
     filter.device = QSysInfo::machineHostName();
-    const std::optional<QList<DownloadRecord>> records = store.open(&error) ? store.list(filter, &error) : std::nullopt;
+    m_recordReader->list(filter, m_recordDb->text().trimmed());
+}
+
+void StationWindow::showRecordList(const RecordListing &listing)
+{
     const QStringList header = recordCsvHeader();
     m_records->setColumnCount(int(header.size()));
     m_records->setHorizontalHeaderLabels(header);
     m_records->setRowCount(0);
-    for (const DownloadRecord &r : records.value_or(QList<DownloadRecord>())) {
+    for (const DownloadRecord &r : listing.records) {
         const QStringList cells = recordCsvRow(r);
         const int row = m_records->rowCount();
         m_records->insertRow(row);

@@ -20,6 +20,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class RecordReader;
+struct RecordListing;
 class QTimer;
 class Station;
 struct SlotStatus;
@@ -47,6 +49,7 @@ private:
     Tile &tileFor(const SlotStatus &status);
     void showTile(Tile &tile, const SlotStatus &status);
     void showRecords();
+    void showRecordList(const RecordListing &listing);
     void onStart();
 
     TProjectSettings m_settings;
@@ -69,5 +72,6 @@ private:
     QLabel *m_counters = nullptr;
     QGridLayout *m_tileGrid = nullptr;
     QTableWidget *m_records = nullptr;
+    RecordReader *m_recordReader = nullptr;
     QTimer *m_timer = nullptr;
 };

@@ -1832,6 +1832,10 @@ Run &quot;Find PLC&quot; now to find its serial settings?</translation>
 <context>
     <name>RecordsWindow</name>
     <message>
+        <source>正在读取下载记录…</source>
+        <translation>Reading the download record…</translation>
+    </message>
+    <message>
         <source>时间（UTC）</source>
         <translation>Time (UTC)</translation>
     </message>

@@ -116,7 +116,10 @@ TEST_F(PlcReadWindow, TheReportCarriesTheLastValuesReadUntilAnotherProjectIsOpen
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
         QFile::remove(pdf);
         ModalUi::setNextFileName(pdf);
+        ModalUi::clearShown();
         control<QAction>(window.get(), "NReport")->trigger();
+        // The report is written once the project's records have been read off the window's thread.
+        waitFor([] { return !ModalUi::shown().isEmpty(); }, 20000);
         QProcess p;
         p.start(QStringLiteral("pdftotext"),
                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
@@ -225,8 +228,9 @@ TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
     for (const Case &c : cases) {
         const auto [enabled, tip] = stateFor(c.rows);
         EXPECT_EQ(enabled, c.enabled) << c.rows.first();
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_TRUE(tip.contains(u(c.reason))) << tip.toStdString();
+        }
     }
 
     // On a writable variable it opens the write dialog after the reminder.

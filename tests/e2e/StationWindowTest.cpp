@@ -95,7 +95,9 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
     const QString counters = window.findChild<QLabel *>(u("LabelStationCounters"))->text();
     EXPECT_TRUE(counters.contains(u("合格 1")) && counters.contains(u("不合格 1")) && counters.contains(u("剩余 1 行")))
         << counters.toStdString();
-    EXPECT_EQ(window.findChild<QTableWidget *>(u("TableStationRecords"))->rowCount(), 2);
+    // The station's records are read off the window's thread.
+    EXPECT_TRUE(waitUntil([&] { return window.findChild<QTableWidget *>(u("TableStationRecords"))->rowCount() == 2; }))
+        << window.findChild<QTableWidget *>(u("TableStationRecords"))->rowCount();
 
     window.findChild<QPushButton *>(u("ButtonStationStop"))->click();
     // Once the station has stopped it can be started again.

@@ -8,6 +8,7 @@
 #include "RecordStore.h"
 #include "TestEntries.h"
 #include "Utf8.h"
+#include "WaitFor.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -81,6 +82,7 @@ TEST_F(RecordsMenu, ShowsTheRecordNewestFirstSearchesAndExportsWhatIsShown)
     RecordsWindow *w = records();
     ASSERT_NE(w, nullptr);
     auto *table = control<QTableWidget>(w, "RecordsTable");
+    ASSERT_TRUE(waitUntil([w] { return !w->isLoading(); }));
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, 2)->text(), u("COM3"));
     EXPECT_EQ(table->item(1, 3)->text(), u("未知")); // no answer to AT+MINFO
@@ -108,6 +110,7 @@ TEST_F(RecordsMenu, ShowsTheRecordNewestFirstSearchesAndExportsWhatIsShown)
     ASSERT_TRUE(store.add({record("COM4", "2026-05-04T08:00:00Z", "")}, &error));
     action("NRecords")->trigger();
     EXPECT_EQ(records(), w);
+    ASSERT_TRUE(waitUntil([w] { return !w->isLoading(); }));
     EXPECT_EQ(table->rowCount(), 4);
 }
 
@@ -121,6 +124,8 @@ TEST_F(RecordsMenu, TheReportIsWrittenAsAPdfOfTheProjectAsItStands)
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     ModalUi::setNextFileName(pdf);
     action("NReport")->trigger();
+    // The records are read off the window's thread; the report is written when they are in.
+    ASSERT_TRUE(waitUntil([] { return !ModalUi::shown().isEmpty(); }));
 
     EXPECT_EQ(ModalUi::fileDialogTitles(), QList<QString>{u("生成调试报告")});
     ASSERT_EQ(ModalUi::shown().size(), 1);
@@ -147,6 +152,7 @@ TEST_F(RecordsMenu, TheCountFollowsTheSearchTheResultIsInSightAndAnExportSaysSo)
     ASSERT_NE(w, nullptr);
     auto *table = control<QTableWidget>(w, "RecordsTable");
     auto *status = control<QLabel>(w, "LabelRecordsStatus");
+    ASSERT_TRUE(waitUntil([w] { return !w->isLoading(); }));
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name).isEmpty());
     EXPECT_TRUE(status->text().startsWith(u("3 条记录"))) << status->text().toStdString();
     control<QLineEdit>(w, "EditRecordSearch")->setText(u("网关"));
