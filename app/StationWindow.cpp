@@ -23,8 +23,12 @@
 #include <QScrollArea>
 #include <QSysInfo>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -199,15 +203,33 @@ bool StationWindow::startStation(QString *error)
                 return why;
             return QString();
         };
-    m_station = std::make_unique<Station>(std::move(rows), options, Station::Listener());
-    if (!m_station->start(error)) {
-        m_station.reset();
-        return false;
-    }
+    auto station = std::make_shared<Station>(std::move(rows), options, Station::Listener());
+    m_station = station;
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
-    m_timer->start();
-    refresh();
+    // The thread keeps the station while it talks to the database; a window closed meanwhile is not called.
+    auto failure = std::make_shared<std::optional<QString>>();
+    QThread *preparing = QThread::create([station, failure] {
+        QString why;
+        if (!station->prepare(&why))
+            *failure = why;
+    });
+    connect(preparing, &QThread::finished, preparing, &QObject::deleteLater);
+    connect(preparing, &QThread::finished, this, [this, station, failure] {
+        if (m_station != station)
+            return;
+        if (*failure) {
+            m_station.reset();
+            m_start->setEnabled(true);
+            m_stop->setEnabled(false);
+            ModalUi::showMessage(this, **failure);
+            return;
+        }
+        station->run();
+        m_timer->start();
+        refresh();
+    });
+    preparing->start();
     return true;
 }
 

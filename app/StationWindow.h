@@ -34,7 +34,9 @@ public:
                   QWidget *parent = nullptr);
     ~StationWindow() override;
 
-    // Starts the station with what the controls say; false with *error (every problem, one a line).
+    // Starts the station with what the controls say; false with *error (every problem, one a line). The
+    // record database is reached off the window's thread: the station runs once it answers, or the window
+    // says why it cannot be used (running() holds meanwhile).
     bool startStation(QString *error);
     // Takes no new unit; the units in flight finish.
     void stopStation();
@@ -55,9 +57,9 @@ private:
     TProjectSettings m_settings;
     std::unique_ptr<VariableTable> m_table;
     QString m_projectPath;
-    std::unique_ptr<Station> m_station;
-    QHash<QString, Tile *> m_tiles; // by port
-    int m_recordedUnits = -1;       // units counted when the record was last shown
+    std::shared_ptr<Station> m_station; // shared with the thread that reaches its database
+    QHash<QString, Tile *> m_tiles;     // by port
+    int m_recordedUnits = -1;           // units counted when the record was last shown
 
     QLineEdit *m_sheet = nullptr;
     QPlainTextEdit *m_slots = nullptr;

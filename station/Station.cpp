@@ -127,6 +127,14 @@ QString Station::recordLocation() const
 
 bool Station::start(QString *error)
 {
+    if (!prepare(error))
+        return false;
+    run();
+    return true;
+}
+
+bool Station::prepare(QString *error)
+{
     m_started = QDateTime::currentDateTimeUtc();
     {
         RecordStore store(recordLocation());
@@ -139,9 +147,13 @@ bool Station::start(QString *error)
             all.append(&row);
         m_rowsLeft = claims.unclaimed(candidatesOf(all), error);
     }
+    return true;
+}
+
+void Station::run()
+{
     m_watcher.reset(QThread::create([this] { watch(); }));
     m_watcher->start();
-    return true;
 }
 
 // A unit that was half done when the station was ended keeps its row (it may come back for it) and shows

@@ -90,8 +90,13 @@ public:
 
     // Reaches the record database, marks the units a previous run of this station left half-done as failed
     // (in the claims and in the record), then starts watching. False with *error when the database cannot be
-    // used.
+    // used. The same as prepare() and then run().
     bool start(QString *error);
+    // The database part of start(); it may run on any thread, so a window keeps its own free while a
+    // database answers slowly. False with *error when the database cannot be used.
+    bool prepare(QString *error);
+    // Starts watching the slots, after prepare() succeeded. A stop asked before holds: nothing is taken.
+    void run();
     // Takes no new unit; the units in flight finish. why is said in the "stopped" event.
     void stop(const QString &why = {});
     // Waits until the station has stopped and every unit in flight has ended.

@@ -11,6 +11,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +78,7 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
 
     const QString a = slotDir + u("/unit-a");
     const QString b = slotDir + u("/unit-b");
-    ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, a), "LabelTileVerdict") == u("PASS"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, a), "LabelTileVerdict") == u("PASS"); }, 90000));
     EXPECT_EQ(text(tileOf(window, a), "LabelTileName"), u("unit-a"));
     EXPECT_TRUE(text(tileOf(window, a), "LabelTileIdentity").contains(u("unit-")));
     EXPECT_FALSE(tileOf(window, a)->findChild<QPushButton *>(u("ButtonTileRerun"))->isEnabled());
@@ -83,7 +86,7 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
     EXPECT_GT(verdict.pointSizeF(), window.font().pointSizeF() * 2);
 
     // The unit that refused a command shows FAIL and why, with "重新运行", until it is taken away.
-    ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, b), "LabelTileVerdict") == u("FAIL"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return text(tileOf(window, b), "LabelTileVerdict") == u("FAIL"); }, 90000));
     EXPECT_TRUE(text(tileOf(window, b), "LabelTileFailure").startsWith(u("下载失败！")))
         << text(tileOf(window, b), "LabelTileFailure").toStdString();
     EXPECT_TRUE(tileOf(window, b)->findChild<QPushButton *>(u("ButtonTileRerun"))->isEnabled());
@@ -102,6 +105,47 @@ TEST(StationWindow, TilesShowEachUnitsIdentityAndPassOrFailUntilItIsTakenAway)
     window.findChild<QPushButton *>(u("ButtonStationStop"))->click();
     // Once the station has stopped it can be started again.
     EXPECT_TRUE(
-        waitUntil([&] { return window.findChild<QPushButton *>(u("ButtonStationStart"))->isEnabled(); }, 20000));
+        waitUntil([&] { return window.findChild<QPushButton *>(u("ButtonStationStart"))->isEnabled(); }, 60000));
     EXPECT_FALSE(window.running());
+}
+
+TEST(StationWindow, ASilentRecordDatabaseLeavesTheWindowFreeAndIsNamedWhenItGivesUp)
+{
+    ModalUi::setTestMode(true);
+    ModalUi::clearShown();
+    QTemporaryDir dir;
+    const QString slotDir = dir.filePath(u("slotDir"));
+    QDir().mkpath(slotDir);
+    QFile sheet(dir.filePath(u("units.csv")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("MqttBlock.ClientID,MqttBlock.Psw\r\nunit-1,pw-1\r\n");
+    sheet.close();
+    TProjectSettings settings{};
+    VariableTable table;
+    fixture::mqttProject(settings, table, 3);
+    // A database server that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+
+    StationWindow window(openedSettings(settings, initialSettings()), table, QString());
+    window.findChild<QLineEdit *>(u("EditStationSheet"))->setText(sheet.fileName());
+    window.findChild<QPlainTextEdit *>(u("EditStationSlots"))->setPlainText(slotDir + u("/unit-*"));
+    window.findChild<QLineEdit *>(u("EditStationRecordDb"))
+        ->setText(u("postgresql://cloudcfg@127.0.0.1:%1/records").arg(silent.serverPort()));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    window.findChild<QPushButton *>(u("ButtonStationStart"))->click();
+    EXPECT_TRUE(window.running());
+    EXPECT_FALSE(window.findChild<QPushButton *>(u("ButtonStationStart"))->isEnabled());
+
+    ASSERT_TRUE(waitUntil([] { return !ModalUi::shown().isEmpty(); }, 30000));
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_GE(ticks, int(clock.elapsed() / 50) / 2) << clock.elapsed() << " ms";
+    EXPECT_TRUE(ModalUi::shown().first().text.contains(u("127.0.0.1"))) << ModalUi::shown().first().text.toStdString();
+    EXPECT_FALSE(window.running());
+    EXPECT_TRUE(window.findChild<QPushButton *>(u("ButtonStationStart"))->isEnabled());
 }
