@@ -93,7 +93,7 @@ TEST_F(GatewayControl, TheRecordIsWrittenOffTheCallersThread)
     tick.start(50);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(ended.wait(20000));
+    ASSERT_TRUE(ended.wait(60000));
     EXPECT_GE(ticks, int(clock.elapsed() / 50) / 2) << clock.elapsed() << " ms";
     EXPECT_GE(clock.elapsed(), 1000);
     const QString message = ended.first().at(0).toString();

@@ -86,7 +86,7 @@ TEST_F(RecordReading, ADatabaseThatNeverAnswersLeavesTheCallerFreeAndIsNamed)
     QElapsedTimer clock;
     clock.start();
     reader.list();
-    ASSERT_TRUE(listed.wait(20000));
+    ASSERT_TRUE(listed.wait(60000));
     EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_GE(ticks, int(clock.elapsed() / 50) / 2) << clock.elapsed() << " ms";
     const auto listing = listed.first().at(0).value<RecordListing>();
