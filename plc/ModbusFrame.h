@@ -1,6 +1,6 @@
 #pragma once
-// Modbus RTU frames as bytes: the CRC, and the frames of the requests and their answers, for the master
-// (ModbusLink), the traffic log (which records whole frames) and the simulated slave.
+// Modbus RTU frames as bytes: the CRC, and the frames of the requests and their answers (the PDUs are Qt
+// Serial Bus's types), for the master (ModbusLink), the traffic log and the simulated slave.
 #include <QByteArray>
 
 namespace modbusframe {

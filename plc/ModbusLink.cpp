@@ -7,6 +7,7 @@
 #include "TrafficLog.h"
 
 #include <QCoreApplication>
+#include <QModbusPdu>
 #include <QTimer>
 #include <QtEndian>
 
@@ -25,96 +26,55 @@ constexpr int WriteAnswerBytes = 8;      // station, function, address, value or
 constexpr int MaxFrameBytes = 256;       // the longest RTU frame
 constexpr qint64 PollSliceNs = 20000000; // a long drain looks at the line (and the port's health) this often
 
-// The function codes this master sends; an answer with ExceptionBit set is the slave's refusal.
-enum Function : quint8 {
-    ReadCoils = 0x01,
-    ReadDiscreteInputs = 0x02,
-    ReadHoldingRegisters = 0x03,
-    ReadInputRegisters = 0x04,
-    WriteSingleCoil = 0x05,
-    WriteSingleRegister = 0x06,
-    WriteMultipleCoils = 0x0F,
-    WriteMultipleRegisters = 0x10,
-};
-constexpr quint8 ExceptionBit = 0x80;
-
 quint8 readFunction(PlcArea area)
 {
     switch (area) {
     case PlcArea::Coils:
-        return ReadCoils;
+        return QModbusPdu::ReadCoils;
     case PlcArea::DiscreteInputs:
-        return ReadDiscreteInputs;
+        return QModbusPdu::ReadDiscreteInputs;
     case PlcArea::InputRegisters:
-        return ReadInputRegisters;
+        return QModbusPdu::ReadInputRegisters;
     case PlcArea::HoldingRegisters:
-        return ReadHoldingRegisters;
+        return QModbusPdu::ReadHoldingRegisters;
     }
-    return ReadHoldingRegisters;
+    return QModbusPdu::ReadHoldingRegisters;
 }
 
 bool isRead(quint8 function)
 {
-    return function >= ReadCoils && function <= ReadInputRegisters;
-}
-
-void appendWord(QByteArray &bytes, quint16 word)
-{
-    bytes.append(char(word >> 8));
-    bytes.append(char(word & 0xFF));
-}
-
-struct Pdu {
-    quint8 function = 0;
-    QByteArray data;
-};
-
-Pdu readRequest(PlcArea area, quint16 start, quint16 count)
-{
-    Pdu pdu{readFunction(area), {}};
-    appendWord(pdu.data, start);
-    appendWord(pdu.data, count);
-    return pdu;
+    return function >= QModbusPdu::ReadCoils && function <= QModbusPdu::ReadInputRegisters;
 }
 
 // The request PDU of a write: one register or coil with function 6 or 5, more with 16 or 15.
-Pdu writeRequest(PlcArea area, quint16 start, const QList<quint16> &values)
+QModbusRequest writeRequest(PlcArea area, quint16 start, const QList<quint16> &values)
 {
     const bool coils = area == PlcArea::Coils;
     const auto count = quint16(values.size());
-    Pdu pdu;
-    appendWord(pdu.data, start);
     if (count == 1) {
-        pdu.function = coils ? WriteSingleCoil : WriteSingleRegister;
-        appendWord(pdu.data, coils ? quint16(values[0] ? 0xFF00 : 0x0000) : values[0]);
-        return pdu;
+        if (coils)
+            return QModbusRequest(QModbusPdu::WriteSingleCoil, start, quint16(values[0] ? 0xFF00 : 0x0000));
+        return QModbusRequest(QModbusPdu::WriteSingleRegister, start, values[0]);
     }
-    pdu.function = coils ? WriteMultipleCoils : WriteMultipleRegisters;
-    appendWord(pdu.data, count);
     if (coils) {
-        QByteArray bytes((count + 7) / 8, '\0');
+        QList<quint8> bytes((count + 7) / 8, 0);
         for (int i = 0; i < count; ++i)
             if (values[i])
-                bytes[i / 8] = char(quint8(bytes[i / 8]) | (1 << (i % 8)));
-        pdu.data.append(char(bytes.size()));
-        pdu.data.append(bytes);
-        return pdu;
+                bytes[i / 8] = quint8(bytes[i / 8] | (1 << (i % 8)));
+        return QModbusRequest(QModbusPdu::WriteMultipleCoils, start, count, quint8(bytes.size()), bytes);
     }
-    pdu.data.append(char(2 * count));
-    for (const quint16 value : values)
-        appendWord(pdu.data, value);
-    return pdu;
+    return QModbusRequest(QModbusPdu::WriteMultipleRegisters, start, count, quint8(2 * count), values);
 }
 
-QByteArray frameOf(unsigned station, const Pdu &pdu)
+QByteArray frameOf(unsigned station, const QModbusPdu &pdu)
 {
-    return modbusframe::frameOf(int(station), pdu.function, pdu.data);
+    return modbusframe::frameOf(int(station), quint8(pdu.functionCode()), pdu.data());
 }
 
-// The values of a read's answer frame: registers big-endian, or one 0/1 per bit for count bits.
-QList<quint16> valuesOf(const QByteArray &frame, bool bits, int count)
+// The values of a read's answer PDU: registers big-endian, or one 0/1 per bit for count bits.
+QList<quint16> valuesOf(const QModbusResponse &pdu, bool bits, int count)
 {
-    const QByteArray data = frame.mid(3, frame.size() - 5);
+    const QByteArray data = pdu.data().mid(1);
     QList<quint16> values;
     if (bits) {
         for (int i = 0; i < count; ++i)
@@ -133,7 +93,7 @@ int frameLengthOf(const QByteArray &bytes)
     if (bytes.size() < 2)
         return 0;
     const quint8 function = quint8(bytes[1]);
-    if (function & ExceptionBit)
+    if (function & QModbusPdu::ExceptionByte)
         return ExceptionFrameBytes;
     if (!isRead(function))
         return WriteAnswerBytes;
@@ -265,7 +225,8 @@ bool ModbusLink::isOpen() const
 
 void ModbusLink::read(unsigned station, PlcArea area, quint16 start, quint16 count)
 {
-    m_request = frameOf(station, readRequest(area, start, count));
+    const QModbusRequest pdu(QModbusPdu::FunctionCode(readFunction(area)), start, count);
+    m_request = frameOf(station, pdu);
     m_station = station;
     m_function = readFunction(area);
     m_expectedBytes = isBitArea(area) ? (count + 7) / 8 : 2 * count;
@@ -275,10 +236,10 @@ void ModbusLink::read(unsigned station, PlcArea area, quint16 start, quint16 cou
 
 void ModbusLink::write(unsigned station, PlcArea area, quint16 start, const QList<quint16> &values)
 {
-    const Pdu pdu = writeRequest(area, start, values);
+    const QModbusRequest pdu = writeRequest(area, start, values);
     m_request = frameOf(station, pdu);
     m_station = station;
-    m_function = pdu.function;
+    m_function = quint8(pdu.functionCode());
     m_expectedBytes = 0;
     m_attempt = 0;
     send();
@@ -358,7 +319,7 @@ ModbusLink::Scan ModbusLink::examine()
         if (m_request.startsWith(m_received) && m_received.size() < m_request.size())
             return Scan::Incomplete; // perhaps the beginning of an echo
         const bool writeEcho =
-            m_function == WriteSingleCoil || m_function == WriteSingleRegister;
+            m_function == QModbusPdu::WriteSingleCoil || m_function == QModbusPdu::WriteSingleRegister;
         // A single write's answer repeats the request: an echo shows only when a second copy follows.
         if (m_received.startsWith(m_request) && (!writeEcho || m_received.size() > m_request.size())) {
             m_echoSeen = true;
@@ -404,9 +365,10 @@ ModbusLink::Scan ModbusLink::finishFrame(const QByteArray &frame)
         retryOr(ModbusAnswer::Kind::BadAnswer);
         return Scan::Retry;
     }
+    const QModbusResponse pdu(QModbusPdu::FunctionCode(quint8(frame[1])), frame.mid(2, frame.size() - 4));
     ModbusAnswer answer;
     answer.frame = frame;
-    if (quint8(frame[1]) & ExceptionBit) {
+    if (quint8(frame[1]) & QModbusPdu::ExceptionByte) {
         if (m_log)
             m_log->recordFrame(TrafficDirection::Received, frame);
         answer.kind = ModbusAnswer::Kind::Exception;
@@ -428,10 +390,10 @@ ModbusLink::Scan ModbusLink::finishFrame(const QByteArray &frame)
         conclude(answer);
         return Scan::Done;
     }
-    const bool bits = m_function <= ReadDiscreteInputs;
+    const bool bits = m_function <= QModbusPdu::ReadDiscreteInputs;
     const int count = bits ? qFromBigEndian<quint16>(m_request.constData() + 4) : m_expectedBytes / 2;
     answer.kind = ModbusAnswer::Kind::Data;
-    answer.values = valuesOf(frame, bits, count);
+    answer.values = valuesOf(pdu, bits, count);
     conclude(answer);
     return Scan::Done;
 }
