@@ -228,8 +228,9 @@ TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
     for (const Case &c : cases) {
         const auto [enabled, tip] = stateFor(c.rows);
         EXPECT_EQ(enabled, c.enabled) << c.rows.first();
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_TRUE(tip.contains(u(c.reason))) << tip.toStdString();
+        }
     }
 
     // On a writable variable it opens the write dialog after the reminder.
