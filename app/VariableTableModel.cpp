@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPalette>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -31,9 +32,7 @@ int alignmentOf(int column)
 VariableTableModel::VariableTableModel(const ProjectDocument &document, QObject *parent)
     : QAbstractTableModel(parent), m_document(document)
 {
-    const VariableTable &table = document.table();
-    for (int i = 0; i < table.Count; ++i)
-        m_rows << rowOf(table.Entries[size_t(i)]);
+    resetRows();
     markProblems();
     connect(&document, &ProjectDocument::replaced, this, &VariableTableModel::onReplaced);
     connect(&document, &ProjectDocument::tableChanged, this, &VariableTableModel::followTable);
@@ -102,15 +101,20 @@ VariableTableModel::Row VariableTableModel::rowOf(const TVariableRecord &entry) 
     return row;
 }
 
-void VariableTableModel::onReplaced()
+void VariableTableModel::resetRows()
 {
-    // Another project: its rows are not the ones read.
     beginResetModel();
     m_rows.clear();
     const VariableTable &table = m_document.table();
     for (int i = 0; i < table.Count; ++i)
         m_rows << rowOf(table.Entries[size_t(i)]);
     endResetModel();
+}
+
+void VariableTableModel::onReplaced()
+{
+    // Another project: its rows are not the ones read.
+    resetRows();
     markProblems();
 }
 
@@ -138,12 +142,7 @@ void VariableTableModel::followTable()
     } else if (removeTakenOut(head, oldMiddle, newMiddle)) {
         // Rows deleted here and there: the others stay.
     } else if (head + tail == 0) {
-        // Nothing in common: another table took this one's place.
-        beginResetModel();
-        m_rows.clear();
-        for (int i = 0; i < newCount; ++i)
-            m_rows << rowOf(table.Entries[size_t(i)]);
-        endResetModel();
+        resetRows(); // nothing in common: another table took this one's place
     } else {
         if (oldMiddle > 0) {
             beginRemoveRows({}, head, head + oldMiddle - 1);

@@ -75,6 +75,8 @@ private:
     };
 
     Row rowOf(const TVariableRecord &entry) const;
+    // Every row anew from the document's table, nothing read.
+    void resetRows();
     void onReplaced();
     // Brings the rows in step with the document's table, with the fewest model signals.
     void followTable();

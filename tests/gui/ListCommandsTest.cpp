@@ -187,6 +187,14 @@ TEST_F(ListCommandsTest, ListHasTheElevenColumnsOfAnEntryInOrderThenTheReadValue
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(list->isSortingEnabled());
+
+    // Another project resets the list's model: the view keeps its columns, the value still after the name.
+    addEntries({QStringLiteral("A")});
+    ASSERT_EQ(listlookup::rowCount(list), 1);
+    EXPECT_EQ(list->header()->visualIndex(VariableTableModel::ValueColumn),
+              list->header()->visualIndex(VariableTableModel::NameColumn) + 1);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
 }
 
 TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
