@@ -6,19 +6,16 @@
 #include "PlcReadControls.h"
 #include "TestReadout.h"
 #include "TrendWindow.h"
+#include "VariableListView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
-
-#include <algorithm>
 
 using controlnames::named;
 
-PlcMonitor::PlcMonitor(QWidget *page, QTreeWidget *list, const VariableTable &table, PlcReadControls *controls)
+PlcMonitor::PlcMonitor(QWidget *page, VariableListView *list, const VariableTable &table, PlcReadControls *controls)
     : QObject(page), m_page(page), m_list(list), m_table(table), m_controls(controls)
 {
     m_logButton = named(new QPushButton(tr("记录到CSV…"), page), "ButtonReadLog");
@@ -90,33 +87,16 @@ void PlcMonitor::onRoundEnded(const TableReadList &list, const ReadRound &round,
 
 void PlcMonitor::onRowChanged(int row)
 {
-    QTreeWidgetItem *item = m_list->topLevelItem(row);
-    if (!item || row >= m_table.Count)
-        return;
-    const VariableHealth h = m_controls->watch()->health(row);
-    const int column = PlcReadControls::ValueColumn;
-    QString tip = item->toolTip(column);
-    if (h.stale() && h.lastGoodValue && h.variable) {
-        // The last good value stays, greyed: a value that stopped updating is not a value that is gone.
-        item->setText(column, valueWithUnit(m_table.Entries[size_t(row)], *h.variable, *h.lastGoodValue));
-        item->setForeground(column, m_list->palette().brush(QPalette::Disabled, QPalette::Text));
-        tip = VariableWatch::staleText(h);
-    } else if (h.lastGood.isValid() && !h.stale()) {
-        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
-               tr("读取时间：%1").arg(h.lastGood.toString(QStringLiteral("HH:mm:ss")));
-    }
-    item->setToolTip(column, tip + QLatin1Char('\n') + VariableWatch::countsText(h));
+    // The list's model shows a stale value greyed and the counts in the value's tooltip.
+    m_list->tableModel()->setHealth(row, m_controls->watch()->health(row));
 }
 
 TrendWindow *PlcMonitor::openTrend()
 {
-    QList<int> rows;
-    for (QTreeWidgetItem *item : m_list->selectedItems())
-        rows << m_list->indexOfTopLevelItem(item);
+    QList<int> rows = m_list->selectedRows();
     if (rows.isEmpty())
         for (int row = 0; row < m_table.Count; ++row)
             rows << row;
-    std::sort(rows.begin(), rows.end());
     auto *trend = new TrendWindow(m_controls->watch(), m_table, rows, m_page);
     trend->setAttribute(Qt::WA_DeleteOnClose);
     trend->show();

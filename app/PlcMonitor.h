@@ -12,14 +12,14 @@
 class PlcReadControls;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 class TrendWindow;
+class VariableListView;
 class QWidget;
 
 class PlcMonitor : public QObject {
     Q_OBJECT
 public:
-    PlcMonitor(QWidget *page, QTreeWidget *list, const VariableTable &table, PlcReadControls *controls);
+    PlcMonitor(QWidget *page, VariableListView *list, const VariableTable &table, PlcReadControls *controls);
 
     // Starts logging to path, as choosing it in "记录到CSV…" does; false (with the reason shown) when the
     // file cannot be written.
@@ -35,7 +35,7 @@ private:
     void onRoundEnded(const TableReadList &list, const ReadRound &round, const QDateTime &at);
 
     QWidget *m_page;
-    QTreeWidget *m_list;
+    VariableListView *m_list;
     const VariableTable &m_table;
     PlcReadControls *m_controls;
     QPushButton *m_logButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ControlNames.h"
 #include "ModalUi.h"
+#include "VariableListView.h"
 #include "WritePlan.h"
 #include "WriteValueDialog.h"
 
@@ -15,7 +16,6 @@
 #include <QThread>
 #include <QTime>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using controlnames::named;
@@ -26,7 +26,7 @@ constexpr int DefaultPeriodSeconds = 5;
 
 } // namespace
 
-PlcReadControls::PlcReadControls(QWidget *page, QTreeWidget *list, const VariableTable &table)
+PlcReadControls::PlcReadControls(QWidget *page, VariableListView *list, const VariableTable &table)
     : QObject(page), m_page(page), m_list(list), m_table(table)
 {
     build(page);
@@ -98,10 +98,7 @@ void PlcReadControls::build(QWidget *page)
     connect(m_list, &QWidget::customContextMenuRequested, menu,
             [this, menu](const QPoint &at) { menu->popup(m_list->viewport()->mapToGlobal(at)); });
     connect(readSelected, &QAction::triggered, this, [this] {
-        QList<int> rows;
-        for (QTreeWidgetItem *item : m_list->selectedItems())
-            rows << m_list->indexOfTopLevelItem(item);
-        std::sort(rows.begin(), rows.end());
+        const QList<int> rows = m_list->selectedRows();
         if (!rows.isEmpty() && !m_reading)
             readRows(rows);
     });
@@ -111,8 +108,8 @@ void PlcReadControls::build(QWidget *page)
 
 int PlcReadControls::singleSelectedRow() const
 {
-    const QList<QTreeWidgetItem *> items = m_list->selectedItems();
-    return items.size() == 1 ? m_list->indexOfTopLevelItem(items.first()) : -1;
+    const QList<int> rows = m_list->selectedRows();
+    return rows.size() == 1 ? rows.constFirst() : -1;
 }
 
 void PlcReadControls::showWriteState(QAction *writeValue) const
@@ -304,24 +301,7 @@ void PlcReadControls::keepReading(int row, const std::optional<PlcVariable> &var
 
 void PlcReadControls::showReading(const ReadoutLine &line)
 {
-    QTreeWidgetItem *item = m_list->topLevelItem(line.row);
-    if (!item)
-        return;
-    QStringList tip;
-    if (!line.raw.isEmpty())
-        tip << tr("原始值：%1").arg(line.raw);
-    if (!line.otherOrder.isEmpty())
-        tip << tr("另一字序：%1").arg(line.otherOrder);
-    if (line.ok()) {
-        tip.prepend(line.value); // whole, also when the column shows it cut short
-        item->setText(ValueColumn, line.value);
-        item->setForeground(ValueColumn, m_list->palette().text());
-    } else {
-        item->setText(ValueColumn, line.error);
-        item->setForeground(ValueColumn, QColor(Qt::red));
-        tip.prepend(line.error);
-    }
-    item->setToolTip(ValueColumn, tip.join(QLatin1Char('\n')));
+    m_list->tableModel()->setReading(line.row, line);
 }
 
 QList<ReadoutLine> PlcReadControls::lastReadout() const

@@ -1,7 +1,7 @@
 #pragma once
 // The test read on the variable page: "读取PLC" reads the table once, "连续读取" repeats it with the period
-// beside it, the list's context menu reads the selected rows only. The values go into the list's column
-// "当前值" (the raw words and the other word order in its tooltip, a failure in red). The reads run on a
+// beside it, the list's context menu reads the selected rows only. The values go to the list's model for its
+// column "当前值" (the raw words and the other word order in its tooltip, a failure in red). The reads run on a
 // worker thread; the page stays responsive, and a click on the button while reading ends the reading after
 // the request in flight.
 #include "PlcReader.h"
@@ -24,20 +24,17 @@ class QSpinBox;
 class QThread;
 class QVBoxLayout;
 class QTimer;
-class QTreeWidget;
+class VariableListView;
 class QWidget;
 class TrafficLog;
 
 class PlcReadControls : public QObject {
     Q_OBJECT
 public:
-    // The column of the list that shows the values.
-    static constexpr int ValueColumn = 11;
-
     // Gives the PLC's serial line on the port of the port box, or nothing with the reason to tell the user.
     using LineSource = std::function<std::optional<SerialLine>(QString *problem)>;
 
-    PlcReadControls(QWidget *page, QTreeWidget *list, const VariableTable &table);
+    PlcReadControls(QWidget *page, VariableListView *list, const VariableTable &table);
     ~PlcReadControls() override;
 
     void setLineSource(LineSource source) { m_lineSource = std::move(source); }
@@ -85,7 +82,7 @@ private:
     bool gatewayUnplugged(Action action);
 
     QWidget *m_page;
-    QTreeWidget *m_list;
+    VariableListView *m_list;
     const VariableTable &m_table;
     LineSource m_lineSource;
     QPushButton *m_readButton = nullptr;

@@ -2,8 +2,7 @@
 
 #include "ControlNames.h"
 #include "PlcReadControls.h"
-
-#include "RowTexts.h"
+#include "VariableListView.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -11,11 +10,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolTip>
-#include <QTreeWidget>
 
 using controlnames::named;
 
-RegisterBrowserEntry::RegisterBrowserEntry(QWidget *page, QTreeWidget *list, const VariableTable &table,
+RegisterBrowserEntry::RegisterBrowserEntry(QWidget *page, VariableListView *list, const VariableTable &table,
                                            PlcReadControls *controls, AddVariable addVariable)
     : QObject(page), m_page(page), m_list(list), m_table(table), m_controls(controls),
       m_addVariable(std::move(addVariable))
@@ -31,8 +29,8 @@ RegisterBrowserEntry::RegisterBrowserEntry(QWidget *page, QTreeWidget *list, con
     controls->rowMenu()->addAction(atRow);
     m_list->viewport()->installEventFilter(this);
     connect(atRow, &QAction::triggered, this, [this] {
-        const QList<QTreeWidgetItem *> items = m_list->selectedItems();
-        open(items.isEmpty() ? -1 : m_list->indexOfTopLevelItem(items.first()));
+        const QList<int> rows = m_list->selectedRows();
+        open(rows.isEmpty() ? -1 : rows.constFirst());
     });
 }
 
@@ -58,9 +56,7 @@ RegisterBrowserWindow *RegisterBrowserEntry::open(int row)
 
 QString RegisterBrowserEntry::addressTip(int row, int column) const
 {
-    // Found by its caption: the list's columns may be moved.
-    const QString caption = shownVariableColumnCaptions().at(2);
-    if (row < 0 || row >= m_table.Count || m_list->headerItem()->text(column) != caption)
+    if (row < 0 || row >= m_table.Count || column != VariableTableModel::RegisterColumn)
         return {};
     const PlcVariableCheck check = plcVariableOf(m_table.Entries[size_t(row)], row);
     if (!check.variable)

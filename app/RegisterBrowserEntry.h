@@ -10,20 +10,20 @@
 #include <QPointer>
 
 class PlcReadControls;
-class QTreeWidget;
+class VariableListView;
 
 class RegisterBrowserEntry : public QObject {
     Q_OBJECT
 public:
     using AddVariable = std::function<void(const VariableDraft &place)>;
 
-    RegisterBrowserEntry(QWidget *page, QTreeWidget *list, const VariableTable &table, PlcReadControls *controls,
+    RegisterBrowserEntry(QWidget *page, VariableListView *list, const VariableTable &table, PlcReadControls *controls,
                          AddVariable addVariable);
 
     // Opens (or raises) the browser; at a row's place when row is a readable entry of the table.
     RegisterBrowserWindow *open(int row = -1);
     RegisterBrowserWindow *window() const { return m_window; }
-    // The address tooltip of the list's cell at row, column (empty outside the address column).
+    // The address tooltip of the list's cell at row, column of the model (empty outside the address column).
     QString addressTip(int row, int column) const;
 
 protected:
@@ -31,7 +31,7 @@ protected:
 
 private:
     QWidget *m_page;
-    QTreeWidget *m_list;
+    VariableListView *m_list;
     const VariableTable &m_table;
     PlcReadControls *m_controls;
     AddVariable m_addVariable;

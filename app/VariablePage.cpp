@@ -3,7 +3,6 @@
 #include "ControlNames.h"
 #include "Csv.h"
 #include "EditVariableDialog.h"
-#include "GridLineDelegate.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
 #include "PlcMonitor.h"
@@ -12,7 +11,9 @@
 #include "RowTexts.h"
 #include "SeriesDialog.h"
 #include "TableCheck.h"
+#include "VariableListView.h"
 #include "VariableRules.h"
+#include "VariableTableModel.h"
 #include "VariableWorkbook.h"
 #include "VariableWorkbookFile.h"
 
@@ -23,16 +24,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHash>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,37 +52,6 @@ QString sheetFileOf(const QMimeData *mime)
     return variableworkbookfile::isSheetFile(path) ? path : QString();
 }
 
-// The column the value read from the PLC is shown after: the variable's name.
-constexpr int ValueShownAfter = 5;
-
-// The widest the value column grows to fit its rows: a long failure is elided rather than pushing the
-// columns after it out of sight.
-int valueColumnMaxWidth(const QTreeWidget *list)
-{
-    return list->fontMetrics().horizontalAdvance(QStringLiteral("-2147483648.000 mm")) + 16;
-}
-
-Qt::Alignment columnAlignment(int column)
-{
-    return ((column == 0 || column == 2) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-}
-
-// Widens the columns first..last so that the texts of rows first..last show whole; never narrows one.
-void fitColumns(QTreeWidget *list, int firstRow, int lastRow, int firstColumn, int lastColumn)
-{
-    const QFontMetrics metrics = list->fontMetrics();
-    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 8;
-    for (int column = std::max(firstColumn, 0); column <= lastColumn && column < list->columnCount(); ++column) {
-        int needed = 0;
-        for (int row = std::max(firstRow, 0); row <= lastRow && row < list->topLevelItemCount(); ++row)
-            needed = std::max(needed, metrics.horizontalAdvance(list->topLevelItem(row)->text(column)) + margin);
-        if (column == PlcReadControls::ValueColumn)
-            needed = std::min(needed, std::max(valueColumnMaxWidth(list), list->header()->sectionSizeHint(column)));
-        if (needed > list->columnWidth(column))
-            list->setColumnWidth(column, needed);
-    }
-}
-
 } // namespace
 
 VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
@@ -95,7 +59,9 @@ VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
 {
     setObjectName(QStringLiteral("TabSheet1"));
     setAcceptDrops(true);
-    buildList();
+    m_model = new VariableTableModel(document, this);
+    m_list = new VariableListView(m_model, this);
+    controlnames::nameControl(m_list, tr("变量列表"));
     auto *newButton = button(this, "ButtonNew", tr("新建变量"));
     auto *editButton = button(this, "ButtonModify", tr("编辑变量"));
     auto *deleteButton = button(this, "ButtonDel", tr("删除变量"));
@@ -110,7 +76,6 @@ VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    fitColumnsToRows();
     addShortcuts();
     m_newDialog = new NewVariableDialog(this);
     m_editDialog = new EditVariableDialog(this);
@@ -122,11 +87,10 @@ VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
         onNewClicked();
     });
     m_monitor = new PlcMonitor(this, m_list, m_table, m_plcRead);
-    connect(&m_document, &ProjectDocument::tableChanged, this, &VariablePage::onDocumentTableChanged);
 
     connect(newButton, &QPushButton::clicked, this, &VariablePage::onNewClicked);
     connect(editButton, &QPushButton::clicked, this, &VariablePage::onEditClicked);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &VariablePage::onEditClicked);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, &VariablePage::onEditClicked);
     connect(deleteButton, &QPushButton::clicked, this, &VariablePage::onDeleteClicked);
     connect(seriesButton, &QPushButton::clicked, this, &VariablePage::onSeriesClicked);
 }
@@ -151,119 +115,13 @@ void VariablePage::addShortcuts()
     }
 }
 
-void VariablePage::buildList()
-{
-    m_list = named(new QTreeWidget(this), "ListView1");
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection); // Shift and Ctrl pick several rows
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSortingEnabled(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setItemDelegate(new GridLineDelegate(m_list)); // grid lines that keep the selection visible
-    // The entry's columns, then the value a read of the PLC found.
-    const QStringList captions = shownVariableColumnCaptions() << tr("当前值");
-    m_list->setColumnCount(int(captions.size()));
-    m_list->setHeaderLabels(captions);
-    static constexpr int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60, 110};
-    for (int i = 0; i < int(captions.size()); ++i) {
-        // The value's column starts as wide as it may grow, so the window opens wide enough for it.
-        m_list->setColumnWidth(i, i == PlcReadControls::ValueColumn ? valueColumnMaxWidth(m_list) : widths[i]);
-        m_list->headerItem()->setTextAlignment(i, columnAlignment(i));
-    }
-    // The value read from the PLC stands right after the name, so it is in sight without scrolling; a text
-    // longer than its column ends in "…" and shows whole in its tooltip.
-    m_list->header()->moveSection(PlcReadControls::ValueColumn, ValueShownAfter + 1);
-    m_list->setTextElideMode(Qt::ElideRight);
-    // Every column at least as wide as its caption; the last one takes what is left.
-    m_list->header()->setStretchLastSection(true);
-    m_list->header()->setSectionsMovable(false);
-    fitColumnsToCaptions();
-    controlnames::nameControl(m_list, tr("变量列表"));
-}
-
 QSize VariablePage::sizeHint() const
 {
-    int columns = 0;
-    for (int column = 0; column < m_list->columnCount(); ++column)
-        columns += m_list->columnWidth(column);
+    const int columns = m_list->columnsWidth();
     const QMargins margins = layout()->contentsMargins();
     const int width = columns + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() +
                       margins.left() + margins.right();
     return QWidget::sizeHint().expandedTo(QSize(width, 0));
-}
-
-void VariablePage::fitColumnsToCaptions()
-{
-    QHeaderView *header = m_list->header();
-    for (int column = 0; column < m_list->columnCount(); ++column)
-        m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), header->sectionSizeHint(column)));
-}
-
-void VariablePage::fitColumnsToRows()
-{
-    // The design's widths were made for another font: a register address such as 4X(D)65535 or a long
-    // period would be cut short at them, so a column grows when a row needs more room.
-    QAbstractItemModel *model = m_list->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        if (!parent.isValid())
-            fitColumns(m_list, first, last, 0, m_list->columnCount() - 1);
-    });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-        if (!from.parent().isValid())
-            fitColumns(m_list, from.row(), to.row(), from.column(), to.column());
-    });
-}
-
-void VariablePage::fillRow(QTreeWidgetItem *row, const TVariableRecord &entry)
-{
-    const QStringList texts = shownVariableRowTexts(entry);
-    for (int i = 0; i < int(texts.size()); ++i) {
-        row->setText(i, texts.at(i));
-        row->setTextAlignment(i, columnAlignment(i));
-    }
-}
-
-void VariablePage::showTable()
-{
-    m_list->clear();
-    for (int i = 0; i < m_table.Count; ++i)
-        fillRow(new QTreeWidgetItem(m_list), m_table.Entries[size_t(i)]);
-    markProblemRows();
-}
-
-void VariablePage::markProblemRows()
-{
-    QHash<int, QStringList> texts; // by list row
-    QHash<int, bool> errors;
-    for (const TableProblem &p : checkTable(m_table)) {
-        for (const int row : {p.row, p.otherRow}) {
-            if (row <= 0)
-                continue;
-            texts[row - 1] << p.text;
-            errors[row - 1] = errors.value(row - 1) || p.level == TableProblem::Level::Error;
-        }
-    }
-    const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    int widest = 0;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = m_list->topLevelItem(row);
-        const QString tip = texts.value(row).join(QLatin1Char('\n'));
-        item->setIcon(0, tip.isEmpty() ? QIcon() : errors.value(row) ? errorIcon : warningIcon);
-        // A value read has a tooltip of its own (the whole value, the raw words).
-        for (int column = 0; column < m_list->columnCount(); ++column)
-            if (column != PlcReadControls::ValueColumn || item->text(column).isEmpty())
-                item->setToolTip(column, tip);
-        if (!tip.isEmpty())
-            widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(item->text(0)));
-    }
-    // A marked row's station still shows whole beside its icon.
-    const int needed = widest + m_list->iconSize().width() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
-    if (!texts.isEmpty() && needed > m_list->columnWidth(0))
-        m_list->setColumnWidth(0, needed);
 }
 
 void VariablePage::reportProblemsFrom(int firstRow, const QString &intro)
@@ -273,47 +131,14 @@ void VariablePage::reportProblemsFrom(int firstRow, const QString &intro)
         ModalUi::showProblems(this, intro, problemTexts(problems));
 }
 
-int VariablePage::editedRow() const
-{
-    // The current row when it is selected, else the first selected one.
-    QTreeWidgetItem *current = m_list->currentItem();
-    if (current && current->isSelected())
-        return m_list->indexOfTopLevelItem(current);
-    const QList<int> rows = selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst();
-}
-
 QList<int> VariablePage::selectedRows() const
 {
-    QList<int> rows;
-    for (QTreeWidgetItem *item : m_list->selectedItems()) {
-        const int row = m_list->indexOfTopLevelItem(item);
-        if (row >= 0 && row < m_table.Count)
-            rows << row;
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void VariablePage::clearSelection()
-{
-    // No row selected and no current row, so the next command acts on nothing until the user picks.
-    m_list->clearSelection();
-    m_list->selectionModel()->clearCurrentIndex();
+    return m_list->selectedRows();
 }
 
 bool VariablePage::changeTable(const std::function<bool(VariableTable &)> &change)
 {
-    // The list follows this page's own changes row by row (each caller then marks the problem rows); a
-    // change made elsewhere redraws it whole.
-    const QScopedValueRollback changing(m_changing, true);
     return m_document.changeTable(change);
-}
-
-void VariablePage::onDocumentTableChanged()
-{
-    if (!m_changing)
-        showTable();
 }
 
 void VariablePage::onNewClicked()
@@ -322,30 +147,21 @@ void VariablePage::onNewClicked()
         ModalUi::showMessage(this, tr("数据变量个数已达到最大！"));
         return;
     }
-    m_newDialog->startAtStation(newVariableStation(m_table, editedRow()));
+    m_newDialog->startAtStation(newVariableStation(m_table, m_list->editedRow()));
     const std::optional<TVariableRecord> record = m_newDialog->ask(m_table);
-    if (!record || !changeTable([&](VariableTable &t) { return appendVariable(t, *record); }))
-        return;
-    auto *row = new QTreeWidgetItem;
-    fillRow(row, *record);
-    m_list->addTopLevelItem(row);
-    markProblemRows();
+    if (record)
+        changeTable([&](VariableTable &t) { return appendVariable(t, *record); });
 }
 
 void VariablePage::onEditClicked()
 {
-    const int index = editedRow();
+    const int index = m_list->editedRow();
     if (index < 0 || index >= m_table.Count)
         return;
     const std::optional<TVariableRecord> record = m_editDialog->ask(m_table, index);
     if (!record || !changeTable([&](VariableTable &t) { return replaceVariable(t, index, *record); }))
         return;
-    delete m_list->takeTopLevelItem(index);
-    auto *row = new QTreeWidgetItem;
-    fillRow(row, *record);
-    m_list->insertTopLevelItem(index, row);
-    clearSelection();
-    markProblemRows();
+    m_list->clearRows();
 }
 
 void VariablePage::onDeleteClicked()
@@ -354,7 +170,8 @@ void VariablePage::onDeleteClicked()
     if (rows.isEmpty())
         return;
     const QString question =
-        rows.size() == 1 ? tr("确定删除选中的 1 个变量“%1”吗？").arg(m_list->topLevelItem(rows.constFirst())->text(5))
+        rows.size() == 1 ? tr("确定删除选中的 1 个变量“%1”吗？")
+                               .arg(m_model->index(rows.constFirst(), VariableTableModel::NameColumn).data().toString())
                          : tr("确定删除选中的 %1 个变量吗？").arg(rows.size());
     if (ModalUi::ask(this, tr("删除变量"), question) != ModalUi::Button::Yes)
         return;
@@ -364,10 +181,7 @@ void VariablePage::onDeleteClicked()
             removeVariable(t, *it);
         return true;
     });
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        delete m_list->takeTopLevelItem(*it);
-    clearSelection();
-    markProblemRows();
+    m_list->clearRows();
 }
 
 void VariablePage::onSeriesClicked()
@@ -390,9 +204,6 @@ void VariablePage::appendEntries(const QList<TVariableRecord> &entries)
                 break; // checked before: the table has room for all
         return t.Count > before;
     });
-    for (int i = before; i < m_table.Count; ++i)
-        fillRow(new QTreeWidgetItem(m_list), m_table.Entries[size_t(i)]);
-    markProblemRows();
 }
 
 bool VariablePage::acceptable(const variableworkbook::Import &import, const QString &intro)
@@ -409,10 +220,10 @@ void VariablePage::copyRows()
     if (rows.isEmpty())
         return;
     // With the header row, so the cells paste into a spreadsheet under their captions and back here as they were.
-    QList<QStringList> sheet{variableworkbook::header() << m_list->headerItem()->text(PlcReadControls::ValueColumn)};
+    constexpr int Value = VariableTableModel::ValueColumn;
+    QList<QStringList> sheet{variableworkbook::header() << m_model->headerData(Value, Qt::Horizontal).toString()};
     for (int row : rows) // the value read last goes along; pasting back ignores its column
-        sheet << (variableworkbook::row(m_table.Entries[size_t(row)])
-                  << m_list->topLevelItem(row)->text(PlcReadControls::ValueColumn));
+        sheet << (variableworkbook::row(m_table.Entries[size_t(row)]) << m_model->index(row, Value).data().toString());
     // A cell that starts like a formula carries an apostrophe, as in an exported file: a spreadsheet shows it
     // as text instead of running it, and pasting it back here takes the apostrophe away again.
     QGuiApplication::clipboard()->setText(
@@ -477,8 +288,7 @@ void VariablePage::importFile(const QString &path)
             variableworkbook::apply(import, t, mode);
             return true;
         });
-        showTable();
-        clearSelection();
+        m_list->clearRows();
     } else {
         appendEntries(import.entries);
     }

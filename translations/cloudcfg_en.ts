@@ -1364,10 +1364,6 @@
         <translation>Logging to %1; click again to stop</translation>
     </message>
     <message>
-        <source>读取时间：%1</source>
-        <translation>Read at %1</translation>
-    </message>
-    <message>
         <source>趋势图…</source>
         <translation>Trend…</translation>
     </message>
@@ -1550,14 +1546,6 @@ Read now?</translation>
     <message>
         <source>；</source>
         <translation>; </translation>
-    </message>
-    <message>
-        <source>原始值：%1</source>
-        <translation>Raw: %1</translation>
-    </message>
-    <message>
-        <source>另一字序：%1</source>
-        <translation>Other word order: %1</translation>
     </message>
     <message>
         <source>停止读取</source>
@@ -3473,10 +3461,6 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
         <translation>The variables of &quot;%1&quot; were imported, but they have these problems:</translation>
     </message>
     <message>
-        <source>当前值</source>
-        <translation>Current Value</translation>
-    </message>
-    <message>
         <source>变量列表</source>
         <translation>Variable list</translation>
     </message>
@@ -3561,6 +3545,25 @@ Configuration tool for 4G cloud gateways and cloud PLCs.
     <message>
         <source>“%1”不是整数。</source>
         <translation>&quot;%1&quot; is not a whole number.</translation>
+    </message>
+</context>
+<context>
+    <name>VariableTableModel</name>
+    <message>
+        <source>当前值</source>
+        <translation>Current Value</translation>
+    </message>
+    <message>
+        <source>原始值：%1</source>
+        <translation>Raw: %1</translation>
+    </message>
+    <message>
+        <source>另一字序：%1</source>
+        <translation>Other word order: %1</translation>
+    </message>
+    <message>
+        <source>读取时间：%1</source>
+        <translation>Read at %1</translation>
     </message>
 </context>
 <context>

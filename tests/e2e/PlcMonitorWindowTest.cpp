@@ -5,6 +5,7 @@
 #include "ControlLookup.h"
 #include "Csv.h"
 #include "DocumentFixture.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
@@ -17,6 +18,7 @@
 #include "TrendWindow.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ template <typename Cond> bool waitFor(Cond cond, int ms)
     return cond();
 }
 
-constexpr int Value = PlcReadControls::ValueColumn;
+constexpr int Value = VariableTableModel::ValueColumn;
 using Column = RegisterBrowserWindow::Column;
 
 class PlcMonitorWindow : public ::testing::Test {
@@ -70,7 +72,6 @@ protected:
                 table.Entries[table.Count++] = e;
         });
         window = std::make_unique<MainWindow>(state);
-        page()->showTable();
         window->show();
         control<QComboBox>(window.get(), "ComboBoxDownCom")->setEditText(sim.devicePath());
         ModalUi::setNextAnswer(ModalUi::Button::Yes); // the reminder before the first read
@@ -78,7 +79,7 @@ protected:
     void TearDown() override { ModalUi::clearShown(); }
 
     VariablePage *page() const { return control<VariablePage>(window.get(), "TabSheet1"); }
-    QTreeWidget *list() const { return control<QTreeWidget>(window.get(), "ListView1"); }
+    QTreeView *list() const { return control<QTreeView>(window.get(), "ListView1"); }
     QPushButton *readButton() const { return control<QPushButton>(window.get(), "ButtonReadPlc"); }
     QString status() const { return control<QLabel>(window.get(), "LabelReadStatus")->text(); }
     bool idle() const { return readButton()->text() == u("读取PLC") && !status().isEmpty(); }
@@ -98,7 +99,7 @@ protected:
 TEST_F(PlcMonitorWindow, TheBrowserDecodesKnownWordsInBothOrdersAtTheRowsAddress)
 {
     readOnce(); // answers the reminder; the browser then needs none
-    list()->topLevelItem(0)->setSelected(true);
+    listlookup::select(list(), 0);
     control<QAction>(window.get(), "ActionRegisterBrowser")->trigger();
     RegisterBrowserWindow *browser = page()->registerBrowser()->window();
     ASSERT_NE(browser, nullptr);
@@ -152,11 +153,10 @@ TEST_F(PlcMonitorWindow, TheAddressTooltipGivesTheOffsetTheOneBasedNumberAndHex)
 TEST_F(PlcMonitorWindow, AValueThatStopsUpdatingStaysGreyedWithSinceWhenAndWhy)
 {
     readOnce();
-    EXPECT_EQ(list()->topLevelItem(0)->text(Value), u("123.4 kPa"));
-    EXPECT_TRUE(
-        list()->topLevelItem(0)->toolTip(Value).contains(u("读取 1 次，超时 0 次，异常应答 0 次，校验错误 0 次")))
-        << list()->topLevelItem(0)->toolTip(Value).toStdString();
-    EXPECT_TRUE(list()->topLevelItem(2)->toolTip(Value).contains(u("异常应答 1 次")));
+    EXPECT_EQ(listlookup::text(list(), 0, Value), u("123.4 kPa"));
+    EXPECT_TRUE(listlookup::toolTip(list(), 0, Value).contains(u("读取 1 次，超时 0 次，异常应答 0 次，校验错误 0 次")))
+        << listlookup::toolTip(list(), 0, Value).toStdString();
+    EXPECT_TRUE(listlookup::toolTip(list(), 2, Value).contains(u("异常应答 1 次")));
     EXPECT_TRUE(control<QLabel>(window.get(), "LabelLastRound")->text().startsWith(u("上一轮 ")));
 
     // The PLC falls silent for the row: the watch hears the reader's failure.
@@ -164,17 +164,16 @@ TEST_F(PlcMonitorWindow, AValueThatStopsUpdatingStaysGreyedWithSinceWhenAndWhy)
     const PlcVariable press = *plcVariableOf(state.table().Entries[0], 0).variable;
     const QDateTime at = QDateTime::fromString(QStringLiteral("2026-01-02T10:15:02"), Qt::ISODate);
     watch->noteReading(0, press, PlcReading{{}, {}, {}, silentStationText(1)}, at);
-    QTreeWidgetItem *row = list()->topLevelItem(0);
-    EXPECT_EQ(row->text(Value), u("123.4 kPa")) << "the value stays";
-    EXPECT_EQ(row->foreground(Value).color(), list()->palette().color(QPalette::Disabled, QPalette::Text));
-    EXPECT_TRUE(row->toolTip(Value).startsWith(u("自 10:15:02 起未能更新：站1没有应答")))
-        << row->toolTip(Value).toStdString();
-    EXPECT_TRUE(row->toolTip(Value).contains(u("读取 2 次，超时 1 次"))) << row->toolTip(Value).toStdString();
+    const auto tip = [this] { return listlookup::toolTip(list(), 0, Value); };
+    EXPECT_EQ(listlookup::text(list(), 0, Value), u("123.4 kPa")) << "the value stays";
+    EXPECT_EQ(listlookup::foreground(list(), 0, Value), list()->palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_TRUE(tip().startsWith(u("自 10:15:02 起未能更新：站1没有应答"))) << tip().toStdString();
+    EXPECT_TRUE(tip().contains(u("读取 2 次，超时 1 次"))) << tip().toStdString();
 
     // The next good read makes it fresh again.
     readOnce();
-    EXPECT_EQ(row->foreground(Value).color(), list()->palette().color(QPalette::Text));
-    EXPECT_FALSE(row->toolTip(Value).contains(u("未能更新")));
+    EXPECT_EQ(listlookup::foreground(list(), 0, Value), list()->palette().color(QPalette::Text));
+    EXPECT_FALSE(tip().contains(u("未能更新")));
 }
 
 TEST_F(PlcMonitorWindow, TheContinuousReadingLogsEachRoundOfTheWholeTable)
@@ -204,7 +203,7 @@ TEST_F(PlcMonitorWindow, CopyCarriesTheValueColumn)
 {
     readOnce();
     list()->clearSelection();
-    list()->topLevelItem(0)->setSelected(true);
+    listlookup::select(list(), 0);
     list()->setFocus();
     control<QAction>(window.get(), "ActionCopyRows")->trigger();
     const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -218,8 +217,8 @@ TEST_F(PlcMonitorWindow, TheTrendPlotsTheSelectedRowsAndSavesAPng)
     readOnce();
     readOnce();
     list()->clearSelection();
-    list()->topLevelItem(0)->setSelected(true);
-    list()->topLevelItem(1)->setSelected(true);
+    listlookup::select(list(), 0);
+    listlookup::select(list(), 1);
     TrendWindow *trend = page()->monitor()->openTrend();
     trend->setSpan(TrendWindow::Span::All); // the reads lie milliseconds apart: each gets a pixel of its own
     const QList<QAbstractSeries *> series = trend->chart()->series();

@@ -4,6 +4,7 @@
 #include "ControlLookup.h"
 #include "DevicePanel.h"
 #include "DocumentFixture.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "PlcReadControls.h"
@@ -12,6 +13,7 @@
 #include "TestEntries.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableTableModel.h"
 #include "WriteValueDialog.h"
 
 #include <QAction>
@@ -28,7 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,7 @@ template <typename Cond> bool waitFor(Cond cond, int ms)
     return cond();
 }
 
-constexpr int Value = PlcReadControls::ValueColumn;
+constexpr int Value = VariableTableModel::ValueColumn;
 
 class PlcReadWindow : public ::testing::Test {
 protected:
@@ -63,16 +65,15 @@ protected:
                 table.Entries[table.Count++] = e;
         });
         window = std::make_unique<MainWindow>(state);
-        control<VariablePage>(window.get(), "TabSheet1")->showTable();
         window->show();
         control<QComboBox>(window.get(), "ComboBoxDownCom")->setEditText(sim.devicePath());
     }
     void TearDown() override { ModalUi::clearShown(); }
 
-    QTreeWidget *list() const { return control<QTreeWidget>(window.get(), "ListView1"); }
+    QTreeView *list() const { return control<QTreeView>(window.get(), "ListView1"); }
     QPushButton *readButton() const { return control<QPushButton>(window.get(), "ButtonReadPlc"); }
     QString status() const { return control<QLabel>(window.get(), "LabelReadStatus")->text(); }
-    QString cell(int row) const { return list()->topLevelItem(row)->text(Value); }
+    QString cell(int row) const { return listlookup::text(list(), row, Value); }
     bool idle() const { return readButton()->text() == u("读取PLC") && !status().isEmpty(); }
     int questions() const
     {
@@ -90,21 +91,22 @@ protected:
 
 TEST_F(PlcReadWindow, ReadFillsTheValueColumnAfterOneQuestion)
 {
-    EXPECT_EQ(list()->headerItem()->text(Value), u("当前值"));
+    EXPECT_EQ(listlookup::caption(list(), Value), u("当前值"));
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     readButton()->click();
     ASSERT_TRUE(waitFor([this] { return idle(); }, 20000)) << status().toStdString();
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(cell(0), u("123.46 C"));
-    EXPECT_TRUE(list()->topLevelItem(0)->toolTip(Value).contains(u("原始值：42F6 E979")));
-    EXPECT_TRUE(list()->topLevelItem(0)->toolTip(Value).contains(u("另一字序：")));
+    EXPECT_TRUE(listlookup::toolTip(list(), 0, Value).contains(u("原始值：42F6 E979")));
+    EXPECT_TRUE(listlookup::toolTip(list(), 0, Value).contains(u("另一字序：")));
     EXPECT_EQ(cell(1), u("异常码02：非法数据地址"));
-    EXPECT_EQ(list()->topLevelItem(1)->foreground(Value).color(), QColor(Qt::red));
+    EXPECT_EQ(listlookup::foreground(list(), 1, Value), QColor(Qt::red));
     EXPECT_EQ(cell(2), u("1"));
     EXPECT_TRUE(status().contains(u("1 个失败"))) << status().toStdString();
 
     // The reminder comes once a session.
-    list()->topLevelItem(0)->setText(Value, QString());
+    control<VariablePage>(window.get(), "TabSheet1")->listModel()->clearReadings();
+    ASSERT_TRUE(cell(0).isEmpty());
     readButton()->click();
     ASSERT_TRUE(waitFor([this] { return !cell(0).isEmpty() && idle(); }, 20000));
     EXPECT_EQ(questions(), 1);
@@ -132,7 +134,7 @@ TEST_F(PlcReadWindow, TheReportCarriesTheLastValuesReadUntilAnotherProjectIsOpen
 
     // The selected row first, then the whole table: each row keeps its latest reading.
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
-    list()->topLevelItem(2)->setSelected(true);
+    listlookup::select(list(), 2);
     control<QAction>(window.get(), "ActionReadSelected")->trigger();
     ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
     QString text = report();
@@ -150,6 +152,7 @@ TEST_F(PlcReadWindow, TheReportCarriesTheLastValuesReadUntilAnotherProjectIsOpen
     ASSERT_TRUE(projectfile::writeFile(other, TProjectSettings{}, state.table()).ok());
     ASSERT_TRUE(window->openProjectFile(other));
     EXPECT_TRUE(report().contains(u("没有试读值")));
+    EXPECT_TRUE(cell(0).isEmpty()) << "nor does the list show them";
 }
 
 TEST_F(PlcReadWindow, DecliningTheReminderReadsNothing)
@@ -166,7 +169,7 @@ TEST_F(PlcReadWindow, DecliningTheReminderReadsNothing)
 TEST_F(PlcReadWindow, TheContextMenuReadsTheSelectedRowsOnly)
 {
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
-    list()->topLevelItem(2)->setSelected(true);
+    listlookup::select(list(), 2);
     control<QAction>(window.get(), "ActionReadSelected")->trigger();
     ASSERT_TRUE(waitFor([this] { return idle(); }, 20000));
     EXPECT_EQ(cell(2), u("1"));
@@ -215,7 +218,7 @@ TEST_F(PlcReadWindow, WriteIsOfferedOnlyForOneWritableVariableAndSaysWhyNot)
     const auto stateFor = [&](QList<int> rows) {
         list()->clearSelection();
         for (int row : rows)
-            list()->topLevelItem(row)->setSelected(true);
+            listlookup::select(list(), row);
         emit menu->aboutToShow();
         return std::pair{write->isEnabled(), write->toolTip()};
     };
@@ -303,7 +306,7 @@ TEST_F(PlcReadWindow, TheValueReadBackAfterAWriteFillsTheRow)
     TVariableRecord writable = plcEntry("setpoint", "", Reg4X, 1, DataInt16, 1);
     writable.ReadWrite = 1;
     editTable(state, [&](VariableTable &table) { table.Entries[table.Count++] = writable; });
-    list()->topLevelItem(3)->setSelected(true);
+    listlookup::select(list(), 3);
     ModalUi::setNextAnswer(ModalUi::Button::Yes); // the reminder, which speaks of writing
     control<QAction>(window.get(), "ActionWriteValue")->trigger();
     QApplication::processEvents();
@@ -316,8 +319,8 @@ TEST_F(PlcReadWindow, TheValueReadBackAfterAWriteFillsTheRow)
     dialog->send();
     ASSERT_TRUE(waitFor([dialog] { return !dialog->running(); }, 20000));
     EXPECT_EQ(cell(3), u("12.5"));
-    EXPECT_TRUE(list()->topLevelItem(3)->toolTip(Value).startsWith(u("12.5")))
-        << list()->topLevelItem(3)->toolTip(Value).toStdString();
+    EXPECT_TRUE(listlookup::toolTip(list(), 3, Value).startsWith(u("12.5")))
+        << listlookup::toolTip(list(), 3, Value).toStdString();
 }
 
 TEST_F(PlcReadWindow, WhenNoStationAnswersTheLineIsSuspectedAndTheSearchOffered)

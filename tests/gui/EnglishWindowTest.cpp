@@ -9,11 +9,13 @@
 #include "EditVariableDialog.h"
 #include "Gbk.h"
 #include "Language.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
 #include "SettingsControls.h"
 #include "Utf8.h"
+#include "VariableTableModel.h"
 #include "WaitFor.h"
 
 #include <QAction>
@@ -31,7 +33,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -83,9 +85,9 @@ QStringList ownTexts(QWidget *root)
         if (auto *tabs = qobject_cast<QTabWidget *>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 texts << tabs->tabText(i);
-        if (auto *tree = qobject_cast<QTreeWidget *>(w))
-            for (int i = 0; i < tree->columnCount(); ++i)
-                texts << tree->headerItem()->text(i);
+        if (auto *tree = qobject_cast<QTreeView *>(w); tree && tree->model())
+            for (int i = 0; i < tree->model()->columnCount(); ++i)
+                texts << tree->model()->headerData(i, Qt::Horizontal).toString();
         for (QAction *action : w->actions()) {
             // The language menu names each language in its own words, so a user who cannot read the
             // language shown still finds theirs.
@@ -235,8 +237,8 @@ TEST_F(EnglishWindowTest, ListRowsTranslateTheProgramsTextsOnly)
     trigger("NOpen");
     ASSERT_TRUE(ModalUi::shown().isEmpty()) << ModalUi::shown().constFirst().text.toStdString();
 
-    auto *list = control<QTreeWidget>(window, "ListView1");
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    auto *list = control<QTreeView>(window, "ListView1");
+    ASSERT_EQ(listlookup::rowCount(list), 3);
     const struct {
         QString name, unit;
         QStringList shown; // every column but the name and the unit (the PLC's value is empty until read)
@@ -253,13 +255,9 @@ TEST_F(EnglishWindowTest, ListRowsTranslateTheProgramsTextsOnly)
     };
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
-        const QTreeWidgetItem *row = list->topLevelItem(r);
-        EXPECT_EQ(row->text(5), rows[r].name);
-        EXPECT_EQ(row->text(6), rows[r].unit);
-        QStringList shown;
-        for (int c = 0; c < row->columnCount(); ++c)
-            if (c != 5 && c != 6)
-                shown << row->text(c);
+        QStringList shown = listlookup::rowTexts(list, r);
+        EXPECT_EQ(shown.takeAt(VariableTableModel::UnitColumn), rows[r].unit);
+        EXPECT_EQ(shown.takeAt(VariableTableModel::NameColumn), rows[r].name);
         EXPECT_EQ(shown, rows[r].shown);
     }
     EXPECT_TRUE(withChinese(ownTexts(window.get())).isEmpty());

@@ -1,12 +1,14 @@
 #include "ControlLookup.h"
 #include "DocumentFixture.h"
 #include "Gbk.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "RowTexts.h"
 #include "ShownCaption.h"
 #include "Utf8.h"
+#include "VariableTableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +20,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -87,9 +89,9 @@ protected:
         for (QLineEdit *e : w->findChildren<QLineEdit *>())
             s << e->objectName() + QLatin1Char('=') + e->text() + QString::number(e->isEnabled());
         s << QString::number(control<QCheckBox>(w, "CheckBox1")->isChecked());
-        for (int i = 0; i < control<QTreeWidget>(w, "ListView1")->topLevelItemCount(); ++i)
+        for (int i = 0; i < listlookup::rowCount(control<QTreeView>(w, "ListView1")); ++i)
             for (int col = 0; col < 11; ++col)
-                s << control<QTreeWidget>(w, "ListView1")->topLevelItem(i)->text(col);
+                s << listlookup::text(control<QTreeView>(w, "ListView1"), i, col);
         return s;
     }
     QByteArray modelBytes() const
@@ -142,14 +144,14 @@ TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("500")); // the stored interval, not 600
     EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->value(), 3000);
 
-    ASSERT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 3);
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(0)->text(5), u("温度"));
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(0)->text(6), u("℃"));
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(1)->text(0), u("255"));
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(2)->text(5), u("flow_total"));
+    ASSERT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 3);
+    EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), 0, VariableTableModel::NameColumn), u("温度"));
+    EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), 0, VariableTableModel::UnitColumn), u("℃"));
+    EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), 1, VariableTableModel::StationColumn), u("255"));
+    EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), 2, VariableTableModel::NameColumn), u("flow_total"));
     for (int i = 0; i < 3; ++i)
         for (int col = 0; col < 11; ++col)
-            EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(i)->text(col),
+            EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), i, col),
                       variableRowTexts(state->table().Entries[size_t(i)])[col]);
 
     // Model and controls agree: collecting them again changes nothing.
@@ -178,7 +180,7 @@ TEST_F(FileCommands, OpenMqttAndCloudFiles)
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("100"));
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("200"));
     EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->value(), 60);
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0); // count 0: an empty list
+    EXPECT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 0); // count 0: an empty list
     // The TCP panel still shows what the earlier file put there.
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("192.168.10.20"));
 
@@ -196,8 +198,8 @@ TEST_F(FileCommands, OpenMqttAndCloudFiles)
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxStop")->currentText(), u("1"));
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditComInt")->text(), u("1,000"));
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("2,000"));
-    ASSERT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 1);
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItem(0)->text(5), u("压力"));
+    ASSERT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 1);
+    EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), 0, VariableTableModel::NameColumn), u("压力"));
 }
 
 TEST_F(FileCommands, OpenRegistrationAllowedEnablesThePacket)
@@ -232,7 +234,7 @@ TEST_F(FileCommands, OpenWithoutBlockSelectsNoProtocolAndKeepsPanels)
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("t"));
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrZTY")->text(), u("z"));
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxBaud")->currentText(), u("19200"));
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 1);
+    EXPECT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 1);
 }
 
 TEST_F(FileCommands, OpenThenSaveAsGivesTheSameBytes)
@@ -359,7 +361,7 @@ TEST_F(FileCommands, ThreeTcpVariablesAre457BytesAndMqttPanelSurvivesOpen)
     control<QLineEdit>(w, "EditAddrMQTT")->setText(u("changed.example.cn"));
     open(file);
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrMQTT")->text(), u("changed.example.cn"));
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 3);
+    EXPECT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 3);
 }
 
 TEST_F(FileCommands, NewGivesAPathOnlyAndSaveWritesThere)

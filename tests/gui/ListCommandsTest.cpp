@@ -3,12 +3,15 @@
 #include "DocumentFixture.h"
 #include "EditVariableDialog.h"
 #include "Gbk.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
+#include "RowTexts.h"
 #include "TestRecords.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableTableModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -44,14 +47,6 @@ TVariableRecord makeEntry(const QString &name, unsigned reg = Reg0X, unsigned ty
 
 using testrecords::sameBytes;
 
-QStringList rowTexts(const QTreeWidgetItem *row)
-{
-    QStringList texts;
-    for (int i = 0; i < row->columnCount(); ++i)
-        texts << row->text(i);
-    return texts;
-}
-
 class ListCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +66,7 @@ protected:
         });
     }
 
-    QTreeWidget *listView() const { return control<QTreeWidget>(window, "ListView1"); }
+    QTreeView *listView() const { return control<QTreeView>(window, "ListView1"); }
     NewVariableDialog *newDialog() const { return control<NewVariableDialog>(window, "FormNew"); }
     EditVariableDialog *editDialog() const { return control<EditVariableDialog>(window, "FormModify"); }
 
@@ -110,8 +105,8 @@ protected:
     QStringList names() const
     {
         QStringList list;
-        for (int i = 0; i < listView()->topLevelItemCount(); ++i)
-            list << listView()->topLevelItem(i)->text(5);
+        for (int i = 0; i < listlookup::rowCount(listView()); ++i)
+            list << listlookup::text(listView(), i, VariableTableModel::NameColumn);
         return list;
     }
 
@@ -145,14 +140,13 @@ TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     listView()->setFocus();
-    QTreeWidgetItem *row = listView()->topLevelItem(0);
-    listView()->setCurrentItem(row);
-    ASSERT_TRUE(row->isSelected());
+    const QModelIndex row = listlookup::cell(listView(), 0, 0);
+    listView()->setCurrentIndex(row);
+    ASSERT_TRUE(listView()->selectionModel()->isSelected(row));
 
     const QImage image = listView()->viewport()->grab().toImage();
     // The name column, inside its grid lines.
-    const QRect cell = listView()->visualItemRect(row).intersected(
-        QRect(listView()->columnViewportPosition(5), 0, listView()->columnWidth(5), image.height()));
+    const QRect cell = listView()->visualRect(row.siblingAtColumn(VariableTableModel::NameColumn));
     ASSERT_FALSE(cell.isEmpty());
     std::map<QRgb, int> counts;
     for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
@@ -170,32 +164,43 @@ TEST_F(ListCommandsTest, TheSelectedRowsTextContrastsWithItsBackground)
 
 TEST_F(ListCommandsTest, ListHasTheElevenColumnsOfAnEntryInOrderThenTheReadValue)
 {
-    QTreeWidget *list = listView();
+    QTreeView *list = listView();
     const QStringList captions = {u("站地址"),         u("本地数据类型"), u("变量地址"), u("小数位数"),
                                   u("32位寄存器顺序"), u("变量名称"),     u("变量单位"), u("读写类型"),
                                   u("启用安全配置"),   u("存储方式"),     u("采集周期"), u("当前值")};
     const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60, 110};
-    ASSERT_EQ(list->columnCount(), 12);
+    ASSERT_EQ(list->model()->columnCount(), 12);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(list->headerItem()->text(i), captions.at(i));
+        EXPECT_EQ(listlookup::caption(list, i), captions.at(i));
         if (i < 11) {
             EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
         } else { // the read value's column starts wide enough for a value with its unit
             EXPECT_GE(list->columnWidth(i), widths[i]);
         }
         const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
-        EXPECT_EQ(Qt::Alignment(list->headerItem()->textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
+        EXPECT_EQ(Qt::Alignment(list->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                      Qt::AlignHorizontal_Mask,
+                  horizontal)
+            << i;
     }
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection); // Shift and Ctrl pick several rows
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(list->isSortingEnabled());
+
+    // Another project resets the list's model: the view keeps its columns, the value still after the name.
+    addEntries({QStringLiteral("A")});
+    ASSERT_EQ(listlookup::rowCount(list), 1);
+    EXPECT_EQ(list->header()->visualIndex(VariableTableModel::ValueColumn),
+              list->header()->visualIndex(VariableTableModel::NameColumn) + 1);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(list->columnWidth(i), widths[i]) << i;
 }
 
 TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
 {
     addEntries({QStringLiteral("A")});
-    listView()->setCurrentItem(listView()->topLevelItem(0));
+    listlookup::setCurrentRow(listView(), 0);
     const bool opened = clickNew([&] {
         control<QLineEdit>(newDialog(), "EditPlcAddr")->setText(QStringLiteral("1"));
         control<QPushButton>(newDialog(), "ButtonOk")->click();
@@ -203,11 +208,11 @@ TEST_F(ListCommandsTest, NewVariableAppendsARowAndRaisesCount)
     EXPECT_TRUE(opened);
     EXPECT_TRUE(newDialog()->editedRecord().has_value());
     EXPECT_EQ(state.table().Count, 2);
-    ASSERT_EQ(listView()->topLevelItemCount(), 2);
-    EXPECT_EQ(rowTexts(listView()->topLevelItem(1)), QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "",
-                                                                  u("只读"), u("不启用"), u("不存储"), "", ""}));
+    ASSERT_EQ(listlookup::rowCount(listView()), 2);
+    EXPECT_EQ(listlookup::rowTexts(listView(), 1), QStringList({"1", u("位变量"), "0X(M)0", "0", "NULL", "D", "",
+                                                                u("只读"), u("不启用"), u("不存储"), "", ""}));
     // The selection is left as it was.
-    EXPECT_EQ(listView()->selectedItems(), QList<QTreeWidgetItem *>{listView()->topLevelItem(0)});
+    EXPECT_EQ(listlookup::selectedRows(listView()), QList<int>{0});
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 }
 
@@ -222,7 +227,7 @@ TEST_F(ListCommandsTest, CancelledNewChangesNothing)
     EXPECT_TRUE(opened);
     EXPECT_FALSE(newDialog()->editedRecord().has_value());
     EXPECT_EQ(state.table().Count, 1);
-    EXPECT_EQ(listView()->topLevelItemCount(), 1);
+    EXPECT_EQ(listlookup::rowCount(listView()), 1);
     EXPECT_TRUE(sameBytes(state.table().Entries[1], spare));
 }
 
@@ -238,7 +243,7 @@ TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
         control<QPushButton>(newDialog(), "ButtonOk")->click();
     }));
     EXPECT_EQ(state.table().Count, 128);
-    EXPECT_EQ(listView()->topLevelItemCount(), 128);
+    EXPECT_EQ(listlookup::rowCount(listView()), 128);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
 
     EXPECT_FALSE(clickNew([] {}));
@@ -246,7 +251,7 @@ TEST_F(ListCommandsTest, TheHundredTwentyEighthIsTheLast)
     EXPECT_EQ(ModalUi::shown().last().text, u("数据变量个数已达到最大！"));
     EXPECT_EQ(ModalUi::shown().last().title, ModalUi::applicationTitle());
     EXPECT_EQ(state.table().Count, 128);
-    EXPECT_EQ(listView()->topLevelItemCount(), 128);
+    EXPECT_EQ(listlookup::rowCount(listView()), 128);
 }
 
 TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
@@ -254,7 +259,7 @@ TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
     addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     const TVariableRecord first = state.table().Entries[0];
     const TVariableRecord last = state.table().Entries[2];
-    listView()->setCurrentItem(listView()->topLevelItem(1));
+    listlookup::setCurrentRow(listView(), 1);
 
     QString shownName;
     EXPECT_TRUE(clickModify([&] {
@@ -269,10 +274,10 @@ TEST_F(ListCommandsTest, EditRedrawsTheRowAndLeavesNoSelection)
     EXPECT_EQ(editDialog()->entryIndex(), 1);
     EXPECT_EQ(state.table().Count, 3);
     EXPECT_EQ(names(), QStringList({"A", "B2", "C"}));
-    EXPECT_EQ(listView()->topLevelItem(1)->text(1), u("有符号16位"));
-    EXPECT_EQ(listView()->topLevelItem(1)->text(2), QStringLiteral("4X(D)100"));
-    EXPECT_TRUE(listView()->selectedItems().isEmpty());
-    EXPECT_EQ(listView()->currentItem(), nullptr);
+    EXPECT_EQ(listlookup::text(listView(), 1, VariableTableModel::DataTypeColumn), u("有符号16位"));
+    EXPECT_EQ(listlookup::text(listView(), 1, VariableTableModel::RegisterColumn), QStringLiteral("4X(D)100"));
+    EXPECT_TRUE(listlookup::selectedRows(listView()).isEmpty());
+    EXPECT_FALSE(listView()->currentIndex().isValid());
     EXPECT_TRUE(sameBytes(state.table().Entries[0], first));
     EXPECT_TRUE(sameBytes(state.table().Entries[2], last));
 }
@@ -281,7 +286,7 @@ TEST_F(ListCommandsTest, CancelledEditChangesNothing)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
     const TVariableRecord before = state.table().Entries[1];
-    listView()->setCurrentItem(listView()->topLevelItem(1));
+    listlookup::setCurrentRow(listView(), 1);
     EXPECT_TRUE(clickModify([&] {
         control<QLineEdit>(editDialog(), "EditVarName")->setText(QStringLiteral("Z"));
         control<QPushButton>(editDialog(), "ButtonCancel")->click();
@@ -294,7 +299,7 @@ TEST_F(ListCommandsTest, CancelledEditChangesNothing)
 TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
 {
     addEntries({QStringLiteral("A"), QStringLiteral("B")});
-    QTreeWidget *list = listView();
+    QTreeView *list = listView();
     list->resize(819, 489);
     const auto doubleClick = [list](QPoint at) {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
@@ -308,11 +313,11 @@ TEST_F(ListCommandsTest, DoubleClickOnARowEditsIt)
     // Below the rows: nothing is selected and nothing opens.
     EXPECT_FALSE(runCommand(
         editDialog(), [&] { doubleClick(QPoint(100, 400)); }, [] {}));
-    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_TRUE(listlookup::selectedRows(list).isEmpty());
 
     QString shownName;
     EXPECT_TRUE(runCommand(
-        editDialog(), [&] { doubleClick(list->visualItemRect(list->topLevelItem(1)).center()); },
+        editDialog(), [&] { doubleClick(list->visualRect(listlookup::cell(list, 1, 0)).center()); },
         [&] { shownName = control<QLineEdit>(editDialog(), "EditVarName")->text(); }));
     EXPECT_EQ(shownName, QStringLiteral("B"));
     EXPECT_EQ(editDialog()->entryIndex(), 1);
@@ -333,7 +338,7 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     addEntries({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     const TVariableRecord a = state.table().Entries[0];
     const TVariableRecord c = state.table().Entries[2];
-    listView()->setCurrentItem(listView()->topLevelItem(1));
+    listlookup::setCurrentRow(listView(), 1);
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
 
@@ -345,9 +350,9 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     EXPECT_TRUE(sameBytes(state.table().Entries[0], a));
     EXPECT_TRUE(sameBytes(state.table().Entries[1], c));
     EXPECT_TRUE(sameBytes(state.table().Entries[2], c)) << "the old last entry stays in storage";
-    EXPECT_TRUE(listView()->selectedItems().isEmpty());
+    EXPECT_TRUE(listlookup::selectedRows(listView()).isEmpty());
 
-    listView()->setCurrentItem(listView()->topLevelItem(1));
+    listlookup::setCurrentRow(listView(), 1);
     QString shownName;
     EXPECT_TRUE(clickModify([&] {
         shownName = control<QLineEdit>(editDialog(), "EditVarName")->text();
@@ -363,14 +368,14 @@ TEST_F(ListCommandsTest, DeleteClosesTheGapAndTheNextEditHitsTheRightEntry)
     EXPECT_EQ(names(), QStringList({"A", "C2"}));
 
     // Delete the last row, then the first: the list and the table stay in step.
-    listView()->setCurrentItem(listView()->topLevelItem(1));
+    listlookup::setCurrentRow(listView(), 1);
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
-    listView()->setCurrentItem(listView()->topLevelItem(0));
+    listlookup::setCurrentRow(listView(), 0);
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(state.table().Count, 0);
-    EXPECT_EQ(listView()->topLevelItemCount(), 0);
+    EXPECT_EQ(listlookup::rowCount(listView()), 0);
 }
 
 TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
@@ -386,16 +391,16 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
         }));
     }
     EXPECT_EQ(names(), QStringList({"T1", "T2", "T3"}));
-    listView()->setCurrentItem(listView()->topLevelItem(1));
+    listlookup::setCurrentRow(listView(), 1);
     EXPECT_TRUE(clickModify([&] {
         control<QComboBox>(editDialog(), "ComboBoxDataType")->setCurrentIndex(5);
         control<QComboBox>(editDialog(), "ComboBoxStore")->setCurrentIndex(1);
         control<QPushButton>(editDialog(), "ButtonOk")->click();
     }));
-    EXPECT_EQ(rowTexts(listView()->topLevelItem(1)),
+    EXPECT_EQ(listlookup::rowTexts(listView(), 1),
               QStringList({"2", u("10进制浮点数"), "4X(D)0", "4", u("低位前高位后"), "T2", "", u("只读"), u("不启用"),
                            u("存储"), u("5分钟"), ""}));
-    listView()->setCurrentItem(listView()->topLevelItem(0));
+    listlookup::setCurrentRow(listView(), 0);
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QPushButton>(window, "ButtonDel")->click();
     EXPECT_EQ(names(), QStringList({"T2", "T3"}));
@@ -406,14 +411,14 @@ TEST_F(ListCommandsTest, AddingEditingAndDeletingInTurn)
 
 TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)
 {
-    QTreeWidget *list = listView();
+    QTreeView *list = listView();
     const int widths[] = {50, 90, 70, 60, 100, 120, 60, 60, 85, 60, 60};
     addEntries({QStringLiteral("A")});
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(list->columnWidth(i), widths[i]) << "short texts keep the design's width " << i;
 
     // Long texts, through an edit (rows redrawn) and through appended rows.
-    list->setCurrentItem(list->topLevelItem(0));
+    listlookup::setCurrentRow(list, 0);
     EXPECT_TRUE(clickModify([&] {
         EditVariableDialog *d = editDialog();
         control<QComboBox>(d, "ComboBoxRegType")->setCurrentIndex(3);
@@ -424,18 +429,37 @@ TEST_F(ListCommandsTest, ColumnsWidenSoNoTextIsCutShort)
         control<QPushButton>(d, "ButtonOk")->click();
     }));
     addEntries({QStringLiteral("WWWWWWWWWW")});
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    for (int row = 0; row < listlookup::rowCount(list); ++row) {
         for (int i = 0; i < 11; ++i) {
-            const QString text = list->topLevelItem(row)->text(i);
+            const QString text = listlookup::text(list, row, i);
             EXPECT_GT(list->columnWidth(i), list->fontMetrics().horizontalAdvance(text)) << text.toStdString();
             EXPECT_GE(list->columnWidth(i), widths[i]);
         }
     }
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("4X(D)65535"));
-    EXPECT_EQ(list->topLevelItem(0)->text(10), u("12345678分钟"));
+    EXPECT_EQ(listlookup::text(list, 0, VariableTableModel::RegisterColumn), QStringLiteral("4X(D)65535"));
+    EXPECT_EQ(listlookup::text(list, 0, VariableTableModel::PeriodColumn), u("12345678分钟"));
 }
 
 // --- how a row is drawn ---
+
+// The texts of one entry's row as the list's model gives them, with their alignments.
+struct ShownRow {
+    QStringList texts;
+    QList<Qt::Alignment> alignments;
+};
+
+ShownRow shownRow(const TVariableRecord &e)
+{
+    ProjectDocument document;
+    setUpTable(document, [&](VariableTable &table) { table.Entries[table.Count++] = e; });
+    const VariableTableModel model(document);
+    ShownRow row;
+    for (int i = 0; i < VariableTableModel::ValueColumn; ++i) {
+        row.texts << model.index(0, i).data().toString();
+        row.alignments << Qt::Alignment(model.index(0, i).data(Qt::TextAlignmentRole).toInt());
+    }
+    return row;
+}
 
 struct RowCase {
     const char *what;
@@ -491,12 +515,13 @@ TEST(ListRowTexts, EachEntryDrawsElevenTexts)
         SCOPED_TRACE(c.what);
         TVariableRecord e{};
         c.set(e);
-        QTreeWidgetItem row;
-        VariablePage::fillRow(&row, e);
-        EXPECT_EQ(rowTexts(&row), c.texts);
+        // The model's columns are the core's texts of an entry, then the value.
+        ASSERT_EQ(shownVariableRowTexts(e).size(), VariableTableModel::ValueColumn);
+        const ShownRow row = shownRow(e);
+        EXPECT_EQ(row.texts, c.texts);
         for (int i = 0; i < 11; ++i) {
             const Qt::Alignment horizontal = (i == 0 || i == 2) ? Qt::AlignLeft : Qt::AlignHCenter;
-            EXPECT_EQ(Qt::Alignment(row.textAlignment(i)) & Qt::AlignHorizontal_Mask, horizontal) << i;
+            EXPECT_EQ(row.alignments.at(i) & Qt::AlignHorizontal_Mask, horizontal) << i;
         }
     }
 }
@@ -508,16 +533,16 @@ TEST(ListRowTexts, CodesOfADamagedFileStillFillEveryColumn)
         e.setRegisterType(code);
         e.setDataType(code < 6 ? DataInt32 : code);
         e.setRegisterAddress(7);
-        QTreeWidgetItem row;
-        VariablePage::fillRow(&row, e);
-        ASSERT_EQ(row.columnCount(), 11);
-        EXPECT_TRUE(row.text(2).contains(QString::number(code)) && row.text(2).endsWith(QLatin1Char('7')))
-            << row.text(2).toStdString();
+        const QStringList texts = shownRow(e).texts;
+        const QString address = texts.at(VariableTableModel::RegisterColumn);
+        EXPECT_TRUE(address.contains(QString::number(code)) && address.endsWith(QLatin1Char('7')))
+            << address.toStdString();
         if (code >= 6) {
-            EXPECT_TRUE(row.text(1).contains(QString::number(code))) << row.text(1).toStdString();
+            EXPECT_TRUE(texts.at(VariableTableModel::DataTypeColumn).contains(QString::number(code)))
+                << texts.at(VariableTableModel::DataTypeColumn).toStdString();
         }
         for (int i : {0, 1, 2, 3, 4, 7, 8, 9})
-            EXPECT_FALSE(row.text(i).isEmpty()) << i;
+            EXPECT_FALSE(texts.at(i).isEmpty()) << i;
     }
 }
 
@@ -540,6 +565,6 @@ TEST_F(ListCommandsTest, NewVariableStartsAtAStationItsCheckTakes)
     // No row selected: the last variable's station; a selected row: its station.
     listView()->clearSelection();
     EXPECT_EQ(stationShown(), QStringLiteral("7"));
-    listView()->setCurrentItem(listView()->topLevelItem(0));
+    listlookup::setCurrentRow(listView(), 0);
     EXPECT_EQ(stationShown(), QStringLiteral("3"));
 }

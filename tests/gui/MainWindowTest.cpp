@@ -3,6 +3,7 @@
 #include "BatchDownloadWindow.h"
 #include "ControlLookup.h"
 #include "Gbk.h"
+#include "ListLookup.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
 #include "ProjectDocument.h"
@@ -24,7 +25,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ TEST_F(MainWindowTest, InitialState)
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->currentIndex(), 1);
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->tabText(0), u("变量管理"));
     EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->tabText(1), u("通讯设置及下载"));
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 0);
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->columnCount(), 12); // the entry's 11 and the read value
+    EXPECT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 0);
+    EXPECT_EQ(control<QTreeView>(w, "ListView1")->model()->columnCount(), 12); // the entry's 11 and the read value
 
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), 0);
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentText(), u("MQTT协议"));
@@ -361,7 +362,7 @@ TEST_F(MainWindowTest, EnlargingTheWindowGrowsTheListAndTheReplyBoxOnly)
 {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    auto *list = control<QTreeWidget>(w, "ListView1");
+    auto *list = control<QTreeView>(w, "ListView1");
     auto *reply = control<QTextEdit>(w, "RichEdit1");
     const auto onWindow = [this](const char *name) {
         const QWidget *c = control<QWidget>(w, name);

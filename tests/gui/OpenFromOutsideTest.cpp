@@ -1,5 +1,6 @@
 // Opening a project from outside the window: a file named at start and a file dropped on the window.
 #include "ControlLookup.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "ProjectDocument.h"
@@ -16,7 +17,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_F(OpenFromOutside, StartWithAGoodDamagedOrMissingFile)
     EXPECT_TRUE(ModalUi::shown().isEmpty());
     EXPECT_EQ(state->path(), good);
     EXPECT_EQ(shownCaption(w.get()), good);
-    EXPECT_EQ(control<QTreeWidget>(w, "ListView1")->topLevelItemCount(), 3);
+    EXPECT_EQ(listlookup::rowCount(control<QTreeView>(w, "ListView1")), 3);
     EXPECT_EQ(control<QLineEdit>(w, "EditAddrTCP")->text(), u("192.168.10.20"));
     EXPECT_FALSE(w->isModified());
     EXPECT_EQ(RecentFiles::list(), QStringList{good});
@@ -112,7 +113,7 @@ TEST_F(OpenFromOutside, StartWithAGoodDamagedOrMissingFile)
         EXPECT_TRUE(fresh.path().isEmpty());
         EXPECT_EQ(fresh.table().Count, 0);
         EXPECT_EQ(shownCaption(&window), Caption);
-        EXPECT_EQ(control<QTreeWidget>(&window, "ListView1")->topLevelItemCount(), 0);
+        EXPECT_EQ(listlookup::rowCount(control<QTreeView>(&window, "ListView1")), 0);
         EXPECT_FALSE(window.isModified());
         EXPECT_EQ(RecentFiles::list(), QStringList{good});
     }

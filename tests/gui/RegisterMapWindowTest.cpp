@@ -3,6 +3,7 @@
 #include "ControlLookup.h"
 #include "DocumentFixture.h"
 #include "Gbk.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "MapPreviewDialog.h"
 #include "ModalUi.h"
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -160,7 +162,7 @@ TEST_F(RegisterMapWindowTest, ThePreviewAddsTheTickedRowsAsOneChangeOnlyOnOk)
     EXPECT_TRUE(document.isModified());
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(document.path().isEmpty()); // nothing was written: only Save writes
-    EXPECT_EQ(control<QTreeWidget>(window, "ListView1")->topLevelItemCount(), 71);
+    EXPECT_EQ(listlookup::rowCount(control<QTreeView>(window, "ListView1")), 71);
 }
 
 TEST_F(RegisterMapWindowTest, CancelAddsNothing)
@@ -246,9 +248,9 @@ TEST_F(RegisterMapWindowTest, ATemplateIsSavedAndInsertedAtAnotherStation)
         importFromMenu(mapFile("eastron-sdm630/input-registers.tsv"));
     }
     ASSERT_EQ(document.table().Count, 85);
-    auto *list = control<QTreeWidget>(window, "ListView1");
-    list->topLevelItem(3)->setSelected(true);
-    list->topLevelItem(4)->setSelected(true);
+    auto *list = control<QTreeView>(window, "ListView1");
+    listlookup::select(list, 3);
+    listlookup::select(list, 4);
 
     {
         DialogScript saving({[&](QWidget *dialog) {

@@ -4,11 +4,13 @@
 #include "DocumentFixture.h"
 #include "DownloadQuestion.h"
 #include "Gbk.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "TestFiles.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +20,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -84,13 +86,13 @@ protected:
     }
 
     VariablePage *page() const { return control<VariablePage>(window, "TabSheet1"); }
-    QTreeWidget *list() const { return control<QTreeWidget>(window, "ListView1"); }
+    QTreeView *list() const { return control<QTreeView>(window, "ListView1"); }
 
     static QImage imageOf(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
 
     Mark markOf(int row) const
     {
-        const QIcon icon = list()->topLevelItem(row)->icon(0);
+        const QIcon icon = listlookup::icon(list(), row, VariableTableModel::StationColumn);
         if (icon.isNull())
             return Mark::None;
         if (imageOf(icon) == imageOf(list()->style()->standardIcon(QStyle::SP_MessageBoxCritical)))
@@ -101,17 +103,17 @@ protected:
     QList<Mark> marks() const
     {
         QList<Mark> all;
-        for (int row = 0; row < list()->topLevelItemCount(); ++row)
+        for (int row = 0; row < listlookup::rowCount(list()); ++row)
             all << markOf(row);
         return all;
     }
-    QString tip(int row, int column = 0) const { return list()->topLevelItem(row)->toolTip(column); }
+    QString tip(int row, int column = 0) const { return listlookup::toolTip(list(), row, column); }
 
     void selectRows(std::initializer_list<int> rows)
     {
         list()->clearSelection();
         for (int row : rows)
-            list()->topLevelItem(row)->setSelected(true);
+            listlookup::select(list(), row);
     }
 
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "ControlLookup.h"
 #include "DocumentFixture.h"
 #include "EditVariableDialog.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
@@ -21,7 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,8 +104,8 @@ protected:
 
     void selectRow(int row)
     {
-        auto *list = control<QTreeWidget>(w, "ListView1");
-        list->setCurrentItem(list->topLevelItem(row));
+        auto *list = control<QTreeView>(w, "ListView1");
+        listlookup::setCurrentRow(list, row);
     }
 
     void make(Change change)

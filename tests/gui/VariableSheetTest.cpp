@@ -3,14 +3,15 @@
 #include "ControlLookup.h"
 #include "DocumentFixture.h"
 #include "Gbk.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
-#include "PlcReadControls.h"
 #include "SeriesDialog.h"
 #include "TestFiles.h"
 #include "TestRecords.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableTableModel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -25,7 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest/QTest>
 
@@ -93,12 +94,12 @@ protected:
     }
 
     VariablePage *page() const { return control<VariablePage>(window, "TabSheet1"); }
-    QTreeWidget *list() const { return control<QTreeWidget>(window, "ListView1"); }
+    QTreeView *list() const { return control<QTreeView>(window, "ListView1"); }
     QStringList names() const
     {
         QStringList shown;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            shown << list()->topLevelItem(i)->text(5);
+        for (int i = 0; i < listlookup::rowCount(list()); ++i)
+            shown << listlookup::text(list(), i, VariableTableModel::NameColumn);
         return shown;
     }
     QStringList tableNames() const
@@ -112,7 +113,7 @@ protected:
     {
         list()->clearSelection();
         for (int row : rows)
-            list()->topLevelItem(row)->setSelected(true);
+            listlookup::select(list(), row);
     }
 
     QTemporaryDir dir;
@@ -280,21 +281,22 @@ TEST_F(VariableSheetTest, DeleteRemovesTheSelectedRowsAfterOneQuestion)
     EXPECT_EQ(ModalUi::shown().size(), 2) << "one question for both rows";
     EXPECT_EQ(tableNames(), QStringList({"B", "D"}));
     EXPECT_EQ(names(), QStringList({"B", "D"}));
-    EXPECT_TRUE(list()->selectedItems().isEmpty());
+    EXPECT_TRUE(listlookup::selectedRows(list()).isEmpty());
 
     // The Delete key on the list does the same.
     selectRows({0, 1});
     ModalUi::setNextAnswer(ModalUi::Button::Yes);
     control<QAction>(window, "ActionDeleteRows")->trigger();
     EXPECT_EQ(state.table().Count, 0);
-    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_EQ(listlookup::rowCount(list()), 0);
 }
 
 TEST_F(VariableSheetTest, EditTakesTheCurrentRowOfSeveralSelected)
 {
     addEntries({"A", "B", "C"});
     selectRows({0, 2});
-    list()->setCurrentItem(list()->topLevelItem(2), 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list()->selectionModel()->setCurrentIndex(listlookup::cell(list(), 2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QString shown;
     auto *edit = control<QDialog>(window, "FormModify");
     EXPECT_TRUE(whileShown(
@@ -347,7 +349,7 @@ TEST_F(VariableSheetTest, CopiedRowsPasteIntoASpreadsheetAndBack)
     ASSERT_EQ(lines.size(), 3) << copied.toStdString();
     // The workbook's columns, then the value column as the list shows it.
     EXPECT_EQ(lines.at(0), QString::fromUtf8(Header).trimmed().replace(QLatin1Char(','), QLatin1Char('\t')) +
-                               QLatin1Char('\t') + list()->headerItem()->text(PlcReadControls::ValueColumn));
+                               QLatin1Char('\t') + listlookup::caption(list(), VariableTableModel::ValueColumn));
     EXPECT_EQ(lines.at(1).split(QLatin1Char('\t')).value(5), QStringLiteral("A"));
     EXPECT_EQ(lines.at(2).split(QLatin1Char('\t')).value(5), QStringLiteral("C"));
 
@@ -375,7 +377,7 @@ TEST_F(VariableSheetTest, CopiedRowsPasteIntoASpreadsheetAndBack)
     QTest::keyClick(list(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
     EXPECT_EQ(tableNames(), QStringList({"A", "B", "C", "A2", "C2", "N1"}));
-    EXPECT_EQ(list()->topLevelItem(5)->text(2), QStringLiteral("3X(D)9"));
+    EXPECT_EQ(listlookup::text(list(), 5, VariableTableModel::RegisterColumn), QStringLiteral("3X(D)9"));
 }
 
 TEST_F(VariableSheetTest, SeriesMakesNumberedEntriesWithSteppedAddresses)
@@ -418,8 +420,9 @@ TEST_F(VariableSheetTest, SeriesMakesNumberedEntriesWithSteppedAddresses)
         }));
     EXPECT_EQ(names(), QStringList({"Temp2", "T1", "T2", "T3"}));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(list()->topLevelItem(i + 1)->text(2), QStringLiteral("4X(D)%1").arg(100 + 2 * i));
-        EXPECT_EQ(list()->topLevelItem(i + 1)->text(1), u("10进制浮点数"));
+        EXPECT_EQ(listlookup::text(list(), i + 1, VariableTableModel::RegisterColumn),
+                  QStringLiteral("4X(D)%1").arg(100 + 2 * i));
+        EXPECT_EQ(listlookup::text(list(), i + 1, VariableTableModel::DataTypeColumn), u("10进制浮点数"));
     }
     EXPECT_EQ(state.table().Count, 4);
 }

@@ -7,16 +7,17 @@
 #include "DocumentFixture.h"
 #include "EditVariableDialog.h"
 #include "Language.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
-#include "PlcReadControls.h"
 #include "Screenshot.h"
 #include "SeriesDialog.h"
 #include "TestEntries.h"
 #include "TrafficLogWindow.h"
 #include "Utf8.h"
 #include "VariablePage.h"
+#include "VariableTableModel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -32,7 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -100,12 +101,12 @@ QStringList arrangementFaults(QWidget *window)
 }
 
 // Columns narrower than their caption, and a list that needs a horizontal scroll bar.
-QStringList columnFaults(QTreeWidget *list)
+QStringList columnFaults(QTreeView *list)
 {
     QStringList faults;
-    for (int column = 0; column < list->columnCount(); ++column) {
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
         if (list->columnWidth(column) < list->header()->sectionSizeHint(column))
-            faults << list->headerItem()->text(column) + QStringLiteral(" cut short");
+            faults << listlookup::caption(list, column) + QStringLiteral(" cut short");
     }
     if (list->horizontalScrollBar()->isVisible())
         faults << QStringLiteral("horizontal scroll bar");
@@ -191,7 +192,6 @@ protected:
                 append(table, {.name = "Level", .unit = "m", .storeMode = 1, .period = "5"});
         });
         window = std::make_unique<MainWindow>(state);
-        control<VariablePage>(window, "TabSheet1")->showTable();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents(); // the window fits itself to its frame once shown
@@ -261,16 +261,16 @@ TEST_P(WindowLayoutTest, TheOpeningSizeShowsEveryColumnWhole)
     // On a screen with room for it, the size the window asks for shows every column.
     resizeTo(window->sizeHint());
     showPage(0);
-    EXPECT_EQ(lines(columnFaults(control<QTreeWidget>(window, "ListView1"))), "");
+    EXPECT_EQ(lines(columnFaults(control<QTreeView>(window, "ListView1"))), "");
     resizeTo(LargeSize);
-    EXPECT_EQ(lines(columnFaults(control<QTreeWidget>(window, "ListView1"))), "");
+    EXPECT_EQ(lines(columnFaults(control<QTreeView>(window, "ListView1"))), "");
 }
 
 TEST_P(WindowLayoutTest, TheListAndTheReplyBoxTakeTheExtraRoom)
 {
 
     showPage(0);
-    auto *list = control<QTreeWidget>(window, "ListView1");
+    auto *list = control<QTreeView>(window, "ListView1");
     auto *reply = control<QTextEdit>(window, "RichEdit1");
     const QSize listBefore = list->size();
     showPage(1);
@@ -300,7 +300,7 @@ TEST_P(WindowLayoutTest, TheListAndTheReplyBoxTakeTheExtraRoom)
         previousRight = onWindow(b).right();
     }
     // With 60 rows, the list shows as many as its height holds (more than 30 at this size).
-    EXPECT_GE(list->viewport()->height() / list->visualItemRect(list->topLevelItem(0)).height(), 30);
+    EXPECT_GE(list->viewport()->height() / list->visualRect(listlookup::cell(list, 0, 0)).height(), 30);
 
     showPage(1);
     EXPECT_EQ(reply->size(), replyBefore + grown);
@@ -405,12 +405,18 @@ TEST(WindowLayoutChecks, FindUnnamedControlsAndBackwardSteps)
 TEST_P(WindowLayoutTest, TheValueStandsBesideTheNameAndALongOneIsCutWithinItsColumn)
 {
     showPage(0);
-    auto *list = control<QTreeWidget>(window, "ListView1");
-    constexpr int Value = PlcReadControls::ValueColumn;
-    EXPECT_EQ(list->header()->visualIndex(Value), list->header()->visualIndex(5) + 1);
+    auto *list = control<QTreeView>(window, "ListView1");
+    constexpr int Value = VariableTableModel::ValueColumn;
+    EXPECT_EQ(list->header()->visualIndex(Value), list->header()->visualIndex(VariableTableModel::NameColumn) + 1);
     const QString failure = u("异常码02：非法数据地址（站1，4X(D)100，一个很长很长的说明，说明它为什么读不到）");
-    list->topLevelItem(0)->setText(Value, failure);
-    list->topLevelItem(1)->setText(Value, QStringLiteral("123.46 C"));
+    VariableTableModel *model = control<VariablePage>(window, "TabSheet1")->listModel();
+    ReadoutLine failed, read;
+    failed.error = failure;
+    read.row = 1;
+    read.value = QStringLiteral("123.46 C");
+    model->setReading(0, failed);
+    model->setReading(1, read);
+    ASSERT_EQ(listlookup::text(list, 0, Value), failure);
     QApplication::processEvents();
     // The column keeps to a value's width: the long failure is elided ("…") rather than pushing the
     // columns after it out of sight.

@@ -6,6 +6,7 @@
 #include "DownloadPlan.h"
 #include "LastUsed.h"
 #include "LineScanWindow.h"
+#include "ListLookup.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "ProgramSettings.h"
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -48,7 +50,6 @@ protected:
             table.Entries[table.Count++].ReadWrite = 1;
         });
         window = std::make_unique<MainWindow>(state);
-        control<VariablePage>(window, "TabSheet1")->showTable();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -227,8 +228,8 @@ TEST_F(WindowWalkTest, TheSearchForThePlcRemembersThePlcPortOnItsOwn)
 TEST_F(WindowWalkTest, WritingFirstIsRemindedOfAsAWrite)
 {
     control<QTabWidget>(window, "PageControl1")->setCurrentIndex(0);
-    auto *list = control<QTreeWidget>(window, "ListView1");
-    list->setCurrentItem(list->topLevelItem(1)); // the variable marked "读写"
+    auto *list = control<QTreeView>(window, "ListView1");
+    listlookup::setCurrentRow(list, 1); // the variable marked "读写"
     ModalUi::setNextAnswer(ModalUi::Button::No);
     control<QAction>(window, "ActionWriteValue")->trigger();
     ASSERT_EQ(ModalUi::shown().size(), 1);
