@@ -76,17 +76,20 @@ void PlcReadControls::build(QWidget *page)
     logButton->setToolTip(tr("PLC串口收发的每一帧"));
     m_status = named(new QLabel(page), "LabelReadStatus");
     m_status->setWordWrap(true);
-    // The buttons and the period in a row, the status under them; the page puts both below its list.
+    // The buttons and the period in a row, the PLC's log and the status under them; the page puts both below
+    // its list. The row of buttons is full in the longer languages: the log's button starts the line below.
     auto *row = m_buttonRow = new QHBoxLayout;
     row->addWidget(m_readButton);
     row->addWidget(m_continuousButton);
     row->addWidget(m_periodBox);
-    row->addWidget(logButton);
     row->addStretch(1);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(logButton);
+    statusRow->addWidget(m_status, 1);
     m_layout = new QVBoxLayout;
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addLayout(row);
-    m_layout->addWidget(m_status);
+    m_layout->addLayout(statusRow);
 
     auto *readSelected = named(new QAction(tr("读取所选变量"), m_list), "ActionReadSelected");
     auto *writeValue = named(new QAction(tr("写入…"), m_list), "ActionWriteValue");

@@ -115,6 +115,9 @@ void PlcController::endContinuous()
 
 void PlcController::startRound(const QList<int> &rows)
 {
+    // A round asked for while the next of a continuous reading is due takes its place; the continuous
+    // reading goes on from its end.
+    m_nextRound->stop();
     QString problem;
     const std::optional<SerialLine> line = this->line(&problem);
     if (!line) {

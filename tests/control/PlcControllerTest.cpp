@@ -160,6 +160,24 @@ TEST_F(PlcControl, ThePortIsFreeForTheGatewayAsSoonAsTheRoundEnds)
     EXPECT_EQ(gatewayRefusal(), QString());
 }
 
+TEST_F(PlcControl, ARoundAskedWhileTheNextIsDueTakesItsPlaceAndTheReadingGoesOn)
+{
+    QSignalSpy finished(&plc, &PlcController::roundFinished);
+    QSignalSpy busy(&plc, &PlcController::busy);
+    plc.readContinuously(300);
+    ASSERT_TRUE(finished.wait(20000));
+    plc.read({2}); // due in 300 ms: this round runs instead
+    EXPECT_TRUE(plc.isReading());
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.last().at(1).value<TableReadList>().variables.size(), 1);
+    EXPECT_TRUE(plc.isContinuous());
+    ASSERT_TRUE(finished.wait(20000)); // and the reading goes on, of the rows asked last
+    EXPECT_TRUE(busy.isEmpty());
+    EXPECT_EQ(finished.size(), 3);
+    plc.stop();
+    EXPECT_FALSE(plc.isActive());
+}
+
 TEST_F(PlcControl, TheFramesGoToThePlcsOwnTrafficLog)
 {
     QSignalSpy finished(&plc, &PlcController::roundFinished);
