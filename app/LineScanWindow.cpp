@@ -4,6 +4,7 @@
 
 #include "ControlNames.h"
 #include "LastUsed.h"
+#include "PlcController.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,41 +14,44 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using controlnames::named;
 
-LineScanWindow::LineScanWindow(const QString &port, const VariableTable &table, QWidget *parent)
-    : QDialog(parent), m_port(port), m_table(std::make_unique<VariableTable>(table))
+LineScanWindow::LineScanWindow(const QString &port, PlcController &plc, QWidget *parent)
+    : QDialog(parent), m_port(port), m_plc(plc)
 {
     setObjectName(QStringLiteral("FormScanPlc"));
     setWindowTitle(tr("搜索PLC"));
-    qRegisterMetaType<ScanJob>();
-    qRegisterMetaType<ScanFound>();
-    qRegisterMetaType<ScanResult>();
     build();
-    m_thread = new QThread(this);
-    m_scan = new LineScan;
-    m_scan->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_scan, &QObject::deleteLater);
-    connect(m_scan, &LineScan::found, this, &LineScanWindow::onFound);
-    connect(m_scan, &LineScan::progress, this, [this](int done, int total, qint64 msLeft) {
+    // The controller's search may be another window's: only this window's own is shown here.
+    connect(&m_plc, &PlcController::scanStarted, this, [this](int tries) {
+        if (m_running)
+            m_progress->setMaximum(tries);
+    });
+    connect(&m_plc, &PlcController::scanFound, this, [this](const ScanFound &found) {
+        if (m_running)
+            onFound(found);
+    });
+    connect(&m_plc, &PlcController::scanProgress, this, [this](int done, int total, qint64 msLeft) {
+        if (!m_running)
+            return;
         m_progress->setMaximum(total);
         m_progress->setValue(done);
         m_status->setText(scanProgressText(done, total, msLeft));
     });
-    connect(m_scan, &LineScan::finished, this, &LineScanWindow::onFinished);
-    m_thread->start();
+    connect(&m_plc, &PlcController::scanFinished, this, [this](const ScanResult &result) {
+        if (m_running)
+            onFinished(result);
+    });
     showState();
 }
 
 LineScanWindow::~LineScanWindow()
 {
-    m_scanStop.requestStop();
-    m_thread->quit();
-    m_thread->wait();
+    if (m_running)
+        m_plc.stopScan(); // it ends after the try in flight
 }
 
 void LineScanWindow::build()
@@ -97,7 +101,7 @@ void LineScanWindow::build()
 
     connect(m_startButton, &QPushButton::clicked, this, [this] {
         if (m_running)
-            m_scanStop.requestStop();
+            m_plc.stopScan();
         else
             start();
     });
@@ -111,19 +115,18 @@ void LineScanWindow::start()
 {
     if (m_running)
         return;
-    ScanJob job = likelyFirstScan(m_portEdit->text().trimmed(), *m_table);
-    LastUsed::setPlcPort(job.port);
-    job.allLines = m_allStations->isChecked();
-    m_scanStop = job.stop;
+    const QString port = m_portEdit->text().trimmed();
+    LastUsed::setPlcPort(port);
     m_hits.clear();
     m_found->clear();
-    m_progress->setMaximum(int(scanOrder(job).size()));
     m_progress->setValue(0);
     m_status->setText(tr("正在搜索……"));
     m_running = true;
+    if (!m_plc.scan(port, m_allStations->isChecked())) {
+        m_running = false;
+        m_status->setText(tr("上一次搜索尚未结束，请稍后再试"));
+    }
     showState();
-    QMetaObject::invokeMethod(
-        m_scan, [scan = m_scan, job] { scan->run(job); }, Qt::QueuedConnection);
 }
 
 void LineScanWindow::onFound(const ScanFound &found)
@@ -174,7 +177,8 @@ void LineScanWindow::showState()
 
 void LineScanWindow::closeEvent(QCloseEvent *event)
 {
-    m_scanStop.requestStop(); // the scan ends after the try in flight; the thread is waited for on destruction
+    if (m_running)
+        m_plc.stopScan(); // the scan ends after the try in flight
     QDialog::closeEvent(event);
 }
 

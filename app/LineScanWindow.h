@@ -1,9 +1,12 @@
 #pragma once
-// "搜索PLC": finds the serial line and the stations of the PLC on a port (the one used last to begin with), by the
-// core's LineScan on a thread of its own (the window stays responsive). Each line and station that answers becomes a
-// row; "停止" ends the scan after the try in flight; "应用到设置" hands the chosen row's line to the settings page.
+// "搜索PLC": finds the serial line and the stations of the PLC on a port (the one used last to begin with), through
+// the PlcController's search (on its worker thread: the window stays responsive). Each line and station that answers
+// becomes a row; "停止" ends the scan after the try in flight; "应用到设置" hands the chosen row's line to the
+// settings page.
 #include "LineScan.h"
 #include "SettingsControls.h"
+
+class PlcController;
 
 #include <QDialog>
 
@@ -12,16 +15,14 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QTreeWidget;
 
 class LineScanWindow : public QDialog {
     Q_OBJECT
 public:
-    // table: the project's variables as the list holds them when the window is opened; their stations are
-    // asked (all of 1 to 247 when the table has none or the box says so).
-    // port: the port the window offers first.
-    LineScanWindow(const QString &port, const VariableTable &table, QWidget *parent = nullptr);
+    // plc searches with the stations of its document's table first (all of 1 to 247 when the table has none
+    // or the box says so). port: the port the window offers first.
+    LineScanWindow(const QString &port, PlcController &plc, QWidget *parent = nullptr);
     ~LineScanWindow() override;
 
     bool running() const { return m_running; }
@@ -44,7 +45,7 @@ private:
     void showState();
 
     QString m_port;
-    std::unique_ptr<VariableTable> m_table;
+    PlcController &m_plc;
     QLineEdit *m_portEdit = nullptr;
     QCheckBox *m_allStations = nullptr;
     QPushButton *m_startButton = nullptr;
@@ -53,10 +54,7 @@ private:
     QLabel *m_status = nullptr;
     QTreeWidget *m_found = nullptr;
     QList<ScanFound> m_hits;
-    QThread *m_thread = nullptr;
-    LineScan *m_scan = nullptr;
-    StopToken m_scanStop; // the stop of the scan in flight
-    bool m_running = false;
+    bool m_running = false; // this window's search runs
 };
 
 // Puts line into the PLC serial boxes of controls (indexes and texts), as choosing its items would.

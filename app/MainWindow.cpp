@@ -153,8 +153,7 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     // Register maps and own templates: items of the File menu after the variable table's.
     new RegisterMapCommands(findChild<QMenu *>(QStringLiteral("N1")), findChild<QAction *>(QStringLiteral("NRecords")),
                             m_document, m_variablePage);
-    m_variablePage->plcRead()->setTrafficLog(&m_devicePanel->trafficLog());
-    m_variablePage->plcRead()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
+    m_variablePage->plcRead()->controller()->setLineSource([this](QString *problem) { return plcReadLine(problem); });
     connect(m_settingsPage, &SettingsPage::scanRequested, this, &MainWindow::openLineScan);
     connect(m_variablePage->plcRead(), &PlcReadControls::scanRequested, this, &MainWindow::openLineScan);
     addShortcuts();
@@ -425,7 +424,7 @@ void MainWindow::onOpenStation()
 
 void MainWindow::openLineScan()
 {
-    auto *scan = new LineScanWindow(LastUsed::plcPort(), m_document.table(), this);
+    auto *scan = new LineScanWindow(LastUsed::plcPort(), *m_variablePage->plcRead()->controller(), this);
     scan->setAttribute(Qt::WA_DeleteOnClose);
     connect(scan, &LineScanWindow::applied, this, [this](const ScanFound &found) {
         SettingsControls controls = m_settingsPage->values();
@@ -532,12 +531,11 @@ bool MainWindow::settleFileResult(const projectfile::Result &result, const QStri
 
 void MainWindow::onProjectReplaced()
 {
-    // The settings page shows the opened settings; the variable page redraws itself from the document. The
-    // values read from the PLC belonged to the rows of the project before.
+    // The settings page shows the opened settings; the variable page redraws itself from the document, and
+    // the PLC controller forgets the values read from the rows of the project before.
     SettingsControls shown = m_settingsPage->values();
     applyOpenedSettings(m_document.settings(), shown);
     m_settingsPage->setValues(shown);
-    m_variablePage->plcRead()->forgetReadings();
 }
 
 bool MainWindow::saveProject()
@@ -611,8 +609,8 @@ void MainWindow::onMakeReport()
     contents.projectPath = m_document.path();
     contents.settings = m_document.settings();
     contents.table = m_document.table();
-    contents.readout = m_variablePage->plcRead()->lastReadout();
-    contents.readoutNote = m_variablePage->plcRead()->lastReadoutNote();
+    contents.readout = m_variablePage->plcRead()->controller()->lastReadout();
+    contents.readoutNote = m_variablePage->plcRead()->controller()->lastReadoutNote();
     contents.madeAt = QDateTime::currentDateTime();
     // The records come from a database that may be slow or far away: they are read off the window's thread,
     // and the report is written when they are in. One report at a time.

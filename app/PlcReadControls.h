@@ -1,19 +1,14 @@
 #pragma once
 // The test read on the variable page: "读取PLC" reads the table once, "连续读取" repeats it with the period
 // beside it, the list's context menu reads the selected rows only. The values go to the list's model for its
-// column "当前值" (the raw words and the other word order in its tooltip, a failure in red). The reads run on a
-// worker thread; the page stays responsive, and a click on the button while reading ends the reading after
-// the request in flight.
-#include "PlcReader.h"
-#include "TestReadout.h"
-#include "VariableWatch.h"
-
-#include <QMap>
+// column "当前值" (the raw words and the other word order in its tooltip, a failure in red); "通讯日志" shows the
+// PLC port's frames. The work is the PlcController's: these controls turn clicks into its slots and its
+// signals into controls, and ask the user's questions. A click on the button while reading ends the reading
+// after the request in flight.
+#include "PlcController.h"
 
 #include <QObject>
-
-#include <functional>
-#include <optional>
+#include <QPointer>
 
 class QAction;
 class QHBoxLayout;
@@ -21,41 +16,30 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSpinBox;
-class QThread;
 class QVBoxLayout;
-class QTimer;
 class VariableListView;
 class QWidget;
-class TrafficLog;
+class ProjectDocument;
+class TrafficLogWindow;
 
 class PlcReadControls : public QObject {
     Q_OBJECT
 public:
-    // Gives the PLC's serial line on the port of the port box, or nothing with the reason to tell the user.
-    using LineSource = std::function<std::optional<SerialLine>(QString *problem)>;
-
-    PlcReadControls(QWidget *page, VariableListView *list, const VariableTable &table);
+    // The controls drive a PlcController of their own on document (it is their child).
+    PlcReadControls(QWidget *page, VariableListView *list, ProjectDocument &document);
     ~PlcReadControls() override;
 
-    void setLineSource(LineSource source) { m_lineSource = std::move(source); }
-    // Frames go to log (the port's traffic log of the window); set before the first read.
-    void setTrafficLog(TrafficLog *log);
-    bool isReading() const { return m_reading; }
-    // The latest reading of each row read since the project was opened, in row order (a read of the whole
-    // table replaces them all), and how the last read was made; for the commissioning report.
-    QList<ReadoutLine> lastReadout() const;
-    QString lastReadoutNote() const { return m_readoutNote; }
-    // Another project was opened: its rows are not the ones read.
-    void forgetReadings();
+    PlcController *controller() const { return m_plc; }
+    bool isReading() const { return m_plc->isReading(); }
     // The buttons, the period and the status, for the page to lay out below its list.
     QVBoxLayout *layout() const { return m_layout; }
-    // For more PLC tools: the row of buttons, the list's context menu, the line and the traffic log.
+    // For more PLC tools: the row of buttons and the list's context menu.
     QHBoxLayout *buttonRow() const { return m_buttonRow; }
     QMenu *rowMenu() const { return m_rowMenu; }
-    const LineSource &lineSource() const { return m_lineSource; }
-    TrafficLog *trafficLog() const { return m_trafficLog; }
     // Each row's freshness, counts and values over time, fed by every reading.
-    VariableWatch *watch() const { return m_watch; }
+    VariableWatch *watch() const { return m_plc->watch(); }
+    // Opens (or raises) the PLC port's traffic log, as "通讯日志" beside the buttons does.
+    TrafficLogWindow *openTrafficLog();
 
 signals:
     // No station answered a read and the user chose to search for the PLC's line ("搜索PLC").
@@ -63,6 +47,7 @@ signals:
 
 private:
     void build(QWidget *page);
+    void connectController();
     // The one selected row, or -1.
     int singleSelectedRow() const;
     // "写入…" is enabled for one writable variable; disabled, its tooltip says why.
@@ -71,11 +56,9 @@ private:
     void onReadClicked();
     void onContinuousToggled(bool on);
     void readRows(const QList<int> &rows);
-    void onVariableRead(int index, const PlcReading &reading);
-    void onFinished(const ReadRound &round);
-    // Keeps a row's reading and shows it in the list.
-    void keepReading(int row, const std::optional<PlcVariable> &variable, const PlcReading &reading);
-    void showReading(const ReadoutLine &line);
+    void onRoundFinished(const ReadRound &round, const TableReadList &list);
+    // Puts a row's reading into the list's value column (text, colour, tooltip).
+    void showReading(int row, const ReadoutLine &line);
     void showState();
     enum class Action { Read, Write };
     // Before the first read or write: the gateway must be off the PLC's bus. False when the user declines.
@@ -83,8 +66,8 @@ private:
 
     QWidget *m_page;
     VariableListView *m_list;
-    const VariableTable &m_table;
-    LineSource m_lineSource;
+    const VariableTable &m_table; // the document's
+    PlcController *m_plc = nullptr;
     QPushButton *m_readButton = nullptr;
     QPushButton *m_continuousButton = nullptr;
     QSpinBox *m_periodBox = nullptr;
@@ -92,16 +75,6 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
     QMenu *m_rowMenu = nullptr;
-    VariableWatch *m_watch = nullptr;
-    QTimer *m_nextRound = nullptr;
-    QThread *m_thread = nullptr;
-    PlcReader *m_reader = nullptr;
-    StopToken m_readStop; // the stop of the round in flight
-    TrafficLog *m_trafficLog = nullptr;
-    TableReadList m_round;            // what the round in progress reads
-    QList<int> m_roundRows;           // the rows asked for (empty: the whole table)
-    QMap<int, ReadoutLine> m_readout; // by row
-    QString m_readoutNote;
-    bool m_reading = false;
+    QPointer<TrafficLogWindow> m_trafficLogWindow;
     bool m_warned = false;
 };

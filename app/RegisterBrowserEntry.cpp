@@ -37,9 +37,8 @@ RegisterBrowserEntry::RegisterBrowserEntry(QWidget *page, VariableListView *list
 RegisterBrowserWindow *RegisterBrowserEntry::open(int row)
 {
     if (!m_window) {
-        m_window = new RegisterBrowserWindow(m_controls->lineSource(), m_page);
+        m_window = new RegisterBrowserWindow(*m_controls->controller(), m_page);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->setTrafficLog(m_controls->trafficLog());
         connect(m_window, &RegisterBrowserWindow::addVariableRequested, this,
                 [this](const VariableDraft &place) { m_addVariable(place); });
     }

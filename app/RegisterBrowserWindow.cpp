@@ -1,7 +1,7 @@
 #include "RegisterBrowserWindow.h"
 
 #include "ControlNames.h"
-#include "ModbusLink.h"
+#include "PlcController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,8 +24,6 @@
 using controlnames::named;
 
 namespace {
-
-constexpr int AnswerTimeoutMs = 1000;
 
 // Column captions, in the order of RegisterBrowserWindow::Column.
 const char *const Captions[] = {
@@ -50,29 +48,23 @@ const PlcArea BoxAreas[] = {PlcArea::Coils, PlcArea::DiscreteInputs, PlcArea::In
 
 } // namespace
 
-RegisterBrowserWindow::RegisterBrowserWindow(LineSource lineSource, QWidget *parent)
-    : QDialog(parent), m_lineSource(std::move(lineSource))
+RegisterBrowserWindow::RegisterBrowserWindow(PlcController &plc, QWidget *parent) : QDialog(parent), m_plc(plc)
 {
     setObjectName(QStringLiteral("FormRegisterBrowser"));
     setWindowTitle(tr("寄存器浏览"));
-    m_link = new ModbusLink(this);
-    m_link->setUse(PortUse::RegisterBrowser);
-    connect(m_link, &ModbusLink::answered, this, &RegisterBrowserWindow::onAnswered);
+    // Only the answers to this window's own reads.
+    connect(&m_plc, &PlcController::blockRead, this, [this](const ModbusAnswer &answer) {
+        if (m_busy)
+            onAnswered(answer);
+    });
+    connect(&m_plc, &PlcController::blockRefused, this, [this](const QString &problem) {
+        if (m_busy)
+            onRefused(problem);
+    });
     m_nextRead = new QTimer(this);
     m_nextRead->setSingleShot(true);
     connect(m_nextRead, &QTimer::timeout, this, &RegisterBrowserWindow::refresh);
     build();
-}
-
-RegisterBrowserWindow::~RegisterBrowserWindow()
-{
-    m_link->setTrafficLog(nullptr);
-}
-
-void RegisterBrowserWindow::setTrafficLog(TrafficLog *log)
-{
-    m_log = log;
-    m_link->setTrafficLog(log);
 }
 
 QWidget *RegisterBrowserWindow::buildPlaceRow()
@@ -182,20 +174,19 @@ void RegisterBrowserWindow::refresh()
         return;
     const PlcArea area = BoxAreas[m_area->currentIndex()];
     const int count = std::min(m_count->value(), 65536 - m_start->value());
-    if (!m_link->isOpen()) {
-        QString problem;
-        const std::optional<SerialLine> line = m_lineSource ? m_lineSource(&problem) : std::nullopt;
-        if (!line || !m_link->open(*line, AnswerTimeoutMs, &problem)) {
-            m_status->setText(problem);
-            m_auto->setChecked(false);
-            return;
-        }
-    }
     m_busy = true;
     m_readStation = unsigned(m_station->value());
     m_readButton->setEnabled(false);
     m_sentAt = QDateTime::currentMSecsSinceEpoch();
-    m_link->read(m_readStation, area, quint16(m_start->value()), quint16(count));
+    m_plc.readBlock(m_readStation, area, quint16(m_start->value()), quint16(count));
+}
+
+void RegisterBrowserWindow::onRefused(const QString &problem)
+{
+    m_busy = false;
+    m_readButton->setEnabled(true);
+    m_status->setText(problem);
+    m_auto->setChecked(false);
 }
 
 void RegisterBrowserWindow::onAnswered(const ModbusAnswer &answer)
@@ -212,10 +203,10 @@ void RegisterBrowserWindow::onAnswered(const ModbusAnswer &answer)
     } else {
         m_status->setText(tr("%1 读取失败：%2").arg(time, answerErrorText(answer, m_readStation)));
     }
-    if (m_auto->isChecked() && m_link->isOpen())
+    if (m_auto->isChecked() && m_plc.holdsBlockPort())
         m_nextRead->start(int(std::max<qint64>(0, m_period->value() * 1000LL - ms)));
     else
-        m_link->close(); // a single read gives the port back at once
+        m_plc.releaseBlockPort(); // a single read gives the port back at once
 }
 
 void RegisterBrowserWindow::showBlock()
@@ -302,14 +293,14 @@ void RegisterBrowserWindow::onAutoToggled(bool on)
     }
     m_nextRead->stop();
     if (!m_busy)
-        m_link->close();
+        m_plc.releaseBlockPort();
 }
 
 void RegisterBrowserWindow::stopReading()
 {
     m_auto->setChecked(false);
     m_nextRead->stop();
-    m_link->close();
+    m_plc.releaseBlockPort();
     m_busy = false;
     m_readButton->setEnabled(true);
 }

@@ -3,8 +3,9 @@
 // count; one row per register with its offset, its one-based number and every decoding of its word, and on
 // the row of each register the 32-bit values it makes with the next one, in both word orders (the core's
 // decodeBlock). "读取" reads once, "自动刷新" every N seconds; "加为变量…" hands the chosen register or pair as
-// a place for a new variable. The port is claimed for the browser while it reads and given back when a
-// single read ends or the refreshing stops.
+// a place for a new variable. The reads are the PlcController's (on its worker thread, in the PLC's traffic
+// log): the port is claimed for the browser while it reads and given back when a single read ends or the
+// refreshing stops.
 #include "RegisterBlock.h"
 #include "VariableRules.h"
 
@@ -13,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class ModbusLink;
+class PlcController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,7 +22,6 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QTimer;
-class TrafficLog;
 
 class RegisterBrowserWindow : public QDialog {
     Q_OBJECT
@@ -42,13 +42,8 @@ public:
         FloatSwappedColumn,
         ColumnCount
     };
-    // Gives the PLC's serial line, or nothing with the reason to tell the user.
-    using LineSource = std::function<std::optional<SerialLine>(QString *problem)>;
-
-    explicit RegisterBrowserWindow(LineSource lineSource, QWidget *parent = nullptr);
-    ~RegisterBrowserWindow() override;
-
-    void setTrafficLog(TrafficLog *log);
+    // plc reads on the PLC's serial line its line source gives.
+    explicit RegisterBrowserWindow(PlcController &plc, QWidget *parent = nullptr);
     // Shows the block from start on (a variable's place, from the list's context menu).
     void showPlace(unsigned station, PlcArea area, quint16 start);
     // Reads the block once, as "读取" does.
@@ -69,15 +64,14 @@ private:
     void build();
     QWidget *buildPlaceRow();
     void onAnswered(const ModbusAnswer &answer);
+    void onRefused(const QString &problem);
     void showBlock();
     void onAutoToggled(bool on);
     void addCurrentAsVariable();
     void stopReading();
     void showAddressForms();
 
-    LineSource m_lineSource;
-    TrafficLog *m_log = nullptr;
-    ModbusLink *m_link = nullptr;
+    PlcController &m_plc;
     RegisterBlock m_block;
     unsigned m_readStation = 1;
     QSpinBox *m_station = nullptr;

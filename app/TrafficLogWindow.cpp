@@ -70,7 +70,7 @@ TrafficLogWindow::TrafficLogWindow(TrafficLog &log, QWidget *parent) : QWidget(p
     buttons->addWidget(m_clearButton);
     buttons->addWidget(m_saveButton);
     auto *console = new QHBoxLayout;
-    auto *commandLabel = new QLabel(tr("AT命令："), this);
+    auto *commandLabel = m_commandLabel = new QLabel(tr("AT命令："), this);
     controlnames::labelControl(commandLabel, m_commandLine);
     console->addWidget(commandLabel);
     console->addWidget(m_commandLine, 1);
@@ -107,6 +107,12 @@ TrafficLogWindow::TrafficLogWindow(TrafficLog &log, QWidget *parent) : QWidget(p
 TrafficLogWindow::~TrafficLogWindow()
 {
     m_log.setSink({});
+}
+
+void TrafficLogWindow::setConsoleShown(bool shown)
+{
+    m_commandLabel->setVisible(shown);
+    m_commandLine->setVisible(shown);
 }
 
 void TrafficLogWindow::appendRecord(const TrafficRecord &record)

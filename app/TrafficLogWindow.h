@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QDateTime;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -31,6 +32,8 @@ public:
     bool saveTo(const QString &path, QString *error) const;
     // The view of the records: it only shows, so it may be scrolled while a download runs.
     QWidget *recordView() const;
+    // Shows or hides the AT console (a log of a port that speaks no AT commands has none).
+    void setConsoleShown(bool shown);
     // The typed commands sent so far, oldest first.
     const QStringList &history() const { return m_history; }
 
@@ -58,6 +61,7 @@ private:
     QPushButton *m_clearButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QLineEdit *m_commandLine = nullptr;
+    QLabel *m_commandLabel = nullptr;
     QStringList m_history;
     int m_historyAt = 0; // m_history.size() while a new command is typed
 };

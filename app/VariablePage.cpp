@@ -80,7 +80,7 @@ VariablePage::VariablePage(ProjectDocument &document, QWidget *parent)
     m_newDialog = new NewVariableDialog(this);
     m_editDialog = new EditVariableDialog(this);
     m_seriesDialog = new SeriesDialog(this);
-    m_plcRead = new PlcReadControls(this, m_list, m_table);
+    m_plcRead = new PlcReadControls(this, m_list, m_document);
     layout->addLayout(m_plcRead->layout());
     m_registerBrowser = new RegisterBrowserEntry(this, m_list, m_table, m_plcRead, [this](const VariableDraft &place) {
         m_newDialog->showPlace(place);

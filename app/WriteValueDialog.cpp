@@ -3,6 +3,7 @@
 #include "ControlNames.h"
 #include "Gbk.h"
 #include "ModalUi.h"
+#include "PlcController.h"
 #include "RowTexts.h"
 
 #include <QFormLayout>
@@ -10,35 +11,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 using controlnames::named;
 
-WriteValueDialog::WriteValueDialog(const TVariableRecord &entry, int row, const SerialLine &line, TrafficLog *log,
-                                   QWidget *parent)
-    : QDialog(parent), m_entry(entry), m_row(row), m_line(line)
+WriteValueDialog::WriteValueDialog(const TVariableRecord &entry, int row, PlcController &plc, QWidget *parent)
+    : QDialog(parent), m_entry(entry), m_row(row), m_plc(plc)
 {
     setObjectName(QStringLiteral("FormWriteValue"));
     setWindowTitle(tr("写入"));
-    qRegisterMetaType<WriteJob>();
-    qRegisterMetaType<WriteOutcome>();
     build();
-    m_thread = new QThread(this);
-    m_writer = new PlcWriter;
-    m_writer->setTrafficLog(log);
-    m_writer->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
-    connect(m_writer, &PlcWriter::written, this, [this](int, const WriteOutcome &o) { onWritten(o); });
-    connect(m_writer, &PlcWriter::finished, this, &WriteValueDialog::onFinished);
-    m_thread->start();
+    connect(&m_plc, &PlcController::writeFinished, this, [this](const WriteOutcome &outcome, const QString &failure) {
+        if (m_running) // not a write another dialog started
+            onFinished(outcome, failure);
+    });
     showPlan();
-}
-
-WriteValueDialog::~WriteValueDialog()
-{
-    m_thread->quit();
-    m_thread->wait();
 }
 
 void WriteValueDialog::build()
@@ -112,21 +99,20 @@ void WriteValueDialog::send()
     m_resultLabel->setStyleSheet(QString());
     m_resultLabel->setText(tr("正在写入……"));
     showPlan();
-    WriteJob job;
-    job.plans = {m_sent};
-    job.line = m_line;
-    QMetaObject::invokeMethod(
-        m_writer, [writer = m_writer, job] { writer->write(job); }, Qt::QueuedConnection);
+    QString problem;
+    if (m_plc.write(m_sent, &problem))
+        return;
+    // Nothing was sent: no line (the reason, when there is one), or a write of another dialog runs.
+    m_running = false;
+    m_resultLabel->setStyleSheet(QStringLiteral("color: red"));
+    m_resultLabel->setText(problem);
+    showPlan();
 }
 
-void WriteValueDialog::onWritten(const WriteOutcome &outcome)
-{
-    m_outcome = outcome;
-}
-
-void WriteValueDialog::onFinished(const QString &failure)
+void WriteValueDialog::onFinished(const WriteOutcome &outcome, const QString &failure)
 {
     m_running = false;
+    m_outcome = outcome;
     const QString unit = gbk::decode(m_entry.VarUnit.text());
     const QString withUnit = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
     const bool ok = failure.isEmpty() && m_outcome.proven();

@@ -1,25 +1,23 @@
 #pragma once
 // "写入…": a test value for one variable marked "读写". The value is typed in the variable's own terms; the
 // dialog shows the range and, as it is typed, the frame it will send (or why the value cannot be written).
-// "写入" asks once, then sends it on a thread of its own and reads the variable back: both are shown.
+// "写入" asks once, then has the PlcController send it and read the variable back: both are shown.
 #include "PlcWriter.h"
 #include "SerialLine.h"
+
+class PlcController;
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThread;
-class TrafficLog;
 
 class WriteValueDialog : public QDialog {
     Q_OBJECT
 public:
-    // entry at row of the table, written on line; frames go to log (may be null; it must outlive the dialog).
-    WriteValueDialog(const TVariableRecord &entry, int row, const SerialLine &line, TrafficLog *log,
-                     QWidget *parent = nullptr);
-    ~WriteValueDialog() override;
+    // entry at row of the table, written by plc on its line.
+    WriteValueDialog(const TVariableRecord &entry, int row, PlcController &plc, QWidget *parent = nullptr);
 
     bool running() const { return m_running; }
     // The variable as the last write addressed it (its read-back is read as this variable).
@@ -34,18 +32,15 @@ signals:
 private:
     void build();
     void showPlan();
-    void onWritten(const WriteOutcome &outcome);
-    void onFinished(const QString &failure);
+    void onFinished(const WriteOutcome &outcome, const QString &failure);
 
     TVariableRecord m_entry;
     int m_row;
-    SerialLine m_line;
+    PlcController &m_plc;
     QLineEdit *m_valueEdit = nullptr;
     QLabel *m_frameLabel = nullptr;
     QLabel *m_resultLabel = nullptr;
     QPushButton *m_sendButton = nullptr;
-    QThread *m_thread = nullptr;
-    PlcWriter *m_writer = nullptr;
     std::optional<WritePlan> m_plan; // of the value typed
     WritePlan m_sent;                // of the value being sent or sent last
     WriteOutcome m_outcome;

@@ -10,7 +10,6 @@
 #include "Waiters.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 DeviceSession::DeviceSession(QObject *parent) : QObject(parent)
 {
@@ -112,18 +111,10 @@ void DeviceSession::closeDown()
     m_closingDown = true;
 }
 
-DeviceSessionThread::DeviceSessionThread() : m_thread(new QThread), m_session(new DeviceSession)
-{
-    m_thread->setObjectName(QStringLiteral("DeviceSession"));
-    m_session->moveToThread(m_thread);
-    QObject::connect(m_thread, &QThread::finished, m_session, &QObject::deleteLater);
-    m_thread->start();
-}
+DeviceSessionThread::DeviceSessionThread() : m_session(m_thread.run(new DeviceSession)) {}
 
 DeviceSessionThread::~DeviceSessionThread()
 {
+    // The thread is then ended and waited for (m_thread), and the session deleted on it.
     m_session->closeDown();
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
 }

@@ -9,6 +9,7 @@
 #include "Provisioning.h"
 #include "SerialLine.h"
 #include "TrafficLog.h"
+#include "WorkerThread.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +18,6 @@
 
 #include <atomic>
 
-class QThread;
 class SerialPortDevice;
 
 class DeviceSession : public QObject {
@@ -75,6 +75,6 @@ public:
     DeviceSession *session() const { return m_session; }
 
 private:
-    QThread *m_thread;
+    WorkerThread m_thread{QStringLiteral("DeviceSession")};
     DeviceSession *m_session;
 };

@@ -174,6 +174,8 @@ LineScan::LineScan(QObject *parent) : QObject(parent), m_link(new ModbusLink(thi
     // A try waits only its line's time plus the margin; a slower answer is caught as a stray frame of the
     // station it names (see lateFinds), so the scan never waits longer after a silent station.
     m_link->setLateAnswerWaitMs(0);
+    // A port held for the search is named so when another part of the program asks for it.
+    m_link->setUse(PortUse::PlcScan);
     connect(m_link, &ModbusLink::answered, this, &LineScan::onAnswered);
 }
 

@@ -12,6 +12,7 @@ struct Tr {
 
 PlcWriter::PlcWriter(QObject *parent) : QObject(parent), m_link(new ModbusLink(this))
 {
+    m_link->setUse(PortUse::PlcWrite); // named so when another part of the program asks for the port
     connect(m_link, &ModbusLink::answered, this, &PlcWriter::onAnswered);
 }
 

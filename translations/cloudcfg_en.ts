@@ -938,6 +938,10 @@
         <translation>Find PLC</translation>
     </message>
     <message>
+        <source>上一次搜索尚未结束，请稍后再试</source>
+        <translation>The search before has not ended yet; try again in a moment</translation>
+    </message>
+    <message>
         <source>串口：</source>
         <translation>Port:</translation>
     </message>
@@ -1373,6 +1377,13 @@
     </message>
 </context>
 <context>
+    <name>PlcController</name>
+    <message>
+        <source>已过期（%1）：%2</source>
+        <translation>Stale (%1): %2</translation>
+    </message>
+</context>
+<context>
     <name>PlcRead</name>
     <message>
         <source>未读取（已停止）</source>
@@ -1588,8 +1599,16 @@ Write now?</translation>
 Run &quot;Find PLC&quot; now to find its serial settings?</translation>
     </message>
     <message>
-        <source>已过期（%1）：%2</source>
-        <translation>Stale (%1): %2</translation>
+        <source>通讯日志</source>
+        <translation>Traffic Log</translation>
+    </message>
+    <message>
+        <source>PLC串口收发的每一帧</source>
+        <translation>Every frame sent and received on the PLC's serial port</translation>
+    </message>
+    <message>
+        <source>PLC通讯日志</source>
+        <translation>PLC Traffic Log</translation>
     </message>
 </context>
 <context>

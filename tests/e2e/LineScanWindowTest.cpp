@@ -5,6 +5,7 @@
 #include "DocumentFixture.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "PlcController.h"
 #include "SimProcess.h"
 
 #include <QComboBox>
@@ -62,8 +63,10 @@ QStringList rowTexts(QTreeWidget *list, int row)
 
 TEST_F(ScanWindow, FindsTheLineAndTheStation)
 {
-    const VariableTable table = stationSevenTable();
-    LineScanWindow window(sim->devicePath(), table);
+    ProjectDocument document;
+    setUpTable(document, [](VariableTable &table) { table = stationSevenTable(); });
+    PlcController plc(document);
+    LineScanWindow window(sim->devicePath(), plc);
     QSignalSpy finished(&window, &LineScanWindow::finished);
     QSignalSpy applied(&window, &LineScanWindow::applied);
     window.show();
@@ -86,7 +89,9 @@ TEST_F(ScanWindow, FindsTheLineAndTheStation)
 
 TEST_F(ScanWindow, StopEndsALongScanAfterTheTryInFlight)
 {
-    LineScanWindow window(sim->devicePath(), VariableTable{}); // no table: all 247 stations
+    ProjectDocument document; // no table: all 247 stations
+    PlcController plc(document);
+    LineScanWindow window(sim->devicePath(), plc);
     QSignalSpy finished(&window, &LineScanWindow::finished);
     window.show();
     auto *start = window.findChild<QPushButton *>(QStringLiteral("ButtonScanStart"));

@@ -11,6 +11,7 @@
 #include "ProjectFile.h"
 #include "SimProcess.h"
 #include "TestEntries.h"
+#include "TrafficLogWindow.h"
 #include "Utf8.h"
 #include "VariablePage.h"
 #include "VariableTableModel.h"
@@ -321,6 +322,22 @@ TEST_F(PlcReadWindow, TheValueReadBackAfterAWriteFillsTheRow)
     EXPECT_EQ(cell(3), u("12.5"));
     EXPECT_TRUE(listlookup::toolTip(list(), 3, Value).startsWith(u("12.5")))
         << listlookup::toolTip(list(), 3, Value).toStdString();
+}
+
+TEST_F(PlcReadWindow, ThePlcFramesShowInTheirOwnTrafficLogNotTheGateways)
+{
+    ModalUi::setNextAnswer(ModalUi::Button::Yes);
+    readButton()->click();
+    ASSERT_TRUE(waitFor([this] { return idle(); }, 20000)) << status().toStdString();
+    control<QPushButton>(window.get(), "ButtonPlcTrafficLog")->click();
+    auto *plcLog = control<TrafficLogWindow>(window.get(), "PlcTrafficLogWindow");
+    EXPECT_TRUE(plcLog->isVisible());
+    EXPECT_EQ(plcLog->windowTitle(), u("PLC通讯日志"));
+    const QString firstRequest = frameHexText(sim.log().left(8));
+    EXPECT_TRUE(plcLog->text().contains(firstRequest)) << plcLog->text().toStdString();
+    // The AT console speaks to the gateway: the PLC's log has none.
+    EXPECT_FALSE(control<QLineEdit>(plcLog, "EditAtCommand")->isVisible());
+    EXPECT_FALSE(control<TrafficLogWindow>(window.get(), "TrafficLogWindow")->text().contains(firstRequest));
 }
 
 TEST_F(PlcReadWindow, WhenNoStationAnswersTheLineIsSuspectedAndTheSearchOffered)

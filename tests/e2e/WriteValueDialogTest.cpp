@@ -2,6 +2,8 @@
 // value read back, and values that are refused before anything is sent.
 #include "WriteValueDialog.h"
 #include "ModalUi.h"
+#include "PlcController.h"
+#include "ProjectDocument.h"
 #include "SimProcess.h"
 #include "TestEntries.h"
 
@@ -39,12 +41,15 @@ protected:
         entry.setRegisterAddress(10);
         line.port = sim->devicePath();
         line.baud = 9600;
+        plc.setLineSource([this](QString *) { return std::optional<SerialLine>(line); });
     }
 
     QTemporaryDir dir;
     std::unique_ptr<SimProcess> sim;
     TVariableRecord entry{};
     SerialLine line;
+    ProjectDocument document;
+    PlcController plc{document};
 };
 
 QString textOf(const QDialog &dialog, const char *name)
@@ -54,7 +59,7 @@ QString textOf(const QDialog &dialog, const char *name)
 
 TEST_F(WriteDialog, ShowsTheFrameAsksOnceAndShowsTheValueReadBack)
 {
-    WriteValueDialog dialog(entry, 0, line, nullptr);
+    WriteValueDialog dialog(entry, 0, plc);
     QSignalSpy written(&dialog, &WriteValueDialog::written);
     dialog.show();
     EXPECT_EQ(textOf(dialog, "LabelWriteRange"), QStringLiteral("-3276.8 到 3276.7"));
@@ -71,7 +76,7 @@ TEST_F(WriteDialog, ShowsTheFrameAsksOnceAndShowsTheValueReadBack)
 
 TEST_F(WriteDialog, NoToTheQuestionSendsNothing)
 {
-    WriteValueDialog dialog(entry, 0, line, nullptr);
+    WriteValueDialog dialog(entry, 0, plc);
     dialog.findChild<QLineEdit *>(QStringLiteral("EditWriteValue"))->setText(QStringLiteral("1"));
     ModalUi::setNextAnswer(ModalUi::Button::No);
     dialog.send();
@@ -82,7 +87,7 @@ TEST_F(WriteDialog, NoToTheQuestionSendsNothing)
 
 TEST_F(WriteDialog, AValueThatCannotBeWrittenNamesTheRangeAndCannotBeSent)
 {
-    WriteValueDialog dialog(entry, 0, line, nullptr);
+    WriteValueDialog dialog(entry, 0, plc);
     auto *send = dialog.findChild<QPushButton *>(QStringLiteral("ButtonWriteSend"));
     for (const char *value : {"3276.8", "12.55", "x"}) {
         dialog.findChild<QLineEdit *>(QStringLiteral("EditWriteValue"))->setText(QString::fromUtf8(value));
