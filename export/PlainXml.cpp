@@ -314,8 +314,10 @@ QXmlStreamReader::TokenType PlainXml::startTag()
 
 bool PlainXml::readAttribute()
 {
+    // The checks below compare each attribute with the others; no writer gives an element more than a few.
+    constexpr size_t MaxAttributes = 32;
     const char *begin = p;
-    if (!isNameStart(*p))
+    if (!isNameStart(*p) || attributes.size() >= MaxAttributes)
         return false;
     while (p < end && isNameChar(*p))
         ++p;

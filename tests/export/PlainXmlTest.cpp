@@ -113,7 +113,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainXmlSheet, ::testing::Values(
     Case{"UnclosedRoot", QByteArray(Declaration) + Root + "<sheetData><row r=\"1\"/></sheetData>", false},
     Case{"Empty", QByteArray(), false},
     Case{"BadSharedIndex", sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c></row>"), false},
-    Case{"BadRowNumber", sheet("<row r=\"x\"><c r=\"A1\"><v>1</v></c></row>"), false}),
+    Case{"BadRowNumber", sheet("<row r=\"x\"><c r=\"A1\"><v>1</v></c></row>"), false},
+    Case{"ManyAttributes", sheet(QByteArray("<row r=\"1\"").append([] {
+             QByteArray many;
+             for (int i = 0; i < 40; ++i)
+                 many += " a" + QByteArray::number(i) + "=\"\"";
+             return many;
+         }()).append("><c r=\"A1\"><v>1</v></c></row>").constData()), false}),
     [](const auto &info) { return std::string(info.param.label); });
 // clang-format on
 
