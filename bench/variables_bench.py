@@ -3,8 +3,9 @@
 openpyxl reading the same workbook, and `cloudcfg-cli export-variables` against openpyxl writing the same
 rows (bench/variables_openpyxl.py). The two sides run in turn (A B A B ...) after a warm-up, so drift of a
 shared machine hits both; each run's wall time and its processor time (user + system, from the kernel's
-accounting of the finished process) are taken. Prints medians and both ratios, openpyxl over cloudcfg.
-Goals: import at least 5 times faster, export at least 10 times. Run it on a release build.
+accounting of the finished process) are taken. Prints medians and both ratios, openpyxl over cloudcfg, and
+beside them `cloudcfg-cli --version` run in the same turns: the part of cloudcfg's time that is its start.
+Goals: import and export each at least 10 times faster. Run it on a release build.
 
 Usage: bench/variables_bench.py [BIN_DIR] [RUNS]    (BIN_DIR defaults to build/bin; RUNS to 20)"""
 import json
@@ -33,14 +34,16 @@ def run_once(command):
     return wall, usage.ru_utime + usage.ru_stime
 
 
-def compare(label, cloudcfg, openpyxl, runs, goal):
+def compare(label, cloudcfg, openpyxl, runs, goal, start):
+    """start, `cloudcfg-cli --version`, runs in the same turns: what of cloudcfg's time is only its start."""
     run_once(cloudcfg)
     run_once(openpyxl)
-    a, b = [], []
+    a, b, c = [], [], []
     for _ in range(runs):
         a.append(run_once(cloudcfg))
         b.append(run_once(openpyxl))
-    for side, times in (("cloudcfg-cli", a), ("openpyxl", b)):
+        c.append(run_once(start))
+    for side, times in (("cloudcfg-cli", a), ("openpyxl", b), ("  --version", c)):
         walls = [t[0] * 1000 for t in times]
         cpus = [t[1] * 1000 for t in times]
         print(f"{label} {side:12}  wall median {statistics.median(walls):7.1f} ms  best {min(walls):7.1f} ms"
@@ -96,9 +99,10 @@ def main():
                 sys.exit("the import changed the table")
 
         print("128 variables, whole process:")
-        compare("import", [cli, "import-variables", work, xlsx], [PYTHON, helper, "read", xlsx], runs, 5)
+        start = [cli, "--version"]
+        compare("import", [cli, "import-variables", work, xlsx], [PYTHON, helper, "read", xlsx], runs, 10, start)
         compare("export", [cli, "export-variables", project, os.path.join(out, "a.xlsx")],
-                [PYTHON, helper, "write", csv, os.path.join(out, "b.xlsx")], runs, 10)
+                [PYTHON, helper, "write", csv, os.path.join(out, "b.xlsx")], runs, 10, start)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef Q_OS_WIN
 #include <cstdio>
 #include <fcntl.h>
@@ -138,6 +142,11 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 int main(int argc, char *argv[])
 {
     ignoreFileSizeLimitSignal();
+#ifdef __GLIBC__
+    // A command runs once and ends: memory it frees stays for its next allocations instead of going back to
+    // the system to be faulted in again (the workbook writer's compression buffers, one set per part).
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cloudcfg-cli"));
 #ifdef Q_OS_WIN

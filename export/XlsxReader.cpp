@@ -1,6 +1,7 @@
 #include "XlsxReader.h"
 
 #include "FileName.h"
+#include "PlainXml.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,9 +126,19 @@ bool parseReference(QStringView reference, int *column, int *row)
     return true;
 }
 
+// An attribute of the current start element, by its qualified name, from either reader.
+QString attributeOf(const QXmlStreamReader &xml, QLatin1StringView name)
+{
+    return xml.attributes().value(name).toString();
+}
+QString attributeOf(const PlainXml &xml, QLatin1StringView name)
+{
+    return xml.attribute(name);
+}
+
 // The text of a rich-text container (<si> or <is>): its <t> and the <t> of its runs, without the phonetic
 // guide (<rPh>) that East Asian spreadsheets add. The reader stands on the container's start.
-QString richText(QXmlStreamReader &xml)
+template <typename Xml> QString richText(Xml &xml)
 {
     QString text;
     while (xml.readNextStartElement()) {
@@ -163,6 +174,20 @@ public:
 
     SheetRead read(const QByteArray &bytes);
 
+    // One part's bytes read with one reader, for the tests of the two readers.
+    template <typename Xml> std::optional<SheetRows> sheetFrom(const QByteArray &bytes, const QStringList &shared)
+    {
+        Xml xml(bytes);
+        SheetRows rows;
+        return readSheetWith(xml, QString(), shared, rows) ? std::optional(rows) : std::nullopt;
+    }
+    template <typename Xml> std::optional<QStringList> stringsFrom(const QByteArray &bytes)
+    {
+        Xml xml(bytes);
+        QStringList strings;
+        return readStrings(xml, QString(), strings) ? std::optional(strings) : std::nullopt;
+    }
+
 private:
     bool openArchive(const QByteArray &bytes);
     bool has(const QString &part) const;
@@ -172,7 +197,13 @@ private:
     std::optional<QString> firstSheetId(const QString &workbook);
     std::optional<QStringList> sharedStrings(const QString &name);
     bool readSheet(const QString &name, const QStringList &shared, SheetRows &rows);
-    bool readCell(QXmlStreamReader &xml, const QStringList &shared, QString &value);
+
+    // The two big parts are read with PlainXml first; where it refuses a part, the part is read again with
+    // QXmlStreamReader, which also words any error. So these read with either.
+    template <typename Xml> bool readStrings(Xml &xml, const QString &name, QStringList &strings);
+    template <typename Xml>
+    bool readSheetWith(Xml &xml, const QString &name, const QStringList &shared, SheetRows &rows);
+    template <typename Xml> bool readCell(Xml &xml, const QStringList &shared, QString &value);
     bool placeCell(std::map<int, QStringList> &rows, int row, int column, const QString &value);
 
     bool fail(const QString &text)
@@ -194,6 +225,8 @@ private:
                         .arg(fileName, partName, reason.isEmpty() ? xml.errorString() : reason)
                         .arg(xml.lineNumber()));
     }
+    // The plain reader's failure says nothing: the part is read again with QXmlStreamReader.
+    bool xmlFailed(const PlainXml &, const QString &, const QString & = {}) { return false; }
 
     QString fileName;
     qint64 limit;
@@ -350,26 +383,33 @@ std::optional<QStringList> WorkbookReader::sharedStrings(const QString &name)
     if (!bytes)
         return std::nullopt;
     QStringList strings;
+    PlainXml plain(*bytes);
+    if (readStrings(plain, name, strings))
+        return strings;
+    strings.clear();
     QXmlStreamReader xml(*bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::DTD) {
-            xmlFailed(xml, name, Tr::tr("含有文档类型定义"));
-            return std::nullopt;
-        }
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << richText(xml);
-    }
-    if (xml.hasError()) {
-        xmlFailed(xml, name);
+    if (!readStrings(xml, name, strings))
         return std::nullopt;
-    }
     return strings;
 }
 
-// The text of one cell; the reader stands on <c> and ends on its end.
-bool WorkbookReader::readCell(QXmlStreamReader &xml, const QStringList &shared, QString &value)
+template <typename Xml> bool WorkbookReader::readStrings(Xml &xml, const QString &name, QStringList &strings)
 {
-    const QString type = xml.attributes().value(QLatin1String("t")).toString();
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::DTD)
+            return xmlFailed(xml, name, Tr::tr("含有文档类型定义"));
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings << richText(xml);
+    }
+    if (xml.hasError())
+        return xmlFailed(xml, name);
+    return true;
+}
+
+// The text of one cell; the reader stands on <c> and ends on its end.
+template <typename Xml> bool WorkbookReader::readCell(Xml &xml, const QStringList &shared, QString &value)
+{
+    const QString type = attributeOf(xml, QLatin1StringView("t"));
     QString raw;
     bool inlineString = false;
     while (xml.readNextStartElement()) {
@@ -422,10 +462,23 @@ bool WorkbookReader::readSheet(const QString &name, const QStringList &shared, S
     const std::optional<QByteArray> bytes = part(name);
     if (!bytes)
         return false;
+    const qint64 cellsBefore = cells;
+    PlainXml plain(*bytes);
+    if (readSheetWith(plain, name, shared, rows))
+        return true;
+    rows.clear();
+    cells = cellsBefore;
+    message.clear();
+    QXmlStreamReader xml(*bytes);
+    return readSheetWith(xml, name, shared, rows);
+}
+
+template <typename Xml>
+bool WorkbookReader::readSheetWith(Xml &xml, const QString &name, const QStringList &shared, SheetRows &rows)
+{
     std::map<int, QStringList> byNumber;
     int row = 0;
     int column = 0;
-    QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::DTD)
             return xmlFailed(xml, name, Tr::tr("含有文档类型定义"));
@@ -433,19 +486,19 @@ bool WorkbookReader::readSheet(const QString &name, const QStringList &shared, S
             continue;
         if (xml.name() == QLatin1String("row")) {
             // r may be left out; the row then follows the one before.
-            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            const QString r = attributeOf(xml, QLatin1StringView("r"));
             bool ok = true;
             row = r.isEmpty() ? row + 1 : r.toInt(&ok);
             if (!ok || row < 1 || row > MaxRow)
-                return xmlFailed(xml, name, Tr::tr("行号“%1”无效").arg(r.toString()));
+                return xmlFailed(xml, name, Tr::tr("行号“%1”无效").arg(r));
             column = 0;
         } else if (xml.name() == QLatin1String("c")) {
-            const QStringView reference = xml.attributes().value(QLatin1String("r"));
+            const QString reference = attributeOf(xml, QLatin1StringView("r"));
             int cellRow = row;
             if (reference.isEmpty())
                 ++column; // a cell without a reference follows the one before
             else if (!parseReference(reference, &column, &cellRow))
-                return xmlFailed(xml, name, Tr::tr("单元格引用“%1”无效").arg(reference.toString()));
+                return xmlFailed(xml, name, Tr::tr("单元格引用“%1”无效").arg(reference));
             if (cellRow < 1 || column > MaxColumn)
                 return xmlFailed(xml, name, Tr::tr("单元格不在任何行中"));
             QString value;
@@ -530,5 +583,22 @@ SheetRead readFile(const QString &path, qint64 unpackLimit)
         return {Tr::tr("文件“%1”超过 %2 MB，不作为工作簿读取。").arg(shown, megabytes(unpackLimit)), {}};
     return readBytes(bytes, path, unpackLimit);
 }
+
+namespace detail {
+
+std::optional<SheetRows> sheetPart(const QByteArray &xml, const QStringList &shared, Parser parser)
+{
+    WorkbookReader reader(QString(), DefaultUnpackLimit);
+    return parser == Parser::Plain ? reader.sheetFrom<PlainXml>(xml, shared)
+                                   : reader.sheetFrom<QXmlStreamReader>(xml, shared);
+}
+
+std::optional<QStringList> sharedStringsPart(const QByteArray &xml, Parser parser)
+{
+    WorkbookReader reader(QString(), DefaultUnpackLimit);
+    return parser == Parser::Plain ? reader.stringsFrom<PlainXml>(xml) : reader.stringsFrom<QXmlStreamReader>(xml);
+}
+
+} // namespace detail
 
 } // namespace xlsxreader

@@ -12,6 +12,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace xlsxreader {
 
@@ -23,5 +26,15 @@ SheetRead readBytes(const QByteArray &archive, const QString &fileName, qint64 u
 
 // Reads the workbook at path (a file larger than the limit is not read at all).
 SheetRead readFile(const QString &path, qint64 unpackLimit = DefaultUnpackLimit);
+
+// The worksheet and its shared strings are read by a fast reader of the plain form spreadsheet programs
+// write (PlainXml.h) and, where it leaves a part, by QXmlStreamReader. These read one part with one of the
+// two, for tests that hold them to the same result: nullopt where the reader fails (the fast one also where
+// it leaves the part to the other).
+namespace detail {
+enum class Parser { Plain, Full };
+std::optional<SheetRows> sheetPart(const QByteArray &xml, const QStringList &shared, Parser parser);
+std::optional<QStringList> sharedStringsPart(const QByteArray &xml, Parser parser);
+} // namespace detail
 
 } // namespace xlsxreader

@@ -70,6 +70,9 @@ QString choiceList(std::initializer_list<Choice> choices)
 // range checks refuse them.
 std::optional<QString> wholeNumberText(const QString &text)
 {
+    // Most cells hold no digit at all: they cannot match, and need not meet the pattern.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("\\A\\s*([+-]?[0-9]+)(?:\\.0*)?\\s*\\z"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
@@ -137,10 +140,13 @@ std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice
         problem(column, Tr::tr("没有填写。"));
         return std::nullopt;
     }
-    const std::optional<QString> n = wholeNumberText(value); // a number stored as a number: 2.0 is 2
+    // Compared as UTF-8, as the item texts are written; a number stored as a number by its whole form (2.0 is 2).
+    const QByteArray text = value.toUtf8();
+    const std::optional<QString> n = wholeNumberText(value);
+    const QByteArray number = n ? n->toUtf8() : QByteArray();
     for (const Choice &c : choices)
         for (const char *t : c.texts)
-            if (value == u(t) || (n && *n == u(t)))
+            if (text == t || (n && number == t))
                 return c.item;
     problem(column, Tr::tr("“%1”不是可选的%2（%3）。").arg(celltext::quoted(value), what, choiceList(choices)));
     return std::nullopt;
