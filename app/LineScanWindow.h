@@ -3,7 +3,6 @@
 // core's LineScan on a thread of its own (the window stays responsive). Each line and station that answers becomes a
 // row; "停止" ends the scan after the try in flight; "应用到设置" hands the chosen row's line to the settings page.
 #include "LineScan.h"
-#include "SettingsControls.h"
 
 #include <QDialog>
 
@@ -58,6 +57,3 @@ private:
     StopToken m_scanStop; // the stop of the scan in flight
     bool m_running = false;
 };
-
-// Puts line into the PLC serial boxes of controls (indexes and texts), as choosing its items would.
-void applyScanLine(const ScanLine &line, SettingsControls &controls);

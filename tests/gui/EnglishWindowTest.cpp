@@ -12,7 +12,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
-#include "SettingsControls.h"
+#include "SettingsFields.h"
 #include "Utf8.h"
 #include "WaitFor.h"
 
