@@ -12,10 +12,8 @@
 #include "Gbk.h"
 #include "ModalUi.h"
 #include "PortList.h"
-#include "ProjectDocument.h"
 #include "SecretMask.h"
 #include "SerialPortDevice.h"
-#include "SettingsPage.h"
 #include "TrafficLogWindow.h"
 
 #include <QCoreApplication>
@@ -55,8 +53,7 @@ const char *const BusyText = QT_TRANSLATE_NOOP("DevicePanel", "另一个命令�
 
 } // namespace
 
-DevicePanel::DevicePanel(ProjectDocument &document, SettingsPage &settings, GatewayController &gateway, QWidget *parent)
-    : QWidget(parent), m_document(document), m_settings(settings), m_gateway(gateway)
+DevicePanel::DevicePanel(GatewayController &gateway, QWidget *parent) : QWidget(parent), m_gateway(gateway)
 {
     setObjectName(QStringLiteral("DevicePanel"));
     m_trafficLogWindow = new TrafficLogWindow(m_gateway.trafficLog(), this);
@@ -267,11 +264,6 @@ void DevicePanel::connectGateway()
     });
 }
 
-void DevicePanel::storeSettings()
-{
-    collectSettingsInto(m_settings.values(), m_document);
-}
-
 bool DevicePanel::isBusy() const
 {
     return m_gateway.isBusy();
@@ -332,7 +324,6 @@ void DevicePanel::onOpenClicked()
 {
     if (isBusy())
         return;
-    storeSettings();
     m_gateway.openPort(chosenPort()); // closes an open port
 }
 
@@ -360,7 +351,6 @@ void DevicePanel::startDownload()
 
 void DevicePanel::runQuery(DeviceQuery query, const QByteArray &command)
 {
-    storeSettings();
     clearLastAnswer();
     m_gateway.ask(query, command);
 }
@@ -436,9 +426,8 @@ void DevicePanel::onConsoleCommand(const QString &typed)
 
 void DevicePanel::onDownloadClicked()
 {
-    // The commands are built from the controls as they stand now.
+    // The commands are built from the project as it stands now.
     if (!isBusy()) {
-        storeSettings();
         // A download, even one refused for want of an open port, is the command now: the last answer goes.
         m_replyBox->clear();
         showReplyNote(QString());

@@ -19,16 +19,14 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class DropDownComboBox;
-class ProjectDocument;
-class SettingsPage;
 class TrafficLogWindow;
 
 class DevicePanel : public QWidget {
     Q_OBJECT
 public:
-    // Lies on the settings page below its groups; stores the settings shown into document before a command
-    // uses them, and drives gateway.
-    DevicePanel(ProjectDocument &document, SettingsPage &settings, GatewayController &gateway, QWidget *parent);
+    // Lies on the settings page below its groups and drives gateway, which works on the project document as
+    // it stands (the settings page keeps it up to date).
+    DevicePanel(GatewayController &gateway, QWidget *parent);
     ~DevicePanel() override;
 
     // The port strip (label, port box, open/close button); the window shows it beside the tab row.
@@ -79,7 +77,6 @@ private:
     void buildDownloadStrip();
     void connectCommands();
     void connectGateway();
-    void storeSettings();
     // Asks the gateway for a device command.
     void runQuery(DeviceQuery query, const QByteArray &command = {});
     QString chosenPort() const;
@@ -98,8 +95,6 @@ private:
     // Shows a note under the reply box (wrapped to its width); an empty text clears it.
     void showReplyNote(const QString &text);
 
-    ProjectDocument &m_document;
-    SettingsPage &m_settings;
     GatewayController &m_gateway;
     bool m_consoleWaiting = false; // the AT console's command is the one running
     bool m_silentEnd = false;      // the window closes once the command in flight has ended

@@ -181,20 +181,3 @@ void LineScanWindow::closeEvent(QCloseEvent *event)
         m_plc.stopScan(); // the scan ends after the try in flight
     QDialog::closeEvent(event);
 }
-
-void applyScanLine(const ScanLine &line, SettingsControls &c)
-{
-    const auto indexOf = [](const auto &items, const QString &text) {
-        for (int i = 0; i < int(std::size(items)); ++i)
-            if (text == QLatin1String(items[i]))
-                return i;
-        return 0;
-    };
-    c.baudText = QString::number(line.baud);
-    c.baudIndex = indexOf(BaudItems, c.baudText);
-    c.dataBitsText = QString::number(ScanLine::DataBits);
-    c.dataBitsIndex = indexOf(DataBitsItems, c.dataBitsText);
-    c.parityIndex = indexOf(ParityItems, parityName(line.parity));
-    c.stopBitsText = line.stopBits == QSerialPort::OneStop ? QStringLiteral("1") : QStringLiteral("2");
-    c.stopBitsIndex = indexOf(StopBitsItems, c.stopBitsText);
-}

@@ -4,7 +4,6 @@
 // becomes a row; "停止" ends the scan after the try in flight; "应用到设置" hands the chosen row's line to the
 // settings page.
 #include "LineScan.h"
-#include "SettingsControls.h"
 
 class PlcController;
 
@@ -56,6 +55,3 @@ private:
     QList<ScanFound> m_hits;
     bool m_running = false; // this window's search runs
 };
-
-// Puts line into the PLC serial boxes of controls (indexes and texts), as choosing its items would.
-void applyScanLine(const ScanLine &line, SettingsControls &controls);

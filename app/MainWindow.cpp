@@ -8,10 +8,11 @@
 #include "DevicePanel.h"
 #include "LanguageMenu.h"
 #include "LastUsed.h"
+#include "LineScan.h"
 #include "LineScanWindow.h"
 #include "ModalUi.h"
-#include "OpenedSettings.h"
 #include "PlcReadControls.h"
+#include "PlcReader.h"
 #include "ProgramSettings.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
@@ -20,8 +21,7 @@
 #include "RecordReader.h"
 #include "RecordsWindow.h"
 #include "RegisterMapCommands.h"
-#include "SerialPortDevice.h"
-#include "SettingsControls.h"
+#include "SettingsFields.h"
 #include "SettingsPage.h"
 #include "StationWindow.h"
 #include "VariablePage.h"
@@ -115,13 +115,13 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     layout->setContentsMargins(6, 6, 6, 0);
     layout->addWidget(m_pages);
     m_variablePage = new VariablePage(m_document);
-    m_settingsPage = new SettingsPage;
+    m_settingsPage = new SettingsPage(m_document);
     m_pages->addTab(m_variablePage, tr("变量管理"));
     m_pages->addTab(m_settingsPage, tr("通讯设置及下载"));
     m_gateway = new GatewayController(m_document, this);
     m_recordReader = new RecordReader(this);
     connect(m_recordReader, &RecordReader::reportRecordsLoaded, this, &MainWindow::writeReport);
-    m_devicePanel = new DevicePanel(m_document, *m_settingsPage, *m_gateway, m_settingsPage);
+    m_devicePanel = new DevicePanel(*m_gateway, m_settingsPage);
     m_settingsPage->addDevicePanel(m_devicePanel);
     // The settings page scrolls on a screen too small for it, rather than squeezing its rows over one
     // another; where the screen has room the window's smallest size holds the whole page.
@@ -140,15 +140,12 @@ MainWindow::MainWindow(ProjectDocument &document, QWidget *parent) : QMainWindow
     // The download's bar and stop button lie below the pages, in sight whichever page is shown.
     layout->addWidget(m_devicePanel->downloadStrip());
     m_pages->setCurrentIndex(1);
-    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
-    // What the user changes on the settings page goes into the project at once; the document tells the
-    // caption whether the project differs from its file.
-    connect(m_settingsPage, &SettingsPage::edited, this, &MainWindow::onSettingsEdited);
+    // The settings page puts every edit into the document itself; the document tells the caption whether the
+    // project differs from its file.
     setWindowModified(m_document.isModified());
     connect(&m_document, &ProjectDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(&m_document, &ProjectDocument::pathChanged, this,
             [this](const QString &path) { setWindowTitle(captionWithMarker(path)); });
-    connect(&m_document, &ProjectDocument::replaced, this, &MainWindow::onProjectReplaced);
     connect(m_devicePanel, &DevicePanel::batchDownloadRequested, this, &MainWindow::openBatchDownload);
     // Register maps and own templates: items of the File menu after the variable table's.
     new RegisterMapCommands(findChild<QMenu *>(QStringLiteral("N1")), findChild<QAction *>(QStringLiteral("NRecords")),
@@ -295,15 +292,9 @@ void MainWindow::addShortcuts()
 
 std::optional<SerialLine> MainWindow::plcReadLine(QString *problem)
 {
-    const QString port = m_devicePanel->portName();
-    if (port.isEmpty()) {
-        *problem = QCoreApplication::translate("SerialPortDevice", NoPortChosenText);
-        return std::nullopt;
-    }
-    collectSettings();
-    std::optional<SerialLine> line = plcSerialLine(port, m_document.settings().SerialWord, problem);
+    std::optional<SerialLine> line = plcLine(m_document.settings(), m_devicePanel->portName(), problem);
     if (line)
-        LastUsed::setPlcPort(port);
+        LastUsed::setPlcPort(line->port);
     return line;
 }
 
@@ -369,31 +360,9 @@ void MainWindow::dropEvent(QDropEvent *event)
     QTimer::singleShot(0, this, [this, path] { replaceProjectWith(path); });
 }
 
-void MainWindow::collectSettings()
-{
-    collectSettingsInto(m_settingsPage->values(), m_document);
-}
-
-void MainWindow::onSettingsEdited()
-{
-    // Only the shown page is the user's: a box the window fills in meanwhile is not an edit. A number still
-    // being typed goes in as typed; every command that uses the settings collects them again with the
-    // bound that leaving its box applies (collectSettings).
-    if (m_pages->currentWidget() == m_settingsScroll)
-        collectSettingsInto(m_settingsPage->valuesAsTyped(), m_document);
-}
-
 bool MainWindow::isModified() const
 {
     return m_document.isModified();
-}
-
-void MainWindow::onPageChanged(int index)
-{
-    if (index == 1)
-        m_settingsPage->setUploadPeriod(m_document.settings().UploadPeriod);
-    else
-        collectSettings();
 }
 
 void MainWindow::onAbout()
@@ -405,8 +374,8 @@ void MainWindow::onAbout()
 
 void MainWindow::openBatchDownload()
 {
-    // The batch window downloads the project as the controls show it now, like the download button.
-    auto *batch = new BatchDownloadWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), this);
+    // The batch window downloads the project as it stands now, like the download button.
+    auto *batch = new BatchDownloadWindow(m_document.settings(), m_document.table(), this);
     batch->setProjectPath(m_document.path());
     batch->setGatewayPortRelease([this] { m_devicePanel->closePort(); });
     batch->setAttribute(Qt::WA_DeleteOnClose);
@@ -415,9 +384,8 @@ void MainWindow::openBatchDownload()
 
 void MainWindow::onOpenStation()
 {
-    // The station provisions the project as the controls show it now, like the batch window.
-    auto *station =
-        new StationWindow(settingsShownBy(m_settingsPage->values()), m_document.table(), m_document.path(), this);
+    // The station provisions the project as it stands now, like the batch window.
+    auto *station = new StationWindow(m_document.settings(), m_document.table(), m_document.path(), this);
     station->setAttribute(Qt::WA_DeleteOnClose);
     station->show();
 }
@@ -427,10 +395,7 @@ void MainWindow::openLineScan()
     auto *scan = new LineScanWindow(LastUsed::plcPort(), *m_variablePage->plcRead()->controller(), this);
     scan->setAttribute(Qt::WA_DeleteOnClose);
     connect(scan, &LineScanWindow::applied, this, [this](const ScanFound &found) {
-        SettingsControls controls = m_settingsPage->values();
-        applyScanLine(found.line, controls);
-        m_settingsPage->setValues(controls);
-        collectSettings();
+        m_document.setNumber(*settingsFieldByName(u"SerialWord"), serialWordOf(found.line));
     });
     scan->show();
 }
@@ -529,18 +494,8 @@ bool MainWindow::settleFileResult(const projectfile::Result &result, const QStri
     return true;
 }
 
-void MainWindow::onProjectReplaced()
-{
-    // The settings page shows the opened settings; the variable page redraws itself from the document, and
-    // the PLC controller forgets the values read from the rows of the project before.
-    SettingsControls shown = m_settingsPage->values();
-    applyOpenedSettings(m_document.settings(), shown);
-    m_settingsPage->setValues(shown);
-}
-
 bool MainWindow::saveProject()
 {
-    collectSettings();
     if (!m_document.path().isEmpty())
         return writeProject(m_document.path());
     const QString name = askSaveName(tr("保存文件为"));
@@ -562,7 +517,6 @@ void MainWindow::onSaveProjectAs()
     if (name.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Save, name);
-    collectSettings();
     writeProject(name);
 }
 
@@ -576,7 +530,6 @@ void MainWindow::onExport()
     if (path.isEmpty())
         return;
     LastUsed::setFolderOf(LastUsed::Dialog::Export, path);
-    collectSettings();
     const WorkbookResult result = exportCloudWorkbook(m_document.table(), path);
     ModalUi::showMessage(this,
                          result.ok ? QCoreApplication::translate("CloudExport", ExportSucceededText) : result.message);
@@ -604,7 +557,6 @@ void MainWindow::onMakeReport()
         ModalUi::saveFileName(this, tr("生成调试报告"), folder, tr("PDF 文件 (*.pdf)"), QStringLiteral("pdf"), true);
     if (path.isEmpty())
         return;
-    collectSettings();
     ReportContents contents;
     contents.projectPath = m_document.path();
     contents.settings = m_document.settings();

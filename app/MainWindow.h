@@ -36,9 +36,6 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(ProjectDocument &document, QWidget *parent = nullptr);
 
-    // Stores what the settings page shows into the project document (done on every edit of the page).
-    void collectSettings();
-
     // Whether the project differs from the file it was opened from or saved to: the caption shows "*", and
     // closing, New and Open ask first.
     bool isModified() const;
@@ -47,9 +44,9 @@ public:
     // cannot be read gives its message and changes nothing; returns whether the project was opened.
     bool openProjectFile(const QString &path);
 
-    // Opens the batch download window on the project as the controls show it ("批量下载…").
+    // Opens the batch download window on the project ("批量下载…").
     void openBatchDownload();
-    // "搜索PLC": the line found can be applied to the PLC serial boxes (which marks the project changed).
+    // "搜索PLC": the line found can be applied to the project's PLC serial line (which marks it changed).
     void openLineScan();
 
     // The .cloudv2 file a drop carries, or an empty text when it carries none.
@@ -65,8 +62,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The PLC's serial line on the port of the port box, for a read of the PLC; nothing, with the reason,
-    // when no port is chosen or the window holds it open for the gateway.
+    // The PLC's serial line on the port of the port box, for a read of the PLC (plcLine); nothing, with the
+    // reason, when no port is chosen.
     std::optional<SerialLine> plcReadLine(QString *problem);
     void buildMenu();
     void addShortcuts();
@@ -76,7 +73,6 @@ private:
     void keepInsideScreen();
     QMargins frameMarginsNow() const;
     void rememberPorts();
-    void onPageChanged(int index);
     void onNewProject();
     void onOpenProject();
     void onRecentFileChosen(const QString &path);
@@ -100,13 +96,9 @@ private:
     // Writes the project to path; on failure says why and returns false (the previous file is intact).
     // After a good write the project is unmodified and path is the newest recent file.
     bool writeProject(const QString &path);
-    // An edit on the settings page goes into the document.
-    void onSettingsEdited();
     // After opening or saving path: says why it failed, or makes path the newest recent file. Whether it
     // succeeded.
     bool settleFileResult(const projectfile::Result &result, const QString &path);
-    // Another project was opened into the document: the pages show it.
-    void onProjectReplaced();
     // True when the current project may be replaced or closed: it is unmodified, the user saved it, or the
     // user chose not to save it. False when the user cancelled or the save failed.
     bool settleUnsavedChanges();

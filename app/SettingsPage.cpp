@@ -6,9 +6,8 @@
 #include "GbkValidator.h"
 #include "NumericEdit.h"
 #include "OpenedSettings.h"
-#include "PendingEdits.h"
+#include "ProjectDocument.h"
 #include "SettingsFields.h"
-#include "Utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,17 +66,12 @@ const SettingsFieldControl &field(const char *objectName)
     return *f;
 }
 
-int initialNumber(const SettingsField &f)
-{
-    return QString::fromLatin1(f.initial).toInt();
-}
-
 QLabel *caption(QWidget *parent, const char *name, const QString &text)
 {
     return named(new QLabel(text, parent), name);
 }
 
-QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *const> items, int initial)
+QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *const> items)
 {
     // The PLC's line is chosen from the items only: a typed text would name no line the device's serial
     // word can hold. The choice goes into the word the download sends in "AT+UARTCFG@".
@@ -85,13 +79,12 @@ QComboBox *serialBox(QWidget *parent, const char *name, std::span<const char *co
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char *item : items)
         box->addItem(QString::fromLatin1(item));
-    box->setCurrentIndex(initial);
     return box;
 }
 
 } // namespace
 
-SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
+SettingsPage::SettingsPage(ProjectDocument &document, QWidget *parent) : QWidget(parent), m_document(document)
 {
     setObjectName(QStringLiteral("TabSheet3"));
     m_layout = new QVBoxLayout(this);
@@ -106,7 +99,13 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     middle->addStretch(1);
     m_layout->addLayout(middle);
     connectRules();
-    connectEditSignals();
+    connectStores();
+    showSettings();
+    // Another project, or settings changed elsewhere (a line applied from the scan): the controls show them.
+    connect(&m_document, &ProjectDocument::settingsChanged, this, [this] {
+        if (!m_storing)
+            showSettings();
+    });
 }
 
 void SettingsPage::addDevicePanel(QWidget *panel)
@@ -124,17 +123,17 @@ QGroupBox *SettingsPage::buildSerialGroup()
     const struct {
         const char *labelName, *caption, *boxName;
         std::span<const char *const> items;
-        int initial, row, column;
+        int row, column;
         QComboBox *SettingsPage::*box;
     } boxes[] = {
-        {"Label2", QT_TR_NOOP("波特率："), "ComboBoxBaud", BaudItems, 0, 0, 0, &SettingsPage::m_baudBox},
-        {"Label4", QT_TR_NOOP("校验位："), "ComboBoxCheck", ParityItems, 0, 0, 2, &SettingsPage::m_parityBox},
-        {"Label3", QT_TR_NOOP("数据位："), "ComboBoxBits", DataBitsItems, 1, 1, 0, &SettingsPage::m_dataBitsBox},
-        {"Label5", QT_TR_NOOP("停止位："), "ComboBoxStop", StopBitsItems, 0, 1, 2, &SettingsPage::m_stopBitsBox},
+        {"Label2", QT_TR_NOOP("波特率："), "ComboBoxBaud", BaudItems, 0, 0, &SettingsPage::m_baudBox},
+        {"Label4", QT_TR_NOOP("校验位："), "ComboBoxCheck", ParityItems, 0, 2, &SettingsPage::m_parityBox},
+        {"Label3", QT_TR_NOOP("数据位："), "ComboBoxBits", DataBitsItems, 1, 0, &SettingsPage::m_dataBitsBox},
+        {"Label5", QT_TR_NOOP("停止位："), "ComboBoxStop", StopBitsItems, 1, 2, &SettingsPage::m_stopBitsBox},
     };
     for (const auto &b : boxes) {
         QLabel *l = caption(group, b.labelName, tr(b.caption));
-        this->*b.box = serialBox(group, b.boxName, b.items, b.initial);
+        this->*b.box = serialBox(group, b.boxName, b.items);
         labelControl(l, this->*b.box);
         grid->addWidget(l, b.row, b.column);
         grid->addWidget(this->*b.box, b.row, b.column + 1);
@@ -143,7 +142,8 @@ QGroupBox *SettingsPage::buildSerialGroup()
     const SettingsFieldControl &interval = field("RzSpinEditIInt");
     QLabel *replyWaitLabel = caption(group, replyWait.labelName, replyWait.shownLabel());
     m_replyWaitEdit = named(new NumericEdit(group), replyWait.objectName);
-    m_replyWaitEdit->setRange(100, 1000);
+    // The bounds are the settings table's; the edit brings a typed value into them when it is left.
+    m_replyWaitEdit->setRange(replyWait.minimum, replyWait.maximum);
     QLabel *intervalLabel = caption(group, interval.labelName, interval.shownLabel());
     m_commandIntervalEdit = named(new NumericEdit(group), interval.objectName);
     for (NumericEdit *edit : {m_replyWaitEdit, m_commandIntervalEdit})
@@ -155,9 +155,7 @@ QGroupBox *SettingsPage::buildSerialGroup()
     grid->addWidget(intervalLabel, 1, 4);
     grid->addWidget(m_commandIntervalEdit, 1, 5);
     grid->setColumnStretch(6, 1);
-    m_commandIntervalEdit->setValue(initialNumber(interval));
     m_commandIntervalEdit->setEnabled(false);
-    m_replyWaitEdit->setValue(initialNumber(replyWait));
     // Beside the boxes: finding the line they should show.
     auto *scan = named(new QPushButton(tr("搜索PLC"), group), "ButtonScanPlc");
     grid->addWidget(scan, 0, 7);
@@ -177,7 +175,6 @@ QGroupBox *SettingsPage::buildCloudGroup()
     m_protocolBox->setInsertPolicy(QComboBox::NoInsert);
     m_protocolBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_protocolBox->addItems({tr("MQTT协议"), tr("TCP协议"), tr("组态云协议")});
-    m_protocolBox->setCurrentIndex(initialNumber(protocol));
     labelControl(protocolLabel, m_protocolBox);
     grid->addWidget(protocolLabel, 0, 0);
     grid->addWidget(m_protocolBox, 0, 1, Qt::AlignLeft);
@@ -191,8 +188,6 @@ QGroupBox *SettingsPage::buildCloudGroup()
         m_panels[panel]->setSizePolicy(policy);
         grid->addWidget(m_panels[panel], 1, 0, 1, 3);
     }
-    m_panels[ProtocolTcp]->hide();
-    m_panels[ProtocolCloud]->hide();
     // Built after the panels so that the Tab key goes from the protocol box into the shown panel.
     buildUploadPeriod(group, grid);
     grid->setColumnStretch(2, 1);
@@ -242,7 +237,7 @@ QFrame *SettingsPage::buildPanel(QWidget *group, int protocol)
 
 QLineEdit *SettingsPage::buildTextEdit(QWidget *panel, const SettingsFieldControl &f)
 {
-    auto *edit = named(new QLineEdit(u(f.initial), panel), f.objectName);
+    auto *edit = named(new QLineEdit(panel), f.objectName);
     // Room for the terminator; nothing that would change the command the text is sent in.
     // Where a comma may stand is the settings table's rule (only a text sent alone may hold one).
     limitToSentField(edit, f.width - 1, !f.commaAllowed);
@@ -256,7 +251,6 @@ void SettingsPage::buildSwitchRow(QWidget *panel, const SettingsFieldControl &f,
 {
     QLabel *l = caption(panel, f.labelName, f.shownLabel());
     m_registrationSwitch = named(new QCheckBox(tr("允许"), panel), f.objectName);
-    m_registrationSwitch->setChecked(QString::fromLatin1(f.initial) != QLatin1String("0"));
     labelControl(l, m_registrationSwitch);
     grid->addWidget(l, row, LabelColumn);
     grid->addWidget(m_registrationSwitch, row, EditColumn);
@@ -268,11 +262,9 @@ void SettingsPage::buildUploadPeriod(QWidget *group, QGridLayout *grid)
     const SettingsFieldControl &period = field("RzSpinEdit1");
     QLabel *l = caption(group, period.labelName, period.shownLabel());
     m_uploadPeriodSpin = named(new QSpinBox(group), period.objectName);
-    m_uploadPeriodSpin->setRange(UploadPeriodMin, UploadPeriodMax);
+    m_uploadPeriodSpin->setRange(period.minimum, period.maximum); // the settings table's bounds
     m_uploadPeriodSpin->setSingleStep(1);
     m_uploadPeriodSpin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    m_uploadPeriodSpin->setKeyboardTracking(false);
-    m_uploadPeriodSpin->setValue(initialNumber(period));
     labelControl(l, m_uploadPeriodSpin);
     grid->addWidget(l, 2, 0);
     grid->addWidget(m_uploadPeriodSpin, 2, 1, Qt::AlignLeft);
@@ -296,7 +288,10 @@ void SettingsPage::showProtocolPanel(int index)
 
 void SettingsPage::onProtocolChanged()
 {
-    showProtocolPanel(selectedIndex(m_protocolBox));
+    const int index = selectedIndex(m_protocolBox);
+    showProtocolPanel(index);
+    // No selected item (a typed text that names none) is stored as no protocol, 0xFFFF: Save writes no block.
+    storeText(field("ComboBoxNetChOneNETProt"), QString::number(quint16(index)));
 }
 
 void SettingsPage::onRegistrationSwitched()
@@ -315,98 +310,92 @@ void SettingsPage::onReplyWaitChanged()
     m_commandIntervalEdit->setValue(m_replyWaitEdit->value() * 2);
 }
 
-void SettingsPage::setUploadPeriod(int period)
+void SettingsPage::connectStores()
 {
-    const QScopedValueRollback showing(m_showingValues, true);
-    m_uploadPeriodSpin->setValue(period);
-}
-
-SettingsControls SettingsPage::values()
-{
-    commitPendingEdits(this);
-    return valuesAsTyped();
-}
-
-SettingsControls SettingsPage::valuesAsTyped() const
-{
-    SettingsControls c;
-    c.baudIndex = selectedIndex(m_baudBox);
-    c.dataBitsIndex = selectedIndex(m_dataBitsBox);
-    c.parityIndex = selectedIndex(m_parityBox);
-    c.stopBitsIndex = selectedIndex(m_stopBitsBox);
-    c.baudText = m_baudBox->currentText();
-    c.dataBitsText = m_dataBitsBox->currentText();
-    c.stopBitsText = m_stopBitsBox->currentText();
-    c.replyWait = m_replyWaitEdit->value();
-    c.commandInterval = m_commandIntervalEdit->value();
-    c.uploadPeriod = m_uploadPeriodSpin->value();
-    c.uploadPeriodText = m_uploadPeriodSpin->text();
-    c.protocolIndex = selectedIndex(m_protocolBox);
+    // Every change of a control goes into the document, the user's and that of a rule (the packet "00", the
+    // interval); what showSettings fills in does not. A number still being typed goes in as leaving its
+    // control would bring it, so a command started from the menu or a key meanwhile uses that value.
     for (const auto &[f, edit] : m_textEdits)
-        setControlText(c, *f, edit->text());
-    setControlText(c, *m_switchField, m_registrationSwitch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    return c;
+        connect(edit, &QLineEdit::textChanged, this, [this, f](const QString &text) { storeText(*f, text); });
+    connect(m_registrationSwitch, &QCheckBox::toggled, this,
+            [this](bool on) { storeText(*m_switchField, on ? QStringLiteral("1") : QStringLiteral("0")); });
+    for (QComboBox *box : {m_baudBox, m_dataBitsBox, m_parityBox, m_stopBitsBox})
+        connect(box, &QComboBox::currentIndexChanged, this, &SettingsPage::storeSerialWord);
+    connect(m_replyWaitEdit, &QLineEdit::textChanged, this,
+            [this] { storeNumber(field("RzSpinEditComInt"), qint64(m_replyWaitEdit->value())); });
+    connect(m_commandIntervalEdit, &QLineEdit::textChanged, this,
+            [this] { storeNumber(field("RzSpinEditIInt"), qint64(m_commandIntervalEdit->value())); });
+    // The spin box's own text, keystroke by keystroke (its value follows only a text within the bounds), and
+    // its value, which a step or the program sets without a change of that text being said.
+    connect(m_uploadPeriodSpin->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        storeNumber(field("RzSpinEdit1"), m_uploadPeriodSpin->locale().toLongLong(text.trimmed()));
+    });
+    connect(m_uploadPeriodSpin, &QSpinBox::valueChanged, this,
+            [this](int value) { storeNumber(field("RzSpinEdit1"), value); });
+    // A finished edit shows what the document holds: the typed value brought into its bounds.
+    connect(m_replyWaitEdit, &QLineEdit::editingFinished, this,
+            [this] { m_replyWaitEdit->setValue(m_document.settings().ReplyWait); });
+    connect(m_uploadPeriodSpin, &QAbstractSpinBox::editingFinished, this,
+            [this] { m_uploadPeriodSpin->setValue(m_document.settings().UploadPeriod); });
 }
 
-void SettingsPage::setValues(const SettingsControls &c)
+void SettingsPage::storeText(const SettingsField &f, const QString &text)
 {
-    const QScopedValueRollback showing(m_showingValues, true);
+    if (m_showing)
+        return;
+    const QScopedValueRollback storing(m_storing, true);
+    m_document.setSetting(f, text);
+}
+
+void SettingsPage::storeNumber(const SettingsField &f, qint64 value)
+{
+    if (m_showing)
+        return;
+    const QScopedValueRollback storing(m_storing, true);
+    m_document.setNumber(f, value);
+}
+
+void SettingsPage::storeSerialWord()
+{
+    storeNumber(*settingsFieldByName(u"SerialWord"),
+                serialword::pack(selectedIndex(m_baudBox), selectedIndex(m_dataBitsBox), selectedIndex(m_parityBox),
+                                 selectedIndex(m_stopBitsBox)));
+}
+
+void SettingsPage::showSettings()
+{
+    const QScopedValueRollback showing(m_showing, true);
+    const TProjectSettings &s = m_document.settings();
+    const int protocol = s.CloudProtocol <= ProtocolCloud ? int(s.CloudProtocol) : -1;
     {
-        // An opened project arranges the panels itself; the change rule must not run.
+        // The panels are arranged below, as the protocol's change rule would.
         const QSignalBlocker blocker(m_protocolBox);
-        m_protocolBox->setCurrentIndex(c.protocolIndex);
-        if (c.protocolIndex < 0)
+        m_protocolBox->setCurrentIndex(protocol);
+        if (protocol < 0)
             m_protocolBox->setEditText(QString()); // no item selected, none shown
     }
-    showProtocolPanel(c.protocolIndex);
-    setPanelValues(c);
+    showProtocolPanel(protocol);
 
-    m_baudBox->setCurrentIndex(c.baudIndex);
-    m_dataBitsBox->setCurrentIndex(c.dataBitsIndex);
-    m_parityBox->setCurrentIndex(c.parityIndex);
-    m_stopBitsBox->setCurrentIndex(c.stopBitsIndex);
+    // The switch before the texts: unchecking it puts "00" into the packet, and the stored packet set
+    // afterwards is what remains. A text is set only where it differs, so an edit being typed keeps its cursor.
+    m_registrationSwitch->setChecked(settingText(s, *m_switchField) != QLatin1String("0"));
+    for (const auto &[f, edit] : m_textEdits) {
+        const QString text = settingText(s, *f);
+        if (edit->text() != text)
+            edit->setText(text);
+    }
+    m_registrationPacketEdit->setEnabled(m_registrationSwitch->isChecked());
+
+    // The items the word names; a damaged index shows the box's initial item (OpenedSettings.h).
+    const quint16 word = serialword::opened(s.SerialWord);
+    m_baudBox->setCurrentIndex(baudIndexFromCode(serialword::baudCode(word)));
+    m_dataBitsBox->setCurrentIndex(int(serialword::dataBitsIndex(word)));
+    m_parityBox->setCurrentIndex(int(serialword::parityIndex(word)));
+    m_stopBitsBox->setCurrentIndex(int(serialword::stopBitsIndex(word)));
 
     // The reply wait first: its change rule sets the interval to twice its value, and the stored interval
     // set next is what remains.
-    m_replyWaitEdit->setValue(c.replyWait);
-    m_commandIntervalEdit->setValue(c.commandInterval);
-    m_uploadPeriodSpin->setValue(int(c.uploadPeriod));
-}
-
-void SettingsPage::setPanelValues(const SettingsControls &c)
-{
-    // In file order, so the packet is set after its switch: unchecking puts "00" into the packet, and the
-    // stored packet set afterwards is what remains.
-    for (const SettingsFieldControl &f : settingsFieldControls()) {
-        if (f.protocol != c.protocolIndex)
-            continue;
-        if (&f == m_switchField) {
-            m_registrationSwitch->setChecked(controlText(c, f) != QLatin1String("0"));
-            continue;
-        }
-        for (const auto &[field, edit] : m_textEdits) {
-            if (field == &f)
-                edit->setText(controlText(c, f));
-        }
-    }
-    if (c.protocolIndex == ProtocolTcp)
-        m_registrationPacketEdit->setEnabled(m_registrationSwitch->isChecked());
-}
-
-void SettingsPage::connectEditSignals()
-{
-    // Connected before the device panel is put on the page: the port box is no part of the project.
-    // Only what the user does counts: typing (textEdited), choosing an item (activated), clicking the switch.
-    // A spin box cannot tell a user's step from a value set in code, so values shown by this page are
-    // left out by hand.
-    const auto emitEdited = [this] { emit edited(); };
-    for (QLineEdit *edit : findChildren<QLineEdit *>())
-        connect(edit, &QLineEdit::textEdited, this, emitEdited);
-    for (QComboBox *box : findChildren<QComboBox *>())
-        connect(box, &QComboBox::activated, this, emitEdited);
-    connect(m_registrationSwitch, &QCheckBox::clicked, this, emitEdited);
-    connect(m_uploadPeriodSpin, &QSpinBox::valueChanged, this, [this] {
-        if (!m_showingValues)
-            emit edited();
-    });
+    m_replyWaitEdit->setValue(s.ReplyWait);
+    m_commandIntervalEdit->setValue(s.CommandInterval);
+    m_uploadPeriodSpin->setValue(s.UploadPeriod);
 }

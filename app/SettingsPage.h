@@ -1,8 +1,11 @@
 #pragma once
 // The page "通讯设置及下载" without the device commands: the PLC-side serial group and the cloud group with
-// its three protocol panels. It turns its controls into SettingsControls and back; the rules that tie its
-// controls together (the shown panel follows the protocol, the registration packet follows its switch,
-// the command interval follows the reply wait) live here too.
+// its three protocol panels. Each control stands for a row of the settings table: what the user changes in
+// it goes into the project document at once, a number that has bounds as the bounds bring it when its edit
+// is finished. The controls show the document's settings: when it opens another project, or its settings
+// change elsewhere, the page fills them in again, and what it fills in is no edit. The rules that tie its
+// controls together (the shown panel follows the protocol, the registration packet follows its switch, the
+// command interval follows the reply wait) live here too.
 #include "SettingsControls.h"
 
 #include <QList>
@@ -19,33 +22,21 @@ class QLineEdit;
 class QSpinBox;
 class QVBoxLayout;
 class NumericEdit;
+class ProjectDocument;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsPage(QWidget *parent = nullptr);
+    explicit SettingsPage(ProjectDocument &document, QWidget *parent = nullptr);
 
-    // What the controls show now; a number still being typed is taken first, as leaving its box would.
-    SettingsControls values();
-    // The same without taking a number still being typed (its box bounds it only when it is left).
-    SettingsControls valuesAsTyped() const;
-    // Writes values into the controls the way an opened project shows: the protocol box without its change
-    // rule, the panels, the stored protocol's edits, the serial boxes, then reply wait, command interval and
-    // upload period. The other protocols' panels are not touched.
-    void setValues(const SettingsControls &values);
-    // Shows a stored upload period in its box.
-    void setUploadPeriod(int period);
     // Puts the device commands below the groups; they take the room the groups leave.
     void addDevicePanel(QWidget *panel);
 
 signals:
-    // The user changed a setting. Values written by setValues and setUploadPeriod do not count.
-    void edited();
     // "搜索PLC" was clicked.
     void scanRequested();
 
 private:
-    void connectEditSignals();
     QGroupBox *buildSerialGroup();
     QGroupBox *buildCloudGroup();
     QFrame *buildPanel(QWidget *group, int protocol);
@@ -53,13 +44,22 @@ private:
     void buildSwitchRow(QWidget *panel, const SettingsFieldControl &field, QGridLayout *grid, int row);
     void buildUploadPeriod(QWidget *group, QGridLayout *grid);
     void connectRules();
+    void connectStores();
     // Shows the panel of protocol index (0..2); any other index changes nothing.
     void showProtocolPanel(int index);
     void onProtocolChanged();
     void onRegistrationSwitched();
     void onReplyWaitChanged();
-    void setPanelValues(const SettingsControls &values);
 
+    // Fills every control from the document's settings; nothing of it goes back into the document.
+    void showSettings();
+    // An edit going into the document: the text of a field, a number (brought into its bounds), the serial
+    // word the four boxes make up. Nothing while the page fills in its controls.
+    void storeText(const SettingsField &field, const QString &text);
+    void storeNumber(const SettingsField &field, qint64 value);
+    void storeSerialWord();
+
+    ProjectDocument &m_document;
     QVBoxLayout *m_layout = nullptr;
     QComboBox *m_baudBox = nullptr;
     QComboBox *m_dataBitsBox = nullptr;
@@ -77,6 +77,8 @@ private:
     const SettingsFieldControl *m_switchField = nullptr;
     QCheckBox *m_registrationSwitch = nullptr;
     QLineEdit *m_registrationPacketEdit = nullptr;
-    // True while setValues or setUploadPeriod writes into the controls.
-    bool m_showingValues = false;
+    // True while the page fills its controls from the document: their changes are not edits.
+    bool m_showing = false;
+    // True while an edit goes into the document: the document's change is this page's own.
+    bool m_storing = false;
 };

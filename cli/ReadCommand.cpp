@@ -99,7 +99,7 @@ int readSettings(const Arguments &a, const OpenedProject &project, const TableRe
             return usageError(command, QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
         line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
     } else {
-        line = plcSerialLine(port, project.shown.SerialWord, &error);
+        line = plcLine(project.shown, port, &error);
     }
     if (!line) {
         printErr(error);

@@ -54,10 +54,30 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
     return std::nullopt;
 }
 
-std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *error)
+std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *)
 {
-    return serialLineFromTexts(port, serialword::baudText(serialWord), serialword::parityLetter(serialWord),
-                               serialword::dataBitsText(serialWord), serialword::stopBitsText(serialWord), error);
+    // Straight from the word's indexes: the items the boxes show for it, the parity as stored.
+    const quint16 shown = serialword::opened(serialWord);
+    SerialLine line;
+    line.port = port;
+    line.baud = serialword::baudRate(serialWord);
+    line.dataBits = serialword::dataBitsIndex(shown) == 0 ? QSerialPort::Data7 : QSerialPort::Data8;
+    line.stopBits = serialword::stopBitsIndex(shown) == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop;
+    switch (serialword::parityIndex(serialWord)) {
+    case 0:
+        line.parity = QSerialPort::NoParity;
+        break;
+    case 1:
+        line.parity = QSerialPort::OddParity;
+        break;
+    case 2:
+        line.parity = QSerialPort::EvenParity;
+        break;
+    default:
+        line.parity.reset(); // no box item stands for it: the port keeps its own
+        break;
+    }
+    return line;
 }
 
 QString serialLineText(const SerialLine &line)

@@ -24,8 +24,8 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
                                               const QString &dataBits, const QString &stopBits, QString *error);
 
 // The PLC-side serial line of a stored SerialWord on `port`: baud, data bits and stop bits as the serial
-// boxes show the word, the parity as the word stores it. The window's Open button and cloudcfg-cli's
-// download both open with it.
+// boxes show the word, the parity as the word stores it (a word always names a line: error is left alone).
+// The gateway's port, the batch, the station and the PLC read (plcLine) all open with it.
 std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *error);
 
 // The line's settings in the usual short form: "9600 8N1" (baud, data bits, parity N/O/E/M/S or "?" when

@@ -35,6 +35,18 @@ QString parityName(QSerialPort::Parity parity)
     }
 }
 
+quint16 serialWordOf(const ScanLine &line)
+{
+    const auto rate = std::find(std::begin(BaudRates), std::end(BaudRates), line.baud);
+    const int baudIndex = rate == std::end(BaudRates) ? 0 : int(rate - std::begin(BaudRates));
+    const QString name = parityName(line.parity);
+    const auto parity = std::find_if(std::begin(ParityItems), std::end(ParityItems),
+                                     [&](const char *item) { return name == QLatin1String(item); });
+    static_assert(ScanLine::DataBits == 8, "the data bits box's item 1");
+    return serialword::pack(baudIndex, 1, int(parity - std::begin(ParityItems)),
+                            line.stopBits == QSerialPort::OneStop ? 0 : 1);
+}
+
 QList<ScanLine> scanLines()
 {
     // The lines PLCs are most often set to come first.

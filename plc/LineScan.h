@@ -30,6 +30,10 @@ struct ScanLine {
 // "NONE", "EVEN" or "ODD", as the settings page's parity box names them.
 QString parityName(QSerialPort::Parity parity);
 
+// The PLC serial word that names line, as choosing its items in the settings page's boxes would store it
+// (a rate no baud item names gives the first item).
+quint16 serialWordOf(const ScanLine &line);
+
 // The lines in the order they are tried.
 QList<ScanLine> scanLines();
 

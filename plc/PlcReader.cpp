@@ -1,5 +1,6 @@
 #include "PlcReader.h"
 
+#include "SerialPortDevice.h"
 #include "TrafficLog.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,15 @@ bool ReadRound::nothingAnswered() const
         if (r.ok() || !silences.contains(r.error))
             return false;
     return true;
+}
+
+std::optional<SerialLine> plcLine(const TProjectSettings &settings, const QString &port, QString *problem)
+{
+    if (port.trimmed().isEmpty()) {
+        *problem = QCoreApplication::translate("SerialPortDevice", NoPortChosenText);
+        return std::nullopt;
+    }
+    return plcSerialLine(port, settings.SerialWord, problem);
 }
 
 LineCost lineCostOf(const SerialLine &line, double answerMs)

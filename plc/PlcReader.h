@@ -47,6 +47,10 @@ struct ReadRound {
     bool nothingAnswered() const;
 };
 
+// The line the PLC is read on: the project's PLC serial line (plcSerialLine) on port. Nothing, with the reason
+// in *problem, when no port is named. The window's read and cloudcfg-cli read both take it from here.
+std::optional<SerialLine> plcLine(const TProjectSettings &settings, const QString &port, QString *problem);
+
 // The line's cost of one request, for the planner.
 LineCost lineCostOf(const SerialLine &line, double answerMs);
 

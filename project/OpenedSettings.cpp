@@ -2,6 +2,7 @@
 
 #include "SettingsFields.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -30,6 +31,11 @@ int baudIndexFromCode(unsigned baudCode)
     default:
         return 0; // see the header: never leave the disabled box without a selection
     }
+}
+
+qint32 serialword::baudRate(quint16 w)
+{
+    return BaudRates[baudIndexFromCode(baudCode(w))];
 }
 
 QString serialword::baudText(quint16 w)
@@ -65,10 +71,12 @@ TProjectSettings openedSettings(const TProjectSettings &stored, const TProjectSe
     shown.CloudProtocol = stored.CloudProtocol <= ProtocolCloud ? stored.CloudProtocol : quint16(0xFFFF);
     shown.ReplyWait = stored.ReplyWait;
     shown.CommandInterval = stored.CommandInterval;
-    shown.UploadPeriod = quint16(qBound(UploadPeriodMin, int(stored.UploadPeriod), UploadPeriodMax));
+    shown.UploadPeriod = boundedNumber(*settingsFieldByName(u"UploadPeriod"), stored.UploadPeriod);
+    // The stored block byte for byte, the bytes after a text's terminator too: saving it again writes them.
     for (const SettingsField &f : settingsFields())
         if (f.protocol == int(stored.CloudProtocol))
-            copySetting(stored, shown, f);
+            std::memcpy(reinterpret_cast<char *>(&shown) + f.offset, reinterpret_cast<const char *>(&stored) + f.offset,
+                        std::size_t(f.width));
     return shown;
 }
 

@@ -1,6 +1,9 @@
 #include "ProjectDocument.h"
 
+#include "OpenedSettings.h"
 #include "SettingsFields.h"
+
+#include <cstring>
 
 #include <memory>
 
@@ -21,12 +24,32 @@ bool ProjectDocument::changeTable(const std::function<bool(VariableTable &)> &ch
 
 void ProjectDocument::setSettings(const TProjectSettings &settings)
 {
-    // Compared as the file stores them: a difference there is a difference Save would write.
-    if (projectfile::toBytes(settings, {}) == projectfile::toBytes(m_state.Settings, {}))
+    if (std::memcmp(&settings, &m_state.Settings, sizeof settings) == 0)
         return;
+    // Only a difference Save would write marks the project modified; the blocks of the protocols not selected
+    // are kept all the same, so the panels of those protocols find their texts again.
+    const bool written = projectfile::toBytes(settings, {}) != projectfile::toBytes(m_state.Settings, {});
     m_state.Settings = settings;
-    setModified(true);
+    if (written)
+        setModified(true);
+    emit settingsChanged();
     emit changed();
+}
+
+bool ProjectDocument::setSetting(const SettingsField &field, const QString &text)
+{
+    TProjectSettings settings = m_state.Settings;
+    if (!setSettingText(settings, field, text))
+        return false;
+    setSettings(settings);
+    return true;
+}
+
+quint16 ProjectDocument::setNumber(const SettingsField &field, qint64 value)
+{
+    const quint16 stored = boundedNumber(field, value);
+    setSetting(field, QString::number(stored));
+    return stored;
 }
 
 void ProjectDocument::setPath(const QString &path)
@@ -41,9 +64,11 @@ projectfile::Result ProjectDocument::open(const QString &path)
 {
     // Read aside first: a refused file leaves this project as it was.
     auto opened = std::make_unique<ProjectState>();
-    const projectfile::Result r = projectfile::readFile(path, opened->Settings, opened->Table);
+    TProjectSettings stored = m_state.Settings;
+    const projectfile::Result r = projectfile::readFile(path, stored, opened->Table);
     if (!r.ok())
         return r;
+    opened->Settings = openedSettings(stored, m_state.Settings);
     opened->ProjectPath = path;
     load(*opened);
     return r;
@@ -56,6 +81,7 @@ void ProjectDocument::load(const ProjectState &state)
     setPath(state.ProjectPath);
     setModified(false);
     emit replaced();
+    emit settingsChanged();
     emit tableChanged();
 }
 

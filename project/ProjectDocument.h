@@ -11,6 +11,8 @@
 
 #include <functional>
 
+struct SettingsField;
+
 class ProjectDocument : public QObject {
     Q_OBJECT
 public:
@@ -27,14 +29,21 @@ public:
     // Applies change to the table. change returns whether it altered the table; when it did, the project is
     // modified and tableChanged() and changed() are emitted. Returns what change returned.
     bool changeTable(const std::function<bool(VariableTable &)> &change);
-    // Takes settings as the project's settings; when they differ from the current ones the project is
-    // modified and changed() is emitted.
+    // Takes settings as the project's settings. When they differ from the current ones settingsChanged() and
+    // changed() are emitted, and when they differ as the file stores them the project is modified.
     void setSettings(const TProjectSettings &settings);
+    // Stores text into one field of the settings (setSettingText), as above; false, and nothing changed, when
+    // the field refuses it.
+    bool setSetting(const SettingsField &field, const QString &text);
+    // Stores a number brought into the field's range (boundedNumber), as above; returns what is stored.
+    quint16 setNumber(const SettingsField &field, qint64 value);
     // Gives the project another file to belong to (New): the content and the modified flag stay.
     void setPath(const QString &path);
 
     // Reads the project file at path. On success it is this project, unmodified, belonging to path, and
-    // replaced() and tableChanged() are emitted; on failure nothing changes and the result says why.
+    // replaced() and tableChanged() are emitted; on failure nothing changes and the result says why. The
+    // settings are the file's as opening shows them (openedSettings): the blocks the file does not hold keep
+    // what they held, and the numbers are those the controls can show.
     projectfile::Result open(const QString &path);
     // Takes state as the whole project, unmodified, as open() does with a file's content (a project made
     // elsewhere: a template, a test's fixture). Emits replaced() and tableChanged().
@@ -46,6 +55,8 @@ public:
 signals:
     // The table or the settings changed.
     void changed();
+    // The settings changed (an edit, or another project opened).
+    void settingsChanged();
     // The table changed (a change, or another project opened).
     void tableChanged();
     // Another project was opened: table, settings and path are new.

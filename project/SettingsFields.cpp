@@ -147,6 +147,11 @@ bool setSettingText(TProjectSettings &s, const SettingsField &f, const QString &
     return ok && setFixedText(at(s, f), f.width, bytes);
 }
 
+quint16 boundedNumber(const SettingsField &f, qint64 value)
+{
+    return quint16(std::clamp<qint64>(value, f.minimum, f.maximum));
+}
+
 void copySetting(const TProjectSettings &from, TProjectSettings &to, const SettingsField &f)
 {
     switch (f.kind) {

@@ -6,7 +6,7 @@
 // to find each field's control).
 //
 // How a value travels, e.g. the MQTT client ID:
-//   the line edit of the client ID (its text; the window's table in app/SettingsControls.cpp)
+//   the line edit of the client ID, on every change (app/SettingsPage.cpp, ProjectDocument::setSetting)
 //     -> TProjectSettings::MqttBlock.ClientID (GBK, refused when it does not fit)
 //     -> the project file, byte for byte      (ProjectFile.cpp writes the whole block)
 //     -> the wire: "AT+DTUID@<ClientID>\r\n"  (device/DownloadPlan.cpp sends the stored bytes as they are)
@@ -61,6 +61,10 @@ QString settingText(const TProjectSettings &settings, const SettingsField &field
 // Stores text into the field. False, and the field unchanged, when a text has no GBK form or does not fit
 // (the bytes after its terminator keep what they held), or a number or flag is no decimal in its range.
 bool setSettingText(TProjectSettings &settings, const SettingsField &field, const QString &text);
+
+// A number brought into the field's minimum..maximum, to the nearer bound: the one clamp of the settings, for
+// what the user types and for what a file holds alike.
+quint16 boundedNumber(const SettingsField &field, qint64 value);
 
 // Copies the field's value from one set of settings to another as it is: a text up to its terminator (the
 // bytes after it keep what they held).

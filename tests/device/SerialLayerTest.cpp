@@ -15,6 +15,37 @@ SerialLine lineFrom(const char *port, const char *baud, const char *parity, cons
         .value_or(SerialLine{QStringLiteral("invalid")});
 }
 
+// The PLC's line straight from the stored word: the items its boxes show, the parity as the word stores it.
+TEST(PlcSerialLine, IsTheLineTheWordNames)
+{
+    const struct {
+        quint16 word;
+        qint32 baud;
+        std::optional<QSerialPort::Parity> parity;
+        QSerialPort::DataBits data;
+        QSerialPort::StopBits stop;
+    } cases[] = {
+        {0x0810, 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
+        {0x2419, 115200, QSerialPort::EvenParity, QSerialPort::Data8, QSerialPort::TwoStop},
+        {0x1404, 38400, QSerialPort::OddParity, QSerialPort::Data7, QSerialPort::OneStop},
+        {0x1C10, 57600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
+        {0x1010, 19200, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
+        // A code that names no rate and indexes beyond the items: the boxes' initial items; parity 3 keeps
+        // the port's own.
+        {0xFC3E, 9600, std::nullopt, QSerialPort::Data8, QSerialPort::OneStop},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::optional<SerialLine> line = plcSerialLine(QStringLiteral("COM4"), c.word, nullptr);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->port, QStringLiteral("COM4"));
+        EXPECT_EQ(line->baud, c.baud);
+        EXPECT_EQ(line->parity, c.parity);
+        EXPECT_EQ(line->dataBits, c.data);
+        EXPECT_EQ(line->stopBits, c.stop);
+    }
+}
+
 TEST(SerialLineTexts, FieldsTakeOverPortAndLine)
 {
     SerialPortDevice dev;

@@ -10,7 +10,6 @@
 #include "RecordProof.h"
 #include "RecordStore.h"
 #include "SerialPortDevice.h"
-#include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
 #include "Utf8.h"
@@ -22,8 +21,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +120,39 @@ TEST_F(DownloadWindow, TheGatewayReceivesExactlyThePlanAndTheBarAdvances)
     EXPECT_LE(samples.last(), 88);
     EXPECT_TRUE(panel()->isPortOpen()); // the port stays open
     EXPECT_FALSE(control<DevicePanel>(&window, "DevicePanel")->isBusy());
+}
+
+// The settings page puts each edit into the project as it is typed: a download started by its key while the
+// focus is still in an edit sends what the edits show, with no collecting of the controls before it.
+TEST_F(DownloadWindow, F5RightAfterTypingDownloadsTheValuesTyped)
+{
+    SimProcess sim({QStringLiteral("--config-mode")});
+    QString error;
+    ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+    TProjectSettings s;
+    VariableTable t;
+    fixture::mqttProject(s, t, 1);
+    load(s, t);
+    ASSERT_TRUE(openPort(sim)) << messages().join('\n').toStdString();
+
+    auto *clientId = control<QLineEdit>(&window, "EditClientIDMQTT");
+    clientId->selectAll();
+    QTest::keyClicks(clientId, QStringLiteral("typed-9"));
+    auto *baud = control<QComboBox>(&window, "ComboBoxBaud");
+    baud->setCurrentIndex(baud->findText(QStringLiteral("19200")));
+    auto *period = control<QSpinBox>(&window, "RzSpinEdit1");
+    period->setFocus();
+    QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(period, QStringLiteral("77"));
+    ASSERT_EQ(period->text(), QStringLiteral("77"));
+    control<QAction>(&window, "DownloadShortcut")->trigger();
+    ASSERT_TRUE(waitUntil([this] { return !panel()->isBusy(); }));
+
+    EXPECT_EQ(messages(), QStringList{u("下载成功！")});
+    const QByteArray sent = sim.log();
+    EXPECT_TRUE(sent.contains("AT+DTUID@typed-9\r\n")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("AT+UARTCFG@19200,8,0,1,")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("AT+HEARTIME@77\r\n")) << sent.toStdString();
 }
 
 TEST_F(DownloadWindow, AnErrorOnTheThirdEntryStopsTheDownloadThere)

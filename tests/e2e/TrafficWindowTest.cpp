@@ -7,7 +7,6 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "OpenedSettings.h"
-#include "SettingsControls.h"
 #include "SettingsPage.h"
 #include "SimProcess.h"
 #include "TrafficLogWindow.h"

@@ -13,7 +13,7 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NewVariableDialog.h"
-#include "SettingsControls.h"
+#include "SettingsFields.h"
 #include "Utf8.h"
 #include "VariableTableModel.h"
 #include "WaitFor.h"

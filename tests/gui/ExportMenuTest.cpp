@@ -4,6 +4,7 @@
 #include "DocumentFixture.h"
 #include "MainWindow.h"
 #include "ModalUi.h"
+#include "ProjectFile.h"
 #include "TestEntries.h"
 #include "Utf8.h"
 #include "WorkbookReader.h"
@@ -61,7 +62,7 @@ TEST_P(ExportMenuItem, WritesTheTableAndSaysSo)
     EXPECT_EQ(ModalUi::fileDialogTitles(), QList<QString>{u("导出云文件")});
     ASSERT_EQ(ModalUi::shown().size(), 1);
     EXPECT_EQ(ModalUi::shown().at(0).text, u("云文件导出成功！"));
-    // The settings controls were collected, as before every command that uses the project.
+    // The edit of the settings page went into the project as it was made.
     EXPECT_EQ(state->settings().MqttBlock.Port.text(), QByteArray("1999"));
 
     const ReadWorkbook book = readWorkbook(path);
@@ -78,14 +79,15 @@ INSTANTIATE_TEST_SUITE_P(BothItems, ExportMenuItem, ::testing::Values("NExport",
 
 TEST_F(ExportMenu, CancelDoesNothing)
 {
-    const QByteArray portBefore = state->settings().MqttBlock.Port.text();
-    ASSERT_NE(portBefore, QByteArray("1999"));
     control<QLineEdit>(window, "EditPortMQTT")->setText(QStringLiteral("1999"));
+    const QByteArray before = projectfile::toBytes(state->settings(), state->table());
+    const bool modifiedBefore = state->isModified();
     ModalUi::setNextFileName(QString());
     action("NExport")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles().size(), 1);
     EXPECT_TRUE(ModalUi::shown().isEmpty());
-    EXPECT_EQ(state->settings().MqttBlock.Port.text(), portBefore);
+    EXPECT_EQ(projectfile::toBytes(state->settings(), state->table()), before);
+    EXPECT_EQ(state->isModified(), modifiedBefore);
     EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 

@@ -5,7 +5,10 @@
 #include "MainWindow.h"
 #include "ModalUi.h"
 #include "NumericEdit.h"
+#include "OpenedSettings.h"
+#include "ProjectFile.h"
 #include "RowTexts.h"
+#include "SettingsControls.h"
 #include "ShownCaption.h"
 #include "Utf8.h"
 #include "VariableTableModel.h"
@@ -53,6 +56,30 @@ void putFile(const QString &path, const QByteArray &bytes)
 template <typename T> QByteArray bytesOf(const T &v)
 {
     return QByteArray(reinterpret_cast<const char *>(&v), sizeof(T));
+}
+
+// Every settings control of window shows what settings hold: each panel's texts and switch, the serial boxes,
+// the protocol and the three numbers.
+void expectControlsShow(QWidget *window, const TProjectSettings &settings)
+{
+    for (const SettingsFieldControl &f : settingsFieldControls()) {
+        SCOPED_TRACE(f.qualifiedName().toStdString());
+        if (f.kind == SettingKind::Text) {
+            EXPECT_EQ(control<QLineEdit>(window, f.objectName)->text(), settingText(settings, f));
+        } else if (f.kind == SettingKind::Flag) {
+            EXPECT_EQ(control<QCheckBox>(window, f.objectName)->isChecked(), settingText(settings, f) != u("0"));
+        }
+    }
+    const quint16 w = settings.SerialWord;
+    EXPECT_EQ(control<QComboBox>(window, "ComboBoxBaud")->currentText(), serialword::baudText(w));
+    EXPECT_EQ(control<QComboBox>(window, "ComboBoxBits")->currentText(), serialword::dataBitsText(w));
+    EXPECT_EQ(control<QComboBox>(window, "ComboBoxCheck")->currentIndex(), serialword::parityItem(w));
+    EXPECT_EQ(control<QComboBox>(window, "ComboBoxStop")->currentText(), serialword::stopBitsText(w));
+    const int protocol = settings.CloudProtocol <= ProtocolCloud ? int(settings.CloudProtocol) : -1;
+    EXPECT_EQ(control<QComboBox>(window, "ComboBoxNetChOneNETProt")->currentIndex(), protocol);
+    EXPECT_EQ(control<NumericEdit>(window, "RzSpinEditComInt")->value(), settings.ReplyWait);
+    EXPECT_EQ(control<NumericEdit>(window, "RzSpinEditIInt")->value(), settings.CommandInterval);
+    EXPECT_EQ(control<QSpinBox>(window, "RzSpinEdit1")->value(), settings.UploadPeriod);
 }
 
 class FileCommands : public ::testing::Test {
@@ -109,9 +136,13 @@ protected:
 
 TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
 {
-    // The MQTT panel holds something the TCP file does not carry.
-    control<QLineEdit>(w, "EditAddrMQTT")->setText(u("mqtt.example.cn"));
-    control<QLineEdit>(w, "EditUserMQTT")->setText(u("alice"));
+    // The MQTT panel holds something the TCP file does not carry (a project opened before, so there is
+    // nothing to ask about).
+    setUpProject(*state, [](ProjectState &p) {
+        p.Settings.MqttBlock.Addr.setText("mqtt.example.cn");
+        p.Settings.MqttBlock.User.setText("alice");
+    });
+    ASSERT_EQ(control<QLineEdit>(w, "EditUserMQTT")->text(), u("alice"));
     const QString file = dataFile("tcp_three.cloudv2");
     open(file);
 
@@ -154,10 +185,10 @@ TEST_F(FileCommands, OpenTcpFileFillsControlsAndList)
             EXPECT_EQ(listlookup::text(control<QTreeView>(w, "ListView1"), i, col),
                       variableRowTexts(state->table().Entries[size_t(i)])[col]);
 
-    // Model and controls agree: collecting them again changes nothing.
-    const QByteArray model = modelBytes();
-    w->collectSettings();
-    EXPECT_EQ(modelBytes(), model);
+    // Model and controls agree, and filling the controls in was no edit.
+    expectControlsShow(w.get(), state->settings());
+    EXPECT_FALSE(state->isModified());
+    EXPECT_FALSE(w->isWindowModified());
 }
 
 TEST_F(FileCommands, OpenMqttAndCloudFiles)
@@ -221,9 +252,11 @@ TEST_F(FileCommands, OpenRegistrationAllowedEnablesThePacket)
 
 TEST_F(FileCommands, OpenWithoutBlockSelectsNoProtocolAndKeepsPanels)
 {
-    control<QLineEdit>(w, "EditAddrMQTT")->setText(u("m"));
-    control<QLineEdit>(w, "EditAddrTCP")->setText(u("t"));
-    control<QLineEdit>(w, "EditAddrZTY")->setText(u("z"));
+    setUpProject(*state, [](ProjectState &p) {
+        p.Settings.MqttBlock.Addr.setText("m");
+        p.Settings.TcpBlock.Addr.setText("t");
+        p.Settings.CloudBlock.Addr.setText("z");
+    });
     open(dataFile("no_block.cloudv2"));
     EXPECT_TRUE(ModalUi::shown().isEmpty());
     EXPECT_EQ(control<QComboBox>(w, "ComboBoxNetChOneNETProt")->currentIndex(), -1);
@@ -558,4 +591,52 @@ TEST_F(FileCommands, FailedSaveSaysWhyAndKeepsPathAndEarlierFile)
     control<QAction>(w, "NSave")->trigger();
     EXPECT_EQ(ModalUi::fileDialogTitles(), (QStringList{u("保存文件为"), u("保存文件为")}));
     EXPECT_EQ(fileBytes(earlier), earlierBytes);
+}
+
+// The settings the window shows after Open, and what its Save writes of them, agree with what cloudcfg-cli
+// takes from the file (openedSettings) and keeps when it saves (storeShownSettings). Opening is no edit.
+TEST_F(FileCommands, TheOpenedSettingsAndWhatSaveKeepsAgreeWithTheCommandLinePath)
+{
+    const struct {
+        const char *what;
+        quint16 serialWord, uploadPeriod, protocol;
+    } cases[] = {
+        {"mqtt", 0x0810, 60, ProtocolMqtt},
+        {"tcp_items_out_of_range", quint16((3u << 10) | (3u << 4) | (3u << 2) | 3u), 5, ProtocolTcp},
+        {"cloud_long_period", 0x2419, 9000, ProtocolCloud},
+        {"no_protocol", 0x0810, 8, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TProjectSettings stored;
+        stored.SerialWord = c.serialWord;
+        stored.UploadPeriod = c.uploadPeriod;
+        stored.ReplyWait = 300;
+        stored.CommandInterval = 700;
+        stored.CloudProtocol = c.protocol;
+        ASSERT_TRUE(stored.MqttBlock.ClientID.setText("client"));
+        ASSERT_TRUE(stored.TcpBlock.Addr.setText("tcp.example"));
+        ASSERT_TRUE(stored.CloudBlock.DeviceID.setText("device"));
+        const QString file = path("stored.cloudv2");
+        ASSERT_TRUE(projectfile::writeFile(file, stored, {}).ok());
+
+        ProjectDocument document;
+        MainWindow window(document);
+        ModalUi::setNextFileName(file);
+        control<QAction>(&window, "NOpen")->trigger();
+        const TProjectSettings shown = openedSettings(stored, initialSettings());
+        expectControlsShow(&window, shown);
+        for (const SettingsField &f : settingsFields())
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&document.settings()) + f.offset, f.width),
+                      QByteArray(reinterpret_cast<const char *>(&shown) + f.offset, f.width))
+                << f.qualifiedName().toStdString();
+        EXPECT_FALSE(document.isModified());
+
+        TProjectSettings bySettings = stored;
+        storeShownSettings(shown, bySettings);
+        const QString copy = path("copy.cloudv2");
+        ModalUi::setNextFileName(copy);
+        control<QAction>(&window, "NSaveas")->trigger();
+        EXPECT_EQ(fileBytes(copy), projectfile::toBytes(bySettings, {}));
+    }
 }

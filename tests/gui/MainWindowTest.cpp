@@ -29,6 +29,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -224,7 +225,6 @@ TEST_F(MainWindowTest, ProtocolSelectsThePanelAndHiddenPanelsKeepTheirTexts)
     EXPECT_FALSE(control<QFrame>(w, "PanelMQTT")->isHidden());
     EXPECT_TRUE(control<QFrame>(w, "PanelTCP")->isHidden());
     EXPECT_TRUE(control<QFrame>(w, "PanelZTY")->isHidden());
-    w->collectSettings();
     EXPECT_EQ(state->settings().CloudProtocol, 65535);
 }
 
@@ -299,26 +299,29 @@ TEST_F(MainWindowTest, CommandIntervalFollowsTheReplyWaitOnEveryChange)
     EXPECT_EQ(wait->text(), u("1,000"));
     EXPECT_EQ(control<NumericEdit>(w, "RzSpinEditIInt")->text(), u("2,000"));
 
-    w->collectSettings();
     EXPECT_EQ(state->settings().ReplyWait, 1000);
     EXPECT_EQ(state->settings().CommandInterval, 2000);
 }
 
-TEST_F(MainWindowTest, TurningToTheVariablePageStoresTheSettings)
+TEST_F(MainWindowTest, TheSettingsAreInTheDocumentOnEitherPage)
 {
     control<QSpinBox>(w, "RzSpinEdit1")->setValue(120);
     control<QLineEdit>(w, "EditAddrMQTT")->setText(u("mqtt.example"));
-    control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
     EXPECT_EQ(state->settings().UploadPeriod, 120);
-    EXPECT_EQ(state->settings().SerialWord, 0x0810);
     EXPECT_EQ(state->settings().MqttBlock.Addr.text(), QByteArray("mqtt.example"));
+    const TProjectSettings edited = state->settings();
+    control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+    EXPECT_EQ(std::memcmp(&state->settings(), &edited, sizeof edited), 0) << "turning the page stores nothing";
+    EXPECT_EQ(state->settings().SerialWord, 0x0810);
     EXPECT_EQ(state->settings().ReplyWait, 100);
     EXPECT_EQ(state->settings().CommandInterval, 200);
 
-    // Back on the settings page the stored period is shown, not what the box held meanwhile.
+    // Nothing is written back into the box on return: it shows what the document holds.
     control<QSpinBox>(w, "RzSpinEdit1")->setValue(500);
+    EXPECT_EQ(state->settings().UploadPeriod, 500);
     control<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
-    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->value(), 120);
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit1")->value(), 500);
+    EXPECT_EQ(state->settings().UploadPeriod, 500);
 }
 
 TEST_F(MainWindowTest, SettingsEditsTakeOnlyWhatTheirFieldHolds)
@@ -341,8 +344,6 @@ TEST_F(MainWindowTest, SettingsEditsTakeOnlyWhatTheirFieldHolds)
     control<QLineEdit>(w, "EditUserMQTT")->insert(QString::fromUtf8("\U0001F600"));
     EXPECT_EQ(control<QLineEdit>(w, "EditUserMQTT")->text(), QString());
 
-    control<QComboBox>(w, "ComboBoxNetChOneNETProt")->setCurrentIndex(1);
-    w->collectSettings();
     EXPECT_EQ(state->settings().TcpBlock.Addr.text().size(), 49);
 }
 

@@ -1,14 +1,29 @@
-// The window's settings controls: the control of each row of the settings table, and the copy of the
-// controls' values into the project settings.
+// The window's settings controls: the control of each row of the settings table, and the settings page that
+// puts each edit into the project document as it is made and shows what the document holds.
 #include "SettingsControls.h"
-#include "LineScanWindow.h"
+#include "ControlLookup.h"
+#include "DocumentFixture.h"
+#include "Gbk.h"
+#include "NumericEdit.h"
+#include "ProjectDocument.h"
+#include "SettingsPage.h"
 #include "Utf8.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSet>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
-TEST(SettingsControls, EveryRowHasItsControlOnceAndTheMemberOfItsKind)
+#include <cstring>
+
+TEST(SettingsControls, EveryRowHasItsControlOnce)
 {
     QSet<QString> objectNames;
     ASSERT_EQ(settingsFieldControls().size(), settingsFields().size());
@@ -16,9 +31,9 @@ TEST(SettingsControls, EveryRowHasItsControlOnceAndTheMemberOfItsKind)
         if (*f.objectName) {
             EXPECT_FALSE(objectNames.contains(QString::fromLatin1(f.objectName))) << f.objectName;
             objectNames.insert(QString::fromLatin1(f.objectName));
+        } else {
+            EXPECT_EQ(f.qualifiedName(), QStringLiteral("SerialWord")) << "four boxes make it up";
         }
-        EXPECT_EQ(f.text != nullptr, f.kind == SettingKind::Text) << f.name;
-        EXPECT_EQ(f.flag != nullptr, f.kind == SettingKind::Flag) << f.name;
         EXPECT_EQ(&controlOf(*settingsFieldByName(f.qualifiedName())), &f) << f.name;
     }
 }
@@ -32,94 +47,148 @@ TEST(SettingsControls, FoundByObjectName)
     EXPECT_EQ(u(byControl->label), u("客户ID："));
     EXPECT_EQ(controlOf(*settingsFieldByName(u"ReplyWait")).objectName, std::string("RzSpinEditComInt"));
     EXPECT_EQ(settingsFieldByObjectName(u""), nullptr);
-}
-
-TEST(SettingsControls, ControlValuesByRow)
-{
-    SettingsControls c;
-    setControlText(c, *settingsFieldByObjectName(u"EditPswZTY"), QStringLiteral("key"));
-    setControlText(c, *settingsFieldByObjectName(u"CheckBox1"), QStringLiteral("1"));
-    EXPECT_EQ(c.pswZty, QStringLiteral("key"));
-    EXPECT_TRUE(c.regEnabledTcp);
-    EXPECT_EQ(controlText(c, *settingsFieldByObjectName(u"CheckBox1")), QStringLiteral("1"));
-    EXPECT_EQ(controlText(c, *settingsFieldByObjectName(u"EditPswZTY")), QStringLiteral("key"));
     EXPECT_TRUE(settingsFieldByObjectName(u"EditPswZTY")->secret);
 }
 
-TEST(CollectSettings, RefreshesOnlyTheSelectedProtocolsBlock)
+namespace {
+
+class SettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+    // Leaves an edit the way a click elsewhere does.
+    static void leave(QWidget *edit)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &out);
+    }
+    template <typename T> T *at(const char *name) { return control<T>(&page, name); }
+
+    ProjectDocument document;
+    SettingsPage page{document};
+};
+
+} // namespace
+
+TEST_F(SettingsPageTest, ShowsTheDocumentsSettingsAsItStarts)
 {
-    TProjectSettings s;
-    SettingsControls c;
-    c.protocolIndex = 0;
-    c.addrMqtt = QStringLiteral("mqtt.example");
-    c.addrTcp = QStringLiteral("tcp.example");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.MqttBlock.Addr.text(), QByteArray("mqtt.example"));
-    EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray());
-
-    c.protocolIndex = 1;
-    c.addrMqtt = QStringLiteral("changed");
-    c.regEnabledTcp = false;
-    c.regPagTcp = QStringLiteral("1234");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.CloudProtocol, 1);
-    EXPECT_EQ(s.MqttBlock.Addr.text(), QByteArray("mqtt.example")); // kept from the last MQTT collect
-    EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray("tcp.example"));
-    EXPECT_EQ(s.TcpBlock.RegEnabled, 0);
-    EXPECT_EQ(s.TcpBlock.REGPag.text(), QByteArray("1234")); // stored although not allowed
-
-    c.protocolIndex = -1; // no selected item
-    c.addrTcp = QStringLiteral("other");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.CloudProtocol, 65535);
-    EXPECT_EQ(s.TcpBlock.Addr.text(), QByteArray("tcp.example"));
+    // The page's controls hold no values of their own: a new project's settings are what they show.
+    const TProjectSettings initial = initialSettings();
+    EXPECT_EQ(std::memcmp(&document.settings(), &initial, sizeof initial), 0);
+    for (const SettingsFieldControl &f : settingsFieldControls()) {
+        if (f.kind == SettingKind::Text) {
+            EXPECT_EQ(at<QLineEdit>(f.objectName)->text(), settingText(initial, f)) << f.name;
+        }
+    }
+    EXPECT_EQ(at<QComboBox>("ComboBoxBaud")->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(at<QComboBox>("ComboBoxBits")->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(at<QSpinBox>("RzSpinEdit1")->value(), 8);
+    EXPECT_EQ(at<QSpinBox>("RzSpinEdit1")->minimum(), settingsFieldByName(u"UploadPeriod")->minimum);
+    EXPECT_EQ(at<QSpinBox>("RzSpinEdit1")->maximum(), settingsFieldByName(u"UploadPeriod")->maximum);
+    EXPECT_EQ(at<NumericEdit>("RzSpinEditComInt")->text(), QStringLiteral("100"));
+    EXPECT_EQ(at<NumericEdit>("RzSpinEditIInt")->text(), QStringLiteral("200"));
+    EXPECT_FALSE(document.isModified());
 }
 
-TEST(CollectSettings, NumbersAndSerialWord)
+TEST_F(SettingsPageTest, TypedTextReachesTheDocumentWithEachKey)
 {
-    TProjectSettings s;
-    SettingsControls c;
-    c.baudIndex = 4;
-    c.dataBitsIndex = 1;
-    c.parityIndex = 2;
-    c.stopBitsIndex = 1;
-    c.replyWait = 300.9;
-    c.commandInterval = 70000; // kept to its low 16 bits
-    c.uploadPeriod = 3000;
-    CollectSettings(c, s);
-    EXPECT_EQ(s.SerialWord, 0x2419);
-    EXPECT_EQ(s.ReplyWait, 300);
-    EXPECT_EQ(s.CommandInterval, 70000 - 65536);
-    EXPECT_EQ(s.UploadPeriod, 3000);
-    EXPECT_EQ(toU16(-1.5), 65535);
+    QLineEdit *clientId = at<QLineEdit>("EditClientIDMQTT");
+    QStringList stored;
+    QObject::connect(&document, &ProjectDocument::settingsChanged,
+                     [&] { stored << QString::fromLatin1(document.settings().MqttBlock.ClientID.text()); });
+    QTest::keyClicks(clientId, QStringLiteral("ab"));
+    EXPECT_EQ(stored, QStringList({QStringLiteral("a"), QStringLiteral("ab")}));
+    EXPECT_TRUE(document.isModified());
+    // As GBK, as the file and the device take it.
+    at<QLineEdit>("EditUserMQTT")->end(false);
+    at<QLineEdit>("EditUserMQTT")->insert(u("设备")); // as an input method puts it in
+    EXPECT_EQ(document.settings().MqttBlock.User.text(), QByteArray("user\xC9\xE8\xB1\xB8"));
+    // The focus never left: nothing else is needed for the document to hold it.
+    EXPECT_EQ(document.settings().MqttBlock.ClientID.text(), QByteArray("ab"));
 }
 
-TEST(CollectSettings, ChineseTextsAreStoredAsGbk)
+TEST_F(SettingsPageTest, ABoundedNumberGoesInBoundedAndItsBoxShowsWhatIsStoredOnceLeft)
 {
-    TProjectSettings s;
-    SettingsControls c;
-    c.protocolIndex = 2;
-    c.deviceIdZty = QString::fromUtf8("设备1");
-    CollectSettings(c, s);
-    EXPECT_EQ(s.CloudBlock.DeviceID.text(), QByteArray("\xC9\xE8\xB1\xB8"
-                                                       "1"));
+    const struct {
+        const char *control, *typed;
+        quint16 TProjectSettings::*member;
+        quint16 stored;
+        const char *shownWhenLeft;
+    } cases[] = {
+        {"RzSpinEdit1", "5", &TProjectSettings::UploadPeriod, 8, "8"},
+        {"RzSpinEdit1", "2999", &TProjectSettings::UploadPeriod, 2999, "2999"},
+        {"RzSpinEditComInt", "5000", &TProjectSettings::ReplyWait, 1000, "1,000"},
+        {"RzSpinEditComInt", "50", &TProjectSettings::ReplyWait, 100, "100"},
+        {"RzSpinEditComInt", "450", &TProjectSettings::ReplyWait, 450, "450"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget *box = at<QWidget>(c.control);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        // While it is typed the document holds what leaving the box will show, brought into its bounds once.
+        EXPECT_EQ(document.settings().*c.member, c.stored);
+        leave(box);
+        const QString shown = qobject_cast<QSpinBox *>(box) ? static_cast<QSpinBox *>(box)->text()
+                                                            : static_cast<NumericEdit *>(box)->text();
+        EXPECT_EQ(shown, QString::fromLatin1(c.shownWhenLeft));
+        EXPECT_EQ(document.settings().*c.member, c.stored);
+    }
+    // The interval follows the wait and is stored as it shows.
+    EXPECT_EQ(at<NumericEdit>("RzSpinEditIInt")->text(), QStringLiteral("900"));
+    EXPECT_EQ(document.settings().CommandInterval, 900);
 }
 
-TEST(ApplyScanLine, SetsTheSerialBoxesIndexesAndTexts)
+TEST_F(SettingsPageTest, BoxesProtocolAndSwitchGoInAsChosen)
 {
-    SettingsControls c;
-    c.dataBitsIndex = 0; // "7" before
-    c.dataBitsText = QStringLiteral("7");
-    applyScanLine({57600, QSerialPort::EvenParity, QSerialPort::OneStop}, c);
-    EXPECT_EQ(c.baudIndex, 3);
-    EXPECT_EQ(c.baudText, QStringLiteral("57600"));
-    EXPECT_EQ(c.dataBitsIndex, 1);
-    EXPECT_EQ(c.dataBitsText, QStringLiteral("8"));
-    EXPECT_EQ(c.parityIndex, 2); // the box lists NONE, ODD, EVEN
-    EXPECT_EQ(c.stopBitsIndex, 0);
-    applyScanLine({115200, QSerialPort::OddParity, QSerialPort::TwoStop}, c);
-    EXPECT_EQ(c.baudIndex, 4);
-    EXPECT_EQ(c.parityIndex, 1);
-    EXPECT_EQ(c.stopBitsIndex, 1);
-    EXPECT_EQ(c.stopBitsText, QStringLiteral("2"));
+    at<QComboBox>("ComboBoxBaud")->setCurrentIndex(4);
+    at<QComboBox>("ComboBoxCheck")->setCurrentIndex(2);
+    at<QComboBox>("ComboBoxStop")->setCurrentIndex(1);
+    EXPECT_EQ(document.settings().SerialWord, 0x2419);
+
+    at<QComboBox>("ComboBoxNetChOneNETProt")->setCurrentIndex(1);
+    EXPECT_EQ(document.settings().CloudProtocol, ProtocolTcp);
+    at<QCheckBox>("CheckBox1")->click();
+    QTest::keyClicks(at<QLineEdit>("EditREGPagTCP"), QStringLiteral("AB"));
+    EXPECT_EQ(document.settings().TcpBlock.RegEnabled, 1);
+    EXPECT_EQ(document.settings().TcpBlock.REGPag.text(), QByteArray("00AB"));
+    // Unticking puts "00" into the packet, and into the document with it.
+    at<QCheckBox>("CheckBox1")->click();
+    EXPECT_EQ(document.settings().TcpBlock.RegEnabled, 0);
+    EXPECT_EQ(document.settings().TcpBlock.REGPag.text(), QByteArray("00"));
+
+    // A typed text that names no protocol is no protocol; the blocks keep their texts.
+    at<QComboBox>("ComboBoxNetChOneNETProt")->lineEdit()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(document.settings().CloudProtocol, 65535);
+    EXPECT_EQ(document.settings().TcpBlock.REGPag.text(), QByteArray("00"));
+}
+
+TEST_F(SettingsPageTest, SettingsChangedElsewhereAreShownAndNotStoredAgain)
+{
+    QSignalSpy changes(&document, &ProjectDocument::settingsChanged);
+    TProjectSettings other = document.settings();
+    other.SerialWord = serialword::pack(3, 0, 1, 0);
+    other.UploadPeriod = 600;
+    other.ReplyWait = 300;
+    other.CommandInterval = 500;
+    ASSERT_TRUE(other.MqttBlock.ClientID.setText(gbk::encode(u("客户7"))));
+    document.setSettings(other);
+    EXPECT_EQ(changes.size(), 1) << "filling the controls in went back into the document";
+    EXPECT_EQ(std::memcmp(&document.settings(), &other, sizeof other), 0);
+    EXPECT_EQ(at<QComboBox>("ComboBoxBaud")->currentText(), QStringLiteral("57600"));
+    EXPECT_EQ(at<QComboBox>("ComboBoxBits")->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(at<QComboBox>("ComboBoxCheck")->currentText(), QStringLiteral("ODD"));
+    EXPECT_EQ(at<QSpinBox>("RzSpinEdit1")->value(), 600);
+    EXPECT_EQ(at<NumericEdit>("RzSpinEditComInt")->text(), QStringLiteral("300"));
+    EXPECT_EQ(at<NumericEdit>("RzSpinEditIInt")->text(), QStringLiteral("500")); // stored, not twice the wait
+    EXPECT_EQ(at<QLineEdit>("EditClientIDMQTT")->text(), u("客户7"));
+
+    // Another project opened: shown, and the project is not modified by showing it.
+    setUpProject(document, [](ProjectState &p) { p.Settings.UploadPeriod = 42; });
+    EXPECT_EQ(at<QSpinBox>("RzSpinEdit1")->value(), 42);
+    EXPECT_FALSE(document.isModified());
 }

@@ -158,11 +158,7 @@ protected:
     }
 
     // The bytes a save would write now.
-    QByteArray projectNow()
-    {
-        w->collectSettings();
-        return projectfile::toBytes(state->settings(), state->table());
-    }
+    QByteArray projectNow() { return projectfile::toBytes(state->settings(), state->table()); }
 
     // Runs the command; for Close, whether the window let itself be closed.
     bool run(Command command)

@@ -1,5 +1,6 @@
 // The scan's lines, the probe of each station and how long a try waits.
 #include "LineScan.h"
+#include "OpenedSettings.h"
 #include "TestEntries.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,32 @@ TEST(ScanLines, TheUsualFourFirstThenEveryBaudWithThreeParitiesThenTwoStopBits)
     for (qint32 baud : {9600, 19200, 38400, 57600, 115200})
         rest << ScanLine{baud, QSerialPort::NoParity, QSerialPort::TwoStop};
     EXPECT_EQ(lines.mid(4), rest);
+}
+
+// A line found is applied as choosing its items in the settings page's boxes would store it, and opens again
+// as the same line.
+TEST(SerialWordOf, NamesTheLineAsTheBoxesItemsWouldAndOpensAsIt)
+{
+    const struct {
+        ScanLine line;
+        quint16 word;
+    } cases[] = {
+        {{9600, QSerialPort::NoParity, QSerialPort::OneStop}, 0x0810},
+        {{57600, QSerialPort::EvenParity, QSerialPort::OneStop}, quint16((7u << 10) | (1u << 4) | (2u << 2))},
+        {{115200, QSerialPort::OddParity, QSerialPort::TwoStop}, quint16((9u << 10) | (1u << 4) | (1u << 2) | 1u)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.baud);
+        EXPECT_EQ(serialWordOf(c.line), c.word);
+        const std::optional<SerialLine> opened = plcSerialLine(QStringLiteral("p"), serialWordOf(c.line), nullptr);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->baud, c.line.baud);
+        EXPECT_EQ(opened->parity, c.line.parity);
+        EXPECT_EQ(opened->stopBits, c.line.stopBits);
+        EXPECT_EQ(opened->dataBits, QSerialPort::Data8);
+    }
+    // A rate no baud item names: the first item.
+    EXPECT_EQ(serialword::baudRate(serialWordOf({4800, QSerialPort::NoParity, QSerialPort::OneStop})), 9600);
 }
 
 TEST(ScanOrder, TheLikelyStationsOnEveryLineBeforeTheRestOnAny)

@@ -95,6 +95,23 @@ protected:
     ModbusSlaveProcess slave;
 };
 
+// The read's line is the project's PLC line on the port named; no port, no line, and the reason.
+TEST(PlcLine, IsTheProjectsLineOnThePortNamed)
+{
+    TProjectSettings settings;
+    settings.SerialWord = 0x2419;
+    QString problem;
+    const std::optional<SerialLine> line = plcLine(settings, QStringLiteral("ttyUSB3"), &problem);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, *plcSerialLine(QStringLiteral("ttyUSB3"), settings.SerialWord, nullptr));
+    EXPECT_EQ(line->baud, 115200);
+    EXPECT_TRUE(problem.isEmpty());
+    for (const QString &none : {QString(), QStringLiteral("  ")}) {
+        EXPECT_FALSE(plcLine(settings, none, &problem));
+        EXPECT_EQ(problem, QString::fromUtf8("请先选择串口！"));
+    }
+}
+
 TEST_P(ReadAgainst, EveryTypeWordOrderDecimalAndBitDecodesAsTheGatewayDoes)
 {
     // 0x42F6E979 is the float 123.456.
