@@ -265,41 +265,39 @@ bool waitStoppingOnCtrlC(BatchDownload &batch)
 
 } // namespace
 
-int runBatchDownload(const Arguments &a, const OpenedProject &project)
+int runBatchDownload(const CommandLine &line, const DownloadOptions &o, const OpenedProject &project)
 {
     // The traffic of many ports at once has no single log: refuse rather than accept and drop the option.
-    if (a.hasValue(QStringLiteral("log")) || a.has(QStringLiteral("verbose")))
-        return usageError(QStringLiteral("download"),
-                          QStringLiteral("--log and -v need a single --port (a batch reports with --report)"));
+    if (line.isSet(o.logging.log) || line.isSet(o.logging.verbose))
+        return line.usageError(QStringLiteral("--log and -v need a single --port (a batch reports with --report)"));
     QStringList problems;
-    QStringList ports = a.allValues(QStringLiteral("port"));
+    QStringList ports = line.values(o.port);
     // The same port given twice on the command line is wrong usage, told as such.
     for (int i = 0; i < ports.size(); ++i)
         for (int j = 0; j < i; ++j)
             if (portIdentity(ports.at(i)) == portIdentity(ports.at(j)))
-                return usageError(
-                    QStringLiteral("download"),
+                return line.usageError(
                     ports.at(i) == ports.at(j)
                         ? QStringLiteral("--port %1 given twice").arg(ports.at(i))
                         : QStringLiteral("--port %1 and --port %2 are the same port").arg(ports.at(j), ports.at(i)));
-    if (a.hasValue(QStringLiteral("ports-from")))
-        readPortsFile(a.value(QStringLiteral("ports-from")), &ports, &problems);
-    const QString reportPath = a.value(QStringLiteral("report"));
+    if (line.isSet(o.portsFrom))
+        readPortsFile(line.value(o.portsFrom), &ports, &problems);
+    const QString reportPath = line.value(o.report);
     if (!reportPath.isEmpty() && !reportPath.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) &&
         !reportPath.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
-        return usageError(QStringLiteral("download"), QStringLiteral("--report takes a .csv or a .json file"));
+        return line.usageError(QStringLiteral("--report takes a .csv or a .json file"));
     if (!reportPath.isEmpty() && !QFileInfo(QFileInfo(reportPath).absolutePath()).isDir())
         problems << Tr::tr("报告“%1”所在的文件夹不存在").arg(QDir::toNativeSeparators(reportPath));
     else if (!reportPath.isEmpty() && !atomicfile::checkWritable(reportPath).ok())
         problems << atomicfile::checkWritable(reportPath).message;
 
     std::optional<DevicesSheet> sheet;
-    if (a.hasValue(QStringLiteral("devices"))) {
-        sheet = readDevicesSheet(a.value(QStringLiteral("devices")), project.shown);
+    if (line.isSet(o.devices)) {
+        sheet = readDevicesSheet(line.value(o.devices), project.shown);
         problems += sheet->problems;
     }
     if (ports.isEmpty() && !sheet && problems.isEmpty())
-        return usageError(QStringLiteral("download"), QStringLiteral("--port, --ports-from or --devices is required"));
+        return line.usageError(QStringLiteral("--port, --ports-from or --devices is required"));
     // A sheet with problems names no ports to go on with; its own problems are the ones to fix first.
     QList<BatchTarget> targets;
     if ((!sheet || sheet->ok()) && (sheet || !ports.isEmpty()))
@@ -311,20 +309,20 @@ int runBatchDownload(const Arguments &a, const OpenedProject &project)
         printErr(Tr::tr("没有发送任何命令。"));
         return Unusable;
     }
-    if (const int refused = checkTableBeforeDownload(project.table, a.has(QStringLiteral("strict"))); refused != GoOn)
+    if (const int refused = checkTableBeforeDownload(project.table, line.isSet(o.strict)); refused != GoOn)
         return refused;
 
     BatchOptions options;
-    options.enterConfig = a.has(QStringLiteral("enter-config"));
-    options.reboot = a.has(QStringLiteral("reboot"));
-    options.revealSecrets = a.has(QStringLiteral("reveal-secrets"));
+    options.enterConfig = line.isSet(o.enterConfig);
+    options.reboot = line.isSet(o.reboot);
+    options.revealSecrets = line.isSet(o.revealSecrets);
     // Each row is recorded as it ends, on its own thread; what could not be written is said at the end.
     QMutex recordMutex;
     QStringList recordProblems;
-    const QString projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
+    const QString projectPath = QFileInfo(line.positional().at(0)).absoluteFilePath();
     options.rowEnded = [&](int row, const BatchResult &result) {
         if (const std::optional<DownloadFacts> facts = batchRowFacts(targets.at(row), result, projectPath)) {
-            const RecordingOutcome recorded = recordDownload(*facts, a.value(QStringLiteral("record-db")));
+            const RecordingOutcome recorded = recordDownload(*facts, line.value(o.recordDb));
             QMutexLocker lock(&recordMutex);
             if (!recorded.written)
                 recordProblems << recorded.message;

@@ -1,8 +1,10 @@
 #pragma once
 // cloudcfg-cli: the program's core without windows. Each command is a function taking the arguments that
 // follow its name and returning the exit status.
+#include "CommandLine.h"
 #include "DownloadRecord.h"
 #include "Model.h"
+#include "SerialLine.h"
 #include "SettingsFields.h"
 
 #include <QByteArray>
@@ -30,40 +32,6 @@ bool printOut(const QString &text);
 // One message line on standard error, UTF-8.
 void printErr(const QString &line);
 
-// The arguments of one command: flags, options with a value and positional arguments.
-struct Arguments {
-    QStringList flags;                     // given flags, by name without dashes
-    QList<QPair<QString, QString>> values; // given options with their value
-    QStringList positional;
-
-    bool has(const QString &flag) const { return flags.contains(flag); }
-    QString value(const QString &option, const QString &fallback = {}) const;
-    // Every value of an option that may be given more than once, in order.
-    QStringList allValues(const QString &option) const;
-    bool hasValue(const QString &option) const;
-};
-
-// What a command accepts; parse() reads the arguments with QCommandLineParser, prints the problem and
-// returns false on anything else. --help (-h) is a flag of every command, -v the short form of --verbose.
-struct Syntax {
-    QString command;
-    QStringList flags;
-    QStringList valueOptions;
-    int positionalCount = 0;
-    QString help;               // the text of --help
-    QStringList requiredValues; // value options that must be given
-};
-// What a few commands accept beyond that.
-struct SyntaxExtras {
-    QStringList repeatableOptions; // value options that may be given more than once
-    bool morePositional = false;   // positionalCount is the least number of positional arguments
-};
-bool parse(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras = {});
-// The start of every command: parses args, shows the help when asked and checks that the required options
-// are given. Returns GoOn when the command should run, otherwise its exit status (Unusable for wrong usage,
-// Done once the help is shown).
-constexpr int GoOn = -1;
-int prepare(const Syntax &syntax, const QStringList &args, Arguments &parsed, const SyntaxExtras &extras = {});
 // Prints the usage problem and a pointer to --help; returns Unusable.
 int usageError(const QString &command, const QString &problem);
 
@@ -75,10 +43,13 @@ struct OpenedProject {
 };
 // Reads path; on failure prints the reader's message and returns null.
 std::unique_ptr<OpenedProject> openProject(const QString &path);
-// The start of every command that reads a project file: prepare(), then the file named by the first
-// positional argument is opened into project. Returns GoOn or the exit status, as prepare() does.
-int prepareWithProject(const Syntax &syntax, const QStringList &args, Arguments &parsed,
-                       std::unique_ptr<OpenedProject> &project, const SyntaxExtras &extras = {});
+// The start of every command that reads a project file: line.parse(args), then the file named by the first
+// positional argument is opened into project. Returns GoOn or the exit status, as parse() does.
+int parseWithProject(CommandLine &line, const QStringList &args, std::unique_ptr<OpenedProject> &project);
+
+// The serial line --serial's text names on port ("9600,N,8,1"); nothing when it is bad, with the problem
+// printed: a text that is not four fields as wrong usage, a bad field as the port names it.
+std::optional<SerialLine> serialOptionLine(const CommandLine &line, const QString &port, const QString &text);
 
 // Control characters and backslashes of a text written as escapes (celltext::escapedField), so a text keeps
 // to one field of a tab-separated line and cannot act on the terminal.
@@ -95,8 +66,22 @@ int runExportVariables(const QStringList &args);
 int runImportVariables(const QStringList &args);
 int runPorts(const QStringList &args);
 int runDownload(const QStringList &args);
+// The options every command that talks to the PLC takes: the port on the PLC's line and the traffic log of
+// its frames.
+struct PlcLineOptions {
+    QCommandLineOption port;
+    LogOptions logging;
+    PlcLineOptions();
+};
+
+// The options of download.
+struct DownloadOptions {
+    QCommandLineOption port, portsFrom, devices, report, enterConfig, reboot, strict, revealSecrets, recordDb;
+    LogOptions logging;
+    DownloadOptions();
+};
 // download with several ports, --ports-from, --devices or --report (parsed by runDownload).
-int runBatchDownload(const Arguments &a, const OpenedProject &project);
+int runBatchDownload(const CommandLine &line, const DownloadOptions &o, const OpenedProject &project);
 int runNew(const QStringList &args);
 int runRecords(const QStringList &args);
 int runReport(const QStringList &args);

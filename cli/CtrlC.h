@@ -2,8 +2,11 @@
 // Ctrl+C for the commands that talk to the PLC: the first press asks the command to stop after the request
 // in flight (it polls pressed()), a second ends the program at once. Installed over whatever the process
 // inherited, so a command started with SIGINT ignored (as a shell does for a background job) still stops.
+#include <QTimer>
+
 #include <atomic>
 #include <csignal>
+#include <functional>
 
 namespace cli {
 
@@ -36,6 +39,28 @@ private:
     }
 
     void (*m_previous)(int) = SIG_DFL;
+};
+
+// Ctrl+C for a command whose work runs in the event loop: onPress is called once, on the loop's thread, soon
+// after the first press (the handler itself may do nothing but set a flag).
+class CtrlCWatch {
+public:
+    explicit CtrlCWatch(std::function<void()> onPress) : m_onPress(std::move(onPress))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
+            if (!CtrlC::pressed())
+                return;
+            m_poll.stop();
+            m_onPress();
+        });
+        m_poll.start(PollMs);
+    }
+
+private:
+    static constexpr int PollMs = 50;
+    CtrlC m_ctrlC;
+    std::function<void()> m_onPress;
+    QTimer m_poll;
 };
 
 } // namespace cli

@@ -32,10 +32,7 @@ const char *const DefaultSerial = "9600,N,8,1";
 const char *const PortsHelp =
     "Usage: cloudcfg-cli ports\n"
     "\n"
-    "Lists the serial ports present now, one a line: the port name, a tab, the system's name for it.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help  Show this help.\n";
+    "Lists the serial ports present now, one a line: the port name, a tab, the system's name for it.\n";
 
 const char *const DownloadHelp =
     "Usage: cloudcfg-cli download FILE --port PORT [--enter-config] [--reboot] [--strict] [--reveal-secrets] [--log "
@@ -57,67 +54,19 @@ const char *const DownloadHelp =
     "each exactly as a single download, and a failure ends only its own port. Standard error shows a line per\n"
     "port; standard output gets a summary table: port, device identity, result, time, and for a failure the\n"
     "command and the device's last answer. Everything (ports, sheet, project) is checked before the first\n"
-    "byte is sent. Exit status: 0 every port succeeded, 1 any did not, 2 a usage or file problem.\n"
-    "\n"
-    "Options:\n"
-    "  --port PORT       The serial port, e.g. /dev/ttyUSB0 or COM3; repeat it for more ports.\n"
-    "  --ports-from LIST A file with one port a line (# starts a comment).\n"
-    "  --devices CSV     One row per gateway: a \"port\" column and columns named by the keys of\n"
-    "                    \"cloudcfg-cli set\" (MqttBlock.ClientID, CloudBlock.DeviceID, ...); a row's values\n"
-    "                    replace the project's for its port. The ports are then the sheet's.\n"
-    "  --report FILE     Also write the summary to FILE, .csv or .json.\n"
-    "  --enter-config    First put the gateway into configuration mode; nothing is downloaded when it\n"
-    "                    does not confirm.\n"
-    "  --reboot          Restart the gateway after a successful download (its answer goes to standard\n"
-    "                    output for a single port).\n"
-    "  --strict          Refuse a variable table with errors: exit status 2, nothing sent.\n"
-    "  --reveal-secrets  Show the MQTT password and the device key in a failed command instead of ******.\n"
-    "  --record-db DB    The provisioning record to add this download to (see \"cloudcfg-cli records\n"
-    "                    --help\"); by default the one the program's settings name, else the SQLite file in\n"
-    "                    the user's data folder. Before the download the gateway is asked AT+MINFO (at\n"
-    "                    most 1 s) for the record.\n"
-    "  --log LOG         Write the traffic log to LOG: one record a line, the time since the port opened,\n"
-    "                    sent or received, the bytes with escapes; secrets always masked.\n"
-    "  -v, --verbose     Write the traffic log to standard error as it happens.\n"
-    "  -h, --help        Show this help.\n";
+    "byte is sent. Exit status: 0 every port succeeded, 1 any did not, 2 a usage or file problem.\n";
 
-QString deviceHelp(const char *command, const char *what, const char *operand = "")
+// The usage line and the description of a device command.
+QString deviceHelp(const char *command, const char *what, const char *operand)
 {
-    return QStringLiteral("Usage: cloudcfg-cli %1 --port PORT [--serial BAUD,PARITY,DATA,STOP] [--log LOG] [-v]%4\n"
+    return QStringLiteral("Usage: cloudcfg-cli %1 --port PORT [--serial BAUD,PARITY,DATA,STOP] [--log LOG] [-v]%3\n"
                           "\n"
-                          "%2\n"
-                          "\n"
-                          "Options:\n"
-                          "  --port PORT    The serial port, e.g. /dev/ttyUSB0 or COM3.\n"
-                          "  --serial LINE  The line parameters, parity N, O or E (default %3).\n"
-                          "  --log LOG      Write the traffic log to LOG, one record a line.\n"
-                          "  -v, --verbose  Write the traffic log to standard error as it happens.\n"
-                          "  -h, --help     Show this help.\n")
-        .arg(QLatin1String(command), QString::fromUtf8(what), QLatin1String(DefaultSerial), QLatin1String(operand));
+                          "%2\n")
+        .arg(QLatin1String(command), QString::fromUtf8(what), QLatin1String(operand));
 }
-
-const QStringList LogOptions{QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("log")};
 
 // Ctrl+C during a download: the download stops after the command in flight. A second Ctrl+C ends the
 // program at once (the handler gives the signal back to the system).
-
-// Opens the port of a line; prints the program's message on failure. A line is made by a function that
-// reports its own problem in *error, so a bad line is told as the port would tell it.
-bool openPort(SerialPortDevice &device, const QString &port,
-              const std::function<std::optional<SerialLine>(QString *error)> &makeLine)
-{
-    if (port.trimmed().isEmpty()) {
-        printErr(QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
-        return false;
-    }
-    QString error;
-    const std::optional<SerialLine> line = makeLine(&error);
-    if (!line || !device.open(*line, &error)) {
-        printErr(error);
-        return false;
-    }
-    return true;
-}
 
 // Prints an answer on standard output as it came, ending with a line end.
 bool printAnswer(const QByteArray &reply)
@@ -146,33 +95,45 @@ int runQuery(SerialIo &io, Waiter &wait, DeviceQuery which)
     return Done;
 }
 
-// The four device commands: parse, open the port, run.
+// The device commands: parse, open the port, run.
 int runDeviceCommand(const QStringList &args, const char *command, const char *what,
-                     const std::function<int(SerialPortDevice &, Waiter &, const Arguments &)> &run,
+                     const std::function<int(SerialPortDevice &, Waiter &, const CommandLine &)> &run,
                      int positionalCount = 0, const char *operand = "")
 {
-    const Syntax syntax{QLatin1String(command), {QStringLiteral("verbose")},        LogOptions,
-                        positionalCount,        deviceHelp(command, what, operand), {QStringLiteral("port")}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    CommandLine line(QLatin1String(command), deviceHelp(command, what, operand));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("The serial port, e.g. /dev/ttyUSB0 or COM3."), QStringLiteral("PORT"));
+    const QCommandLineOption serialOption(
+        QStringLiteral("serial"),
+        QStringLiteral("The line parameters, parity N, O or E (default %1).").arg(QLatin1String(DefaultSerial)),
+        QStringLiteral("LINE"));
+    const LogOptions logging(QStringLiteral("Write the traffic log to LOG, one record a line."));
+    line.add(portOption, CommandLine::Required);
+    line.add(serialOption);
+    logging.addTo(line);
+    line.setPositional(positionalCount);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
-    const QStringList fields = a.value(QStringLiteral("serial"), QLatin1String(DefaultSerial)).split(QLatin1Char(','));
-    if (fields.size() != 4)
-        return usageError(syntax.command, QStringLiteral("--serial takes four fields, e.g. %1").arg(DefaultSerial));
-
+    const QString port = line.value(portOption);
+    const std::optional<SerialLine> serial =
+        serialOptionLine(line, port, line.value(serialOption, QLatin1String(DefaultSerial)));
+    if (!serial)
+        return Unusable;
+    if (port.trimmed().isEmpty()) {
+        printErr(QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
+        return Unusable;
+    }
     SerialPortDevice device;
     TrafficRunLog log;
-    if (!log.start(a))
+    if (!log.start(line, logging))
         return Unusable;
     device.setTrafficLog(log.log());
-    const QString port = a.value(QStringLiteral("port"));
-    // --serial is BAUD,PARITY,DATA,STOP.
-    if (!openPort(device, port, [&](QString *error) {
-            return serialLineFromTexts(port, fields.at(0), fields.at(1), fields.at(2), fields.at(3), error);
-        }))
+    if (QString error; !device.open(*serial, &error)) {
+        printErr(error);
         return Unusable;
+    }
     PlainWaiter wait;
-    const int status = run(device, wait, a);
+    const int status = run(device, wait, line);
     device.close();
     return log.finish() ? status : Unusable;
 }
@@ -180,14 +141,15 @@ int runDeviceCommand(const QStringList &args, const char *command, const char *w
 // The download once the port is open: the provisioning sequence (configuration mode and the restart when
 // asked), its progress and closing message on standard error and the restart's answer on standard output.
 // Ctrl+C stops it after the command in flight.
-int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, const Arguments &a)
+int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, const CommandLine &line,
+                       const DownloadOptions &o)
 {
     PlainWaiter wait;
     ProvisioningJob job;
     job.port = target.port;
     job.plan = target.plan;
-    job.enterConfig = a.has(QStringLiteral("enter-config"));
-    job.restart = a.has(QStringLiteral("reboot"));
+    job.enterConfig = line.isSet(o.enterConfig);
+    job.restart = line.isSet(o.reboot);
 
     int shown = -1;
     ProvisioningRunOptions options;
@@ -201,15 +163,15 @@ int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, cons
         shown = position;
     };
     options.stopRequested = [] { return CtrlC::pressed(); };
-    options.revealSecrets = a.has(QStringLiteral("reveal-secrets"));
+    options.revealSecrets = line.isSet(o.revealSecrets);
     const ProvisioningOutcome outcome = [&] {
         const CtrlC ctrlC;
         return provision(device, wait, job, options);
     }();
     DownloadFacts facts = provisioningFacts(job.plan, outcome);
     facts.port = target.port;
-    facts.projectPath = QFileInfo(a.positional.at(0)).absoluteFilePath();
-    const RecordingOutcome recorded = recordDownload(facts, a.value(QStringLiteral("record-db")));
+    facts.projectPath = QFileInfo(line.positional().at(0)).absoluteFilePath();
+    const RecordingOutcome recorded = recordDownload(facts, line.value(o.recordDb));
 
     if (outcome.stage == ProvisioningStage::Restart && !outcome.restartReply.isEmpty() &&
         !printAnswer(outcome.restartReply))
@@ -224,11 +186,42 @@ int downloadOnOpenPort(SerialPortDevice &device, const BatchTarget &target, cons
 
 } // namespace
 
+DownloadOptions::DownloadOptions()
+    : port(QStringLiteral("port"),
+           QStringLiteral("The serial port, e.g. /dev/ttyUSB0 or COM3; repeat it for more ports."),
+           QStringLiteral("PORT")),
+      portsFrom(QStringLiteral("ports-from"), QStringLiteral("A file with one port a line (# starts a comment)."),
+                QStringLiteral("LIST")),
+      devices(QStringLiteral("devices"),
+              QStringLiteral("One row per gateway: a \"port\" column and columns named by the keys of \"cloudcfg-cli "
+                             "set\" (MqttBlock.ClientID, CloudBlock.DeviceID, ...); a row's values replace the "
+                             "project's for its port. The ports are then the sheet's."),
+              QStringLiteral("CSV")),
+      report(QStringLiteral("report"), QStringLiteral("Also write the summary to FILE, .csv or .json."),
+             QStringLiteral("FILE")),
+      enterConfig(QStringLiteral("enter-config"), QStringLiteral("First put the gateway into configuration mode; "
+                                                                 "nothing is downloaded when it does not confirm.")),
+      reboot(QStringLiteral("reboot"), QStringLiteral("Restart the gateway after a successful download (its answer "
+                                                      "goes to standard output for a single port).")),
+      strict(QStringLiteral("strict"),
+             QStringLiteral("Refuse a variable table with errors: exit status 2, nothing sent.")),
+      revealSecrets(QStringLiteral("reveal-secrets"),
+                    QStringLiteral("Show the MQTT password and the device key in a failed command instead of ******.")),
+      recordDb(QStringLiteral("record-db"),
+               QStringLiteral("The provisioning record to add this download to (see \"cloudcfg-cli records --help\"); "
+                              "by default the one the program's settings name, else the SQLite file in the user's "
+                              "data folder. Before the download the gateway is asked AT+MINFO (at most 1 s) for the "
+                              "record."),
+               QStringLiteral("DB")),
+      logging(QStringLiteral("Write the traffic log to LOG: one record a line, the time since the port opened, sent or "
+                             "received, the bytes with escapes; secrets always masked."))
+{
+}
+
 int runPorts(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("ports"), {}, {}, 0, QString::fromUtf8(PortsHelp), {}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    CommandLine line(QStringLiteral("ports"), QString::fromUtf8(PortsHelp));
+    if (const int early = line.parse(args); early != GoOn)
         return early;
     QString text;
     for (const PortEntry &port : enumeratePorts())
@@ -238,27 +231,24 @@ int runPorts(const QStringList &args)
 
 int runDownload(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("download"),
-                        {QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("reveal-secrets"),
-                         QStringLiteral("verbose"), QStringLiteral("strict")},
-                        {QStringLiteral("port"), QStringLiteral("ports-from"), QStringLiteral("devices"),
-                         QStringLiteral("report"), QStringLiteral("log"), QStringLiteral("record-db")},
-                        1,
-                        QString::fromUtf8(DownloadHelp),
-                        {}};
-    SyntaxExtras extras;
-    extras.repeatableOptions = {QStringLiteral("port")};
-    Arguments a;
+    const DownloadOptions o;
+    CommandLine line(QStringLiteral("download"), QString::fromUtf8(DownloadHelp));
+    line.add(o.port, CommandLine::Repeatable);
+    for (const QCommandLineOption *option :
+         {&o.portsFrom, &o.devices, &o.report, &o.enterConfig, &o.reboot, &o.strict, &o.revealSecrets, &o.recordDb})
+        line.add(*option);
+    o.logging.addTo(line);
+    line.setPositional(1);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
-    const bool batch = a.allValues(QStringLiteral("port")).size() > 1 || a.hasValue(QStringLiteral("ports-from")) ||
-                       a.hasValue(QStringLiteral("devices")) || a.hasValue(QStringLiteral("report"));
+    const bool batch =
+        line.values(o.port).size() > 1 || line.isSet(o.portsFrom) || line.isSet(o.devices) || line.isSet(o.report);
     if (batch)
-        return runBatchDownload(a, *project);
-    if (!a.hasValue(QStringLiteral("port")))
-        return usageError(syntax.command, QStringLiteral("--port is required"));
-    const QString port = a.value(QStringLiteral("port"));
+        return runBatchDownload(line, o, *project);
+    if (!line.isSet(o.port))
+        return line.usageError(QStringLiteral("--port is required"));
+    const QString port = line.value(o.port);
     if (port.trimmed().isEmpty()) {
         printErr(QCoreApplication::translate("SerialPortDevice", NoPortChosenText));
         return Unusable;
@@ -273,11 +263,11 @@ int runDownload(const QStringList &args)
             printErr(problem);
         return Unusable;
     }
-    if (const int refused = checkTableBeforeDownload(project->table, a.has(QStringLiteral("strict"))); refused != GoOn)
+    if (const int refused = checkTableBeforeDownload(project->table, line.isSet(o.strict)); refused != GoOn)
         return refused;
     SerialPortDevice device;
     TrafficRunLog log;
-    if (!log.start(a))
+    if (!log.start(line, o.logging))
         return Unusable;
     device.setTrafficLog(log.log());
     QString error;
@@ -285,7 +275,7 @@ int runDownload(const QStringList &args)
         printErr(error);
         return Unusable;
     }
-    const int status = downloadOnOpenPort(device, targets.first(), a);
+    const int status = downloadOnOpenPort(device, targets.first(), line, o);
     device.close();
     return log.finish() ? status : Unusable;
 }
@@ -293,7 +283,7 @@ int runDownload(const QStringList &args)
 int runEnterConfig(const QStringList &args)
 {
     return runDeviceCommand(args, "enter-config", "Puts the gateway into configuration mode (\"+++++\").",
-                            [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
+                            [](SerialPortDevice &device, Waiter &wait, const CommandLine &) {
                                 const DeviceAnswer answer = runDeviceQuery(device, wait, DeviceQuery::EnterConfig);
                                 printErr(answer.message);
                                 return answer.ok ? Done : DeviceFailed;
@@ -303,7 +293,7 @@ int runEnterConfig(const QStringList &args)
 int runReboot(const QStringList &args)
 {
     return runDeviceCommand(args, "reboot", "Restarts the gateway (AT+REBOOT); its answer goes to standard output.",
-                            [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
+                            [](SerialPortDevice &device, Waiter &wait, const CommandLine &) {
                                 return runQuery(device, wait, DeviceQuery::Restart);
                             });
 }
@@ -311,7 +301,7 @@ int runReboot(const QStringList &args)
 int runInfo(const QStringList &args)
 {
     return runDeviceCommand(args, "info", "Reads the gateway's version information (AT+MINFO) to standard output.",
-                            [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
+                            [](SerialPortDevice &device, Waiter &wait, const CommandLine &) {
                                 return runQuery(device, wait, DeviceQuery::ReadInfo);
                             });
 }
@@ -322,7 +312,7 @@ int runSignal(const QStringList &args)
         args, "csq",
         "Reads the gateway's signal strength (AT+CSQ?) to standard output: the answer as it came, then a line\n"
         "that reads it (\"信号强度：-65 dBm（优）\"; 99 is \"未知\").",
-        [](SerialPortDevice &device, Waiter &wait, const Arguments &) {
+        [](SerialPortDevice &device, Waiter &wait, const CommandLine &) {
             return runQuery(device, wait, DeviceQuery::ReadSignal);
         });
 }
@@ -334,9 +324,9 @@ int runAt(const QStringList &args)
         "Sends COMMAND (CR LF added) as the program's AT console does: up to three sends, each polled for\n"
         "\"OK\" or \"ERROR\" for about 2 s. The answer goes to standard output; exit status 1 when the device\n"
         "answers ERROR, answers without OK or stays silent, with the reason on standard error.",
-        [](SerialPortDevice &device, Waiter &wait, const Arguments &a) {
+        [](SerialPortDevice &device, Waiter &wait, const CommandLine &line) {
             QString problem;
-            const std::optional<QByteArray> command = consoleCommandBytes(a.positional.at(0), &problem);
+            const std::optional<QByteArray> command = consoleCommandBytes(line.positional().at(0), &problem);
             if (!command) {
                 printErr(problem);
                 return int(Unusable);

@@ -16,30 +16,26 @@ const char *const CommandsHelp =
     "Writes to standard output the exact bytes a download of the project file FILE sends right after the\n"
     "program opened it with nothing changed: every command in order, GBK, each ending in CR LF.\n"
     "A project that cannot be downloaded (no valid protocol, an invalid register type) is refused with the\n"
-    "program's message and exit status 2.\n"
-    "\n"
-    "Options:\n"
-    "  --reveal-secrets  Write the MQTT password and the device key instead of ******.\n"
-    "  -h, --help        Show this help.\n";
+    "program's message and exit status 2.\n";
 
 const char *const ExportHelp =
     "Usage: cloudcfg-cli export FILE OUT.xlsx\n"
     "\n"
     "Writes the cloud platform's variable workbook of the project file FILE to OUT.xlsx (an existing file\n"
-    "is replaced).\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help  Show this help.\n";
+    "is replaced).\n";
 
 } // namespace
 
 int runCommands(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("commands"), {QStringLiteral("reveal-secrets")}, {}, 1, QString::fromUtf8(CommandsHelp), {}};
-    Arguments a;
+    const QCommandLineOption revealSecrets(
+        QStringLiteral("reveal-secrets"),
+        QStringLiteral("Write the MQTT password and the device key instead of ******."));
+    CommandLine line(QStringLiteral("commands"), QString::fromUtf8(CommandsHelp));
+    line.add(revealSecrets);
+    line.setPositional(1);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
     // Whether the project can be sent at all is judged on its real texts (a comma in a secret refuses it).
     const DownloadPlan real = buildDownloadPlan(project->shown, project->table);
@@ -48,20 +44,19 @@ int runCommands(const QStringList &args)
         return Unusable;
     }
     // The secrets are masked in the settings the plan is built from, never searched for in its bytes.
-    const DownloadPlan plan = a.has(QStringLiteral("reveal-secrets"))
-                                  ? real
-                                  : buildDownloadPlan(withSecretsMasked(project->shown), project->table);
+    const DownloadPlan plan =
+        line.isSet(revealSecrets) ? real : buildDownloadPlan(withSecretsMasked(project->shown), project->table);
     return writeOut(plan.bytes()) ? Done : Unusable;
 }
 
 int runExport(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("export"), {}, {}, 2, QString::fromUtf8(ExportHelp), {}};
-    Arguments a;
+    CommandLine line(QStringLiteral("export"), QString::fromUtf8(ExportHelp));
+    line.setPositional(2);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
-    const WorkbookResult result = exportCloudWorkbook(project->table, a.positional.at(1));
+    const WorkbookResult result = exportCloudWorkbook(project->table, line.positional().at(1));
     if (!result.ok) {
         printErr(result.message);
         return Unusable;

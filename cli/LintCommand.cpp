@@ -26,12 +26,7 @@ const char *const LintHelp =
     "same registers, a one-based address such as 40001, read-write on 1X or 3X, stations 248-255, storage\n"
     "without a whole number of minutes). A count goes to standard error. FILE is only read.\n"
     "\n"
-    "Exit status: 0 no problem; 1 warnings only; 2 errors, or a file that cannot be read.\n"
-    "\n"
-    "Options:\n"
-    "  --json      Write {\"problems\": [{\"level\": \"error\"|\"warning\", \"row\": N, \"VarName\": \"...\",\n"
-    "              \"rule\": \"...\", \"text\": \"...\"}]} instead; rows count from 1 in table order.\n"
-    "  -h, --help  Show this help.\n";
+    "Exit status: 0 no problem; 1 warnings only; 2 errors, or a file that cannot be read.\n";
 
 constexpr int WarningsOnly = 1;
 
@@ -71,16 +66,21 @@ QString countText(const QList<TableProblem> &problems)
 
 int runLint(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("lint"), {QStringLiteral("json")}, {}, 1, QString::fromUtf8(LintHelp), {}};
-    Arguments a;
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Write {\"problems\": [{\"level\": \"error\"|\"warning\", \"row\": N, \"VarName\": \"...\", "
+                       "\"rule\": \"...\", \"text\": \"...\"}]} instead; rows count from 1 in table order."));
+    CommandLine line(QStringLiteral("lint"), QString::fromUtf8(LintHelp));
+    line.add(json);
+    line.setPositional(1);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
     const QList<TableProblem> problems = checkTable(project->table);
     QString lines;
     for (const TableProblem &p : problems)
         lines += problemLine(p) + QLatin1Char('\n');
-    if (!(a.has(QStringLiteral("json")) ? writeOut(problemsJson(problems)) : printOut(lines)))
+    if (!(line.isSet(json) ? writeOut(problemsJson(problems)) : printOut(lines)))
         return Unusable;
     printErr(countText(problems));
     if (hasErrors(problems))

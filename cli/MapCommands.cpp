@@ -46,24 +46,7 @@ const char *const MapHelp =
     "becomes go to standard error.\n"
     "\n"
     "Exit status: 0 rows added; 1 nothing to add, or more than 128 variables in all (nothing is written);\n"
-    "2 wrong usage, a file that cannot be read or is no register map.\n"
-    "\n"
-    "Options:\n"
-    "  --format F     iobroker, ha or template.\n"
-    "  --addresses A  How a tab-separated map's addresses are meant: offset (within the area), one-based\n"
-    "                 (40001 is 4X offset 0, the area read from the leading digit) or auto (the default:\n"
-    "                 one-based when every address lies in the area's one-based range, else offsets; the\n"
-    "                 area comes from --area or the file's name, and without one the file is refused).\n"
-    "  --area AREA    0X, 1X, 3X or 4X: the area of offsets.\n"
-    "  --station N    The station of rows that give none in 1..247 (default 1); for a template, of every row.\n"
-    "  --offset N     Added to every address of a template (default 0).\n"
-    "  --only REGEX   Only rows whose name in the map matches REGEX.\n"
-    "  --dry-run      Show what would be added; PROJECT is left alone.\n"
-    "  --json         Write {\"added\": [{\"row\", \"VarName\", \"address\", \"type\", \"decimals\", \"order\"}],\n"
-    "                 \"skipped\": [{\"line\", \"name\", \"reason\"}], \"renamed\": [{\"line\", \"name\",\n"
-    "                 \"VarName\"}], \"droppedUnits\": [{\"line\", \"name\", \"reason\"}], \"problems\": [the\n"
-    "                 objects of lint --json]} instead.\n"
-    "  -h, --help     Show this help.\n";
+    "2 wrong usage, a file that cannot be read or is no register map.\n";
 
 const char *const TemplateHelp =
     "Usage: cloudcfg-cli template list [--json]\n"
@@ -80,10 +63,68 @@ const char *const TemplateHelp =
     "  save    Saves the variables of PROJECT (all, or the rows of --rows such as 1,3-5, or those whose name\n"
     "          matches --only) as the template NAME; an existing one is kept unless --force.\n"
     "  insert  Adds the template NAME to PROJECT as map does with a template file: --station puts every row\n"
-    "          on that station, --offset moves every address; the output and exit status are map's.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help  Show this help.\n";
+    "          on that station, --offset moves every address; the output and exit status are map's.\n";
+
+// The options map and template insert share: which rows, whether the project is written, JSON.
+struct AddOptions {
+    QCommandLineOption only;
+    QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                              QStringLiteral("Show what would be added; PROJECT is left alone.")};
+    QCommandLineOption json;
+    AddOptions(const QString &onlyDescription, const QString &jsonDescription)
+        : only(QStringLiteral("only"), onlyDescription, QStringLiteral("REGEX")),
+          json(QStringLiteral("json"), jsonDescription)
+    {
+    }
+};
+
+struct MapOptions {
+    QCommandLineOption format{QStringLiteral("format"), QStringLiteral("iobroker, ha or template."),
+                              QStringLiteral("F")};
+    QCommandLineOption addresses{
+        QStringLiteral("addresses"),
+        QStringLiteral("How a tab-separated map's addresses are meant: offset (within the area), one-based (40001 is "
+                       "4X offset 0, the area read from the leading digit) or auto (the default: one-based when every "
+                       "address lies in the area's one-based range, else offsets; the area comes from --area or the "
+                       "file's name, and without one the file is refused)."),
+        QStringLiteral("A")};
+    QCommandLineOption area{QStringLiteral("area"), QStringLiteral("0X, 1X, 3X or 4X: the area of offsets."),
+                            QStringLiteral("AREA")};
+    QCommandLineOption station{QStringLiteral("station"),
+                               QStringLiteral("The station of rows that give none in 1..247 (default 1); for a "
+                                              "template, of every row."),
+                               QStringLiteral("N")};
+    QCommandLineOption offset{QStringLiteral("offset"),
+                              QStringLiteral("Added to every address of a template (default 0)."), QStringLiteral("N")};
+    AddOptions add{
+        QStringLiteral("Only rows whose name in the map matches REGEX."),
+        QStringLiteral("Write {\"added\": [{\"row\", \"VarName\", \"address\", \"type\", \"decimals\", \"order\"}], "
+                       "\"skipped\": [{\"line\", \"name\", \"reason\"}], \"renamed\": [{\"line\", \"name\", "
+                       "\"VarName\"}], \"droppedUnits\": [{\"line\", \"name\", \"reason\"}], \"problems\": [the "
+                       "objects of lint --json]} instead.")};
+};
+
+struct TemplateOptions {
+    QCommandLineOption rows{QStringLiteral("rows"),
+                            QStringLiteral("save: the rows to save, such as 1,3-5 (default: every row)."),
+                            QStringLiteral("LIST")};
+    QCommandLineOption model{QStringLiteral("model"), QStringLiteral("save: the PLC model the template is for."),
+                             QStringLiteral("TEXT")};
+    QCommandLineOption note{QStringLiteral("note"), QStringLiteral("save: a note kept with the template."),
+                            QStringLiteral("TEXT")};
+    QCommandLineOption force{QStringLiteral("force"), QStringLiteral("save: replace a template of that name.")};
+    QCommandLineOption station{QStringLiteral("station"),
+                               QStringLiteral("insert: put every row on station N (1 to 247)."), QStringLiteral("N")};
+    QCommandLineOption offset{QStringLiteral("offset"), QStringLiteral("insert: added to every address (default 0)."),
+                              QStringLiteral("N")};
+    AddOptions add{QStringLiteral("save, insert: only the rows whose name matches REGEX."),
+                   QStringLiteral("list: {\"templates\": [{\"name\", \"plcModel\", \"variables\", \"note\", "
+                                  "\"file\"}]} instead of lines; insert: as map --json.")};
+    TemplateOptions()
+    {
+        add.dryRun.setDescription(QStringLiteral("insert: show what would be added; PROJECT is left alone."));
+    }
+};
 
 constexpr int NothingAdded = 1;
 
@@ -180,27 +221,27 @@ void keepOnly(registermap::MapRead &read, const QRegularExpression &only)
 }
 
 // --only's pattern, or a usage problem.
-std::optional<QRegularExpression> onlyPattern(const Arguments &a, const QString &command, int &exit)
+std::optional<QRegularExpression> onlyPattern(const CommandLine &line, const QCommandLineOption &option, int &exit)
 {
-    QRegularExpression only(a.value(QStringLiteral("only")));
+    QRegularExpression only(line.value(option));
     if (!only.isValid()) {
-        exit = usageError(command, QStringLiteral("--only is no regular expression: %1").arg(only.errorString()));
+        exit = line.usageError(QStringLiteral("--only is no regular expression: %1").arg(only.errorString()));
         return std::nullopt;
     }
     return only;
 }
 
 // A whole number option within [low, high], or a usage problem.
-std::optional<int> numberOption(const Arguments &a, const QString &command, const QString &option, int fallback,
-                                int low, int high, int &exit)
+std::optional<int> numberOption(const CommandLine &line, const QCommandLineOption &option, int fallback, int low,
+                                int high, int &exit)
 {
-    if (!a.hasValue(option))
+    if (!line.isSet(option))
         return fallback;
     bool ok = false;
-    const int value = a.value(option).toInt(&ok);
+    const int value = line.value(option).toInt(&ok);
     if (!ok || value < low || value > high) {
-        exit = usageError(command,
-                          QStringLiteral("--%1 takes a whole number from %2 to %3").arg(option).arg(low).arg(high));
+        exit = line.usageError(
+            QStringLiteral("--%1 takes a whole number from %2 to %3").arg(line.givenName(option)).arg(low).arg(high));
         return std::nullopt;
     }
     return value;
@@ -208,10 +249,10 @@ std::optional<int> numberOption(const Arguments &a, const QString &command, cons
 
 // Places read's rows after the project's variables, checks the table as it becomes and, unless dry, writes
 // the project. The exit status of map and template insert.
-int addRows(registermap::MapRead read, const Arguments &a, const QString &command, const QString &projectPath)
+int addRows(registermap::MapRead read, const CommandLine &line, const AddOptions &options, const QString &projectPath)
 {
     int exit = Done;
-    const std::optional<QRegularExpression> only = onlyPattern(a, command, exit);
+    const std::optional<QRegularExpression> only = onlyPattern(line, options.only, exit);
     if (!only)
         return exit;
     const std::unique_ptr<OpenedProject> project = openProject(projectPath);
@@ -235,33 +276,33 @@ int addRows(registermap::MapRead read, const Arguments &a, const QString &comman
     }
     registermap::appendPlaced(o.placed, project->table);
     o.problems = checkTable(project->table);
-    if (!o.placed.entries.isEmpty() && !a.has(QStringLiteral("dry-run"))) {
+    if (!o.placed.entries.isEmpty() && !line.isSet(options.dryRun)) {
         const projectfile::Result written = projectfile::writeFile(projectPath, project->stored, project->table);
         if (!written.ok()) {
             printErr(written.message);
             return Unusable;
         }
     }
-    if (!printOutcome(o, a.has(QStringLiteral("json"))))
+    if (!printOutcome(o, line.isSet(options.json)))
         return Unusable;
     if (o.placed.entries.isEmpty()) {
         printErr(Tr::tr("没有可添加的变量，项目文件没有改动。"));
         return NothingAdded;
     }
-    printErr(a.has(QStringLiteral("dry-run")) ? Tr::tr("可添加 %1 个变量，跳过 %2 行（--dry-run：项目文件没有改动）。")
-                                                    .arg(o.placed.entries.size())
-                                                    .arg(o.read.skipped.size() + o.placed.skipped.size())
-                                              : Tr::tr("已添加 %1 个变量，跳过 %2 行，变量表共 %3 个。")
-                                                    .arg(o.placed.entries.size())
-                                                    .arg(o.read.skipped.size() + o.placed.skipped.size())
-                                                    .arg(project->table.Count));
+    printErr(line.isSet(options.dryRun) ? Tr::tr("可添加 %1 个变量，跳过 %2 行（--dry-run：项目文件没有改动）。")
+                                              .arg(o.placed.entries.size())
+                                              .arg(o.read.skipped.size() + o.placed.skipped.size())
+                                        : Tr::tr("已添加 %1 个变量，跳过 %2 行，变量表共 %3 个。")
+                                              .arg(o.placed.entries.size())
+                                              .arg(o.read.skipped.size() + o.placed.skipped.size())
+                                              .arg(project->table.Count));
     return Done;
 }
 
-QString formatOf(const Arguments &a, const QString &path)
+QString formatOf(const CommandLine &line, const MapOptions &o, const QString &path)
 {
-    if (a.hasValue(QStringLiteral("format")))
-        return a.value(QStringLiteral("format"));
+    if (line.isSet(o.format))
+        return line.value(o.format);
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("yaml") || suffix == QLatin1String("yml"))
         return QStringLiteral("ha");
@@ -269,25 +310,24 @@ QString formatOf(const Arguments &a, const QString &path)
 }
 
 // The options of a tab-separated map, or a usage problem.
-std::optional<registermap::Options> mapOptions(const Arguments &a, const QString &command, int &exit)
+std::optional<registermap::Options> mapOptions(const CommandLine &line, const MapOptions &o, int &exit)
 {
     registermap::Options options;
-    const QString addresses = a.value(QStringLiteral("addresses"), QStringLiteral("auto"));
+    const QString addresses = line.value(o.addresses, QStringLiteral("auto"));
     const QStringList words{QStringLiteral("auto"), QStringLiteral("offset"), QStringLiteral("one-based")};
     if (!words.contains(addresses)) {
-        exit =
-            usageError(command, QStringLiteral("--addresses takes offset, one-based or auto, not %1").arg(addresses));
+        exit = line.usageError(QStringLiteral("--addresses takes offset, one-based or auto, not %1").arg(addresses));
         return std::nullopt;
     }
     options.addresses = registermap::Addresses(words.indexOf(addresses));
-    if (a.hasValue(QStringLiteral("area"))) {
-        options.area = registermap::areaOfText(a.value(QStringLiteral("area")));
+    if (line.isSet(o.area)) {
+        options.area = registermap::areaOfText(line.value(o.area));
         if (!options.area) {
-            exit = usageError(command, QStringLiteral("--area takes 0X, 1X, 3X or 4X"));
+            exit = line.usageError(QStringLiteral("--area takes 0X, 1X, 3X or 4X"));
             return std::nullopt;
         }
     }
-    const std::optional<int> station = numberOption(a, command, QStringLiteral("station"), 1, 1, 247, exit);
+    const std::optional<int> station = numberOption(line, o.station, 1, 1, 247, exit);
     if (!station)
         return std::nullopt;
     options.station = *station;
@@ -295,16 +335,16 @@ std::optional<registermap::Options> mapOptions(const Arguments &a, const QString
 }
 
 // The file's rows in the format asked for; a refusal is printed and gives nothing.
-std::optional<registermap::MapRead> readMap(const Arguments &a, const QString &command, int &exit)
+std::optional<registermap::MapRead> readMap(const CommandLine &line, const MapOptions &o, int &exit)
 {
-    const QString path = a.positional.at(0);
-    const QString format = formatOf(a, path);
+    const QString path = line.positional().at(0);
+    const QString format = formatOf(line, o, path);
     if (format != QLatin1String("iobroker") && format != QLatin1String("ha") && format != QLatin1String("template")) {
-        exit = usageError(command, QStringLiteral("--format takes iobroker, ha or template, not %1").arg(format));
+        exit = line.usageError(QStringLiteral("--format takes iobroker, ha or template, not %1").arg(format));
         return std::nullopt;
     }
-    const std::optional<registermap::Options> options = mapOptions(a, command, exit);
-    const std::optional<int> offset = numberOption(a, command, QStringLiteral("offset"), 0, -65535, 65535, exit);
+    const std::optional<registermap::Options> options = mapOptions(line, o, exit);
+    const std::optional<int> offset = numberOption(line, o.offset, 0, -65535, 65535, exit);
     if (!options || !offset)
         return std::nullopt;
     exit = Unusable;
@@ -321,8 +361,7 @@ std::optional<registermap::MapRead> readMap(const Arguments &a, const QString &c
             read.refusal = t.problem;
         else
             read = variabletemplate::rowsOf(
-                *t.read, a.hasValue(QStringLiteral("station")) ? std::optional<int>(options->station) : std::nullopt,
-                *offset);
+                *t.read, line.isSet(o.station) ? std::optional<int>(options->station) : std::nullopt, *offset);
     } else if (format == QLatin1String("ha")) {
         read = registermap::readHomeAssistant(bytes, *options);
     } else {
@@ -342,31 +381,28 @@ std::optional<registermap::MapRead> readMap(const Arguments &a, const QString &c
 
 int runMap(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("map"),
-                        {QStringLiteral("dry-run"), QStringLiteral("json")},
-                        {QStringLiteral("format"), QStringLiteral("addresses"), QStringLiteral("area"),
-                         QStringLiteral("station"), QStringLiteral("offset"), QStringLiteral("only")},
-                        2,
-                        QString::fromUtf8(MapHelp),
-                        {}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    const MapOptions o;
+    CommandLine line(QStringLiteral("map"), QString::fromUtf8(MapHelp));
+    for (const QCommandLineOption *option :
+         {&o.format, &o.addresses, &o.area, &o.station, &o.offset, &o.add.only, &o.add.dryRun, &o.add.json})
+        line.add(*option);
+    line.setPositional(2);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
     int exit = Unusable;
-    const std::optional<registermap::MapRead> read = readMap(a, syntax.command, exit);
+    const std::optional<registermap::MapRead> read = readMap(line, o, exit);
     if (!read)
         return exit;
-    return addRows(*read, a, syntax.command, a.positional.at(1));
+    return addRows(*read, line, o.add, line.positional().at(1));
 }
 
 namespace {
 
 // The rows of a project that --rows (1,3-5) or --only name; all rows without either. Empty with a problem
 // when --rows names no row of the table.
-QList<int> chosenRows(const Arguments &a, const VariableTable &table, const QRegularExpression &only, QString &problem)
+QList<int> chosenRows(const QString &list, const VariableTable &table, const QRegularExpression &only, QString &problem)
 {
     QList<int> rows;
-    const QString list = a.value(QStringLiteral("rows"));
     for (int i = 0; i < table.Count; ++i)
         if (list.isEmpty())
             rows << i;
@@ -389,12 +425,18 @@ QList<int> chosenRows(const Arguments &a, const VariableTable &table, const QReg
     return rows;
 }
 
-int templateList(const QStringList &args)
+// Adds to line the options a template command takes.
+void addTemplateOptions(CommandLine &line, const QList<const QCommandLineOption *> &options)
 {
-    const Syntax syntax{
-        QStringLiteral("template list"), {QStringLiteral("json")}, {}, 0, QString::fromUtf8(TemplateHelp), {}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    for (const QCommandLineOption *option : options)
+        line.add(*option);
+}
+
+int templateList(const QStringList &args, const TemplateOptions &o)
+{
+    CommandLine line(QStringLiteral("template list"), QString::fromUtf8(TemplateHelp));
+    addTemplateOptions(line, {&o.add.json});
+    if (const int early = line.parse(args); early != GoOn)
         return early;
     QJsonArray array;
     QString lines;
@@ -414,43 +456,38 @@ int templateList(const QStringList &args)
                      .join(QLatin1Char('\t')) +
                  QLatin1Char('\n');
     }
-    if (a.has(QStringLiteral("json")))
+    if (line.isSet(o.add.json))
         return writeOut(QJsonDocument(QJsonObject{{QStringLiteral("templates"), array}}).toJson()) ? Done : Unusable;
     return printOut(lines) ? Done : Unusable;
 }
 
-int templateSave(const QStringList &args)
+int templateSave(const QStringList &args, const TemplateOptions &o)
 {
-    const Syntax syntax{
-        QStringLiteral("template save"),
-        {QStringLiteral("force")},
-        {QStringLiteral("rows"), QStringLiteral("only"), QStringLiteral("model"), QStringLiteral("note")},
-        2,
-        QString::fromUtf8(TemplateHelp),
-        {}};
-    Arguments a;
+    CommandLine line(QStringLiteral("template save"), QString::fromUtf8(TemplateHelp));
+    addTemplateOptions(line, {&o.rows, &o.add.only, &o.model, &o.note, &o.force});
+    line.setPositional(2);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
     int exit = Done;
-    const std::optional<QRegularExpression> only = onlyPattern(a, syntax.command, exit);
+    const std::optional<QRegularExpression> only = onlyPattern(line, o.add.only, exit);
     if (!only)
         return exit;
     QString problem;
-    const QList<int> rows = chosenRows(a, project->table, *only, problem);
+    const QList<int> rows = chosenRows(line.value(o.rows), project->table, *only, problem);
     if (!problem.isEmpty())
-        return usageError(syntax.command, problem);
-    const QString name = a.positional.at(1).trimmed();
+        return line.usageError(problem);
+    const QString name = line.positional().at(1).trimmed();
     if (name.isEmpty())
-        return usageError(syntax.command, QStringLiteral("the template needs a name"));
+        return line.usageError(QStringLiteral("the template needs a name"));
     if (rows.isEmpty()) {
         printErr(Tr::tr("没有要保存的变量，模板没有保存。"));
         return NothingAdded;
     }
-    variabletemplate::Template t{name, a.value(QStringLiteral("model")), a.value(QStringLiteral("note")), {}};
+    variabletemplate::Template t{name, line.value(o.model), line.value(o.note), {}};
     for (const int row : rows)
         t.entries << project->table.Entries[size_t(row)];
-    if (const QString failed = variabletemplate::save(t, a.has(QStringLiteral("force"))); !failed.isEmpty()) {
+    if (const QString failed = variabletemplate::save(t, line.isSet(o.force)); !failed.isEmpty()) {
         printErr(failed);
         return Unusable;
     }
@@ -460,44 +497,46 @@ int templateSave(const QStringList &args)
     return Done;
 }
 
-int templateInsert(const QStringList &args)
+int templateInsert(const QStringList &args, const TemplateOptions &o)
 {
-    const Syntax syntax{QStringLiteral("template insert"),
-                        {QStringLiteral("dry-run"), QStringLiteral("json")},
-                        {QStringLiteral("station"), QStringLiteral("offset"), QStringLiteral("only")},
-                        2,
-                        QString::fromUtf8(TemplateHelp),
-                        {}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    CommandLine line(QStringLiteral("template insert"), QString::fromUtf8(TemplateHelp));
+    addTemplateOptions(line, {&o.station, &o.offset, &o.add.only, &o.add.dryRun, &o.add.json});
+    line.setPositional(2);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
     int exit = Done;
-    const std::optional<int> station = numberOption(a, syntax.command, QStringLiteral("station"), 1, 1, 247, exit);
-    const std::optional<int> offset = numberOption(a, syntax.command, QStringLiteral("offset"), 0, -65535, 65535, exit);
+    const std::optional<int> station = numberOption(line, o.station, 1, 1, 247, exit);
+    const std::optional<int> offset = numberOption(line, o.offset, 0, -65535, 65535, exit);
     if (!station || !offset)
         return exit;
-    const variabletemplate::Read t = variabletemplate::find(a.positional.at(0));
+    const variabletemplate::Read t = variabletemplate::find(line.positional().at(0));
     if (!t.read) {
         printErr(t.problem);
         return Unusable;
     }
-    const std::optional<int> at = a.hasValue(QStringLiteral("station")) ? station : std::nullopt;
-    return addRows(variabletemplate::rowsOf(*t.read, at, *offset), a, syntax.command, a.positional.at(1));
+    const std::optional<int> at = line.isSet(o.station) ? station : std::nullopt;
+    return addRows(variabletemplate::rowsOf(*t.read, at, *offset), line, o.add, line.positional().at(1));
 }
 
 } // namespace
 
 int runTemplate(const QStringList &args)
 {
+    const TemplateOptions o;
     const QString sub = args.value(0);
     if (sub == QLatin1String("list"))
-        return templateList(args.mid(1));
+        return templateList(args.mid(1), o);
     if (sub == QLatin1String("save"))
-        return templateSave(args.mid(1));
+        return templateSave(args.mid(1), o);
     if (sub == QLatin1String("insert"))
-        return templateInsert(args.mid(1));
-    if (sub == QLatin1String("-h") || sub == QLatin1String("--help"))
-        return printOut(QString::fromUtf8(TemplateHelp)) ? Done : Unusable;
+        return templateInsert(args.mid(1), o);
+    if (sub == QLatin1String("-h") || sub == QLatin1String("--help")) {
+        // The options of all three, each saying which it belongs to.
+        CommandLine line(QStringLiteral("template"), QString::fromUtf8(TemplateHelp));
+        addTemplateOptions(line, {&o.add.json, &o.rows, &o.add.only, &o.model, &o.note, &o.force, &o.station, &o.offset,
+                                  &o.add.dryRun});
+        return printOut(line.helpText()) ? Done : Unusable;
+    }
     return usageError(QStringLiteral("template"), sub.isEmpty()
                                                       ? QStringLiteral("missing list, save or insert")
                                                       : QStringLiteral("unknown %1: list, save or insert").arg(sub));

@@ -38,20 +38,25 @@ const char *const PeekHelp =
     "[{\"address\", \"int32\", \"uint32\", \"float\", \"int32_swapped\", \"uint32_swapped\", \"float_swapped\"}],\n"
     "\"ms\"} (a float that is no number is null; \"swapped\" is low word first; bits make no pairs).\n"
     "\n"
-    "Exit status: 0 read, 1 the PLC answered with an exception or did not answer, 2 a usage or port problem.\n"
-    "\n"
-    "Options:\n"
-    "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
-    "  --serial LINE    The line (default 9600,N,8,1).\n"
-    "  --station S      The station, 1 to 247.\n"
-    "  --area AREA      0X coils, 1X discrete inputs, 3X input registers, 4X holding registers.\n"
-    "  --address A      The first protocol address, 0 to 65535.\n"
-    "  --count N        How many registers or bits.\n"
-    "  --json           Print JSON.\n"
-    "  --timeout MS     How long to wait for the answer (default 1000).\n"
-    "  --log LOG        Write the traffic log to LOG, one record a line: every frame in hex.\n"
-    "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
-    "  -h, --help       Show this help.\n";
+    "Exit status: 0 read, 1 the PLC answered with an exception or did not answer, 2 a usage or port problem.\n";
+
+struct PeekOptions {
+    PlcLineOptions plc; // --port, --log, -v
+    QCommandLineOption serial{QStringLiteral("serial"), QStringLiteral("The line (default 9600,N,8,1)."),
+                              QStringLiteral("LINE")};
+    QCommandLineOption station{QStringLiteral("station"), QStringLiteral("The station, 1 to 247."),
+                               QStringLiteral("S")};
+    QCommandLineOption area{QStringLiteral("area"),
+                            QStringLiteral("0X coils, 1X discrete inputs, 3X input registers, 4X holding registers."),
+                            QStringLiteral("AREA")};
+    QCommandLineOption address{QStringLiteral("address"), QStringLiteral("The first protocol address, 0 to 65535."),
+                               QStringLiteral("A")};
+    QCommandLineOption count{QStringLiteral("count"), QStringLiteral("How many registers or bits."),
+                             QStringLiteral("N")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
+    QCommandLineOption timeout{QStringLiteral("timeout"),
+                               QStringLiteral("How long to wait for the answer (default 1000)."), QStringLiteral("MS")};
+};
 
 struct PeekSettings {
     SerialLine line;
@@ -74,47 +79,41 @@ std::optional<int> numberIn(const QString &text, int low, int high)
     return value;
 }
 
-int readSettings(const Arguments &a, PeekSettings &s)
+int readSettings(const CommandLine &line, const PeekOptions &o, PeekSettings &s)
 {
-    const QString command = QStringLiteral("peek");
-    s.json = a.has(QStringLiteral("json"));
-    const QString port = a.value(QStringLiteral("port"));
+    s.json = line.isSet(o.json);
+    const QString port = line.value(o.plc.port);
     if (port.trimmed().isEmpty())
-        return usageError(command, QStringLiteral("--port needs a port name"));
-    const std::optional<PlcArea> area = areaOfText(a.value(QStringLiteral("area")));
+        return line.usageError(QStringLiteral("--port needs a port name"));
+    const std::optional<PlcArea> area = areaOfText(line.value(o.area));
     if (!area)
-        return usageError(command, QStringLiteral("--area takes 0X, 1X, 3X or 4X"));
+        return line.usageError(QStringLiteral("--area takes 0X, 1X, 3X or 4X"));
     s.area = *area;
-    const auto station = numberIn(a.value(QStringLiteral("station")), 1, 247);
+    const auto station = numberIn(line.value(o.station), 1, 247);
     if (!station)
-        return usageError(command, QStringLiteral("--station takes a station from 1 to 247"));
-    const auto address = numberIn(a.value(QStringLiteral("address")), 0, 65535);
+        return line.usageError(QStringLiteral("--station takes a station from 1 to 247"));
+    const auto address = numberIn(line.value(o.address), 0, 65535);
     if (!address)
-        return usageError(command, QStringLiteral("--address takes an address from 0 to 65535"));
+        return line.usageError(QStringLiteral("--address takes an address from 0 to 65535"));
     const int most = std::min(maxBlockCount(s.area), 65536 - *address);
-    const auto count = numberIn(a.value(QStringLiteral("count")), 1, most);
+    const auto count = numberIn(line.value(o.count), 1, most);
     if (!count)
-        return usageError(command,
-                          QStringLiteral("--count takes 1 to %1 here (the area and the address's room)").arg(most));
-    if (a.hasValue(QStringLiteral("timeout"))) {
-        const auto timeout = numberIn(a.value(QStringLiteral("timeout")), 10, 60000);
+        return line.usageError(
+            QStringLiteral("--count takes 1 to %1 here (the area and the address's room)").arg(most));
+    if (line.isSet(o.timeout)) {
+        const auto timeout = numberIn(line.value(o.timeout), 10, 60000);
         if (!timeout)
-            return usageError(command, QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
+            return line.usageError(QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
         s.timeoutMs = *timeout;
     }
     s.station = unsigned(*station);
     s.address = quint16(*address);
     s.count = quint16(*count);
-    const QStringList f = a.value(QStringLiteral("serial"), QStringLiteral("9600,N,8,1")).split(QLatin1Char(','));
-    if (f.size() != 4)
-        return usageError(command, QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
-    QString error;
-    const std::optional<SerialLine> line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
-    if (!line) {
-        printErr(error);
+    const std::optional<SerialLine> serial =
+        serialOptionLine(line, port, line.value(o.serial, QStringLiteral("9600,N,8,1")));
+    if (!serial)
         return Unusable;
-    }
-    s.line = *line;
+    s.line = *serial;
     return GoOn;
 }
 
@@ -174,23 +173,22 @@ QString plainOf(const RegisterBlock &block, qint64 ms)
 
 int runPeek(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("peek"),
-                        {QStringLiteral("json"), QStringLiteral("verbose")},
-                        {QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("station"),
-                         QStringLiteral("area"), QStringLiteral("address"), QStringLiteral("count"),
-                         QStringLiteral("timeout"), QStringLiteral("log")},
-                        0,
-                        QString::fromUtf8(PeekHelp),
-                        {QStringLiteral("port"), QStringLiteral("station"), QStringLiteral("area"),
-                         QStringLiteral("address"), QStringLiteral("count")}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    const PeekOptions o;
+    CommandLine line(QStringLiteral("peek"), QString::fromUtf8(PeekHelp));
+    line.add(o.plc.port, CommandLine::Required);
+    line.add(o.serial);
+    for (const QCommandLineOption *option : {&o.station, &o.area, &o.address, &o.count})
+        line.add(*option, CommandLine::Required);
+    line.add(o.json);
+    line.add(o.timeout);
+    o.plc.logging.addTo(line);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
     PeekSettings s;
-    if (const int early = readSettings(a, s); early != GoOn)
+    if (const int early = readSettings(line, o, s); early != GoOn)
         return early;
     TrafficRunLog log;
-    if (!log.start(a))
+    if (!log.start(line, o.plc.logging))
         return Unusable;
 
     ModbusLink link;

@@ -48,23 +48,28 @@ const char *const ReadHelp =
     "\n"
     "Exit status: 0 every variable was read, 1 any was not (the others are still printed), 2 a usage,\n"
     "file or port problem (a port that fails while reading names itself). Ctrl+C ends the reading after\n"
-    "the request in flight (130); a second Ctrl+C ends the program at once.\n"
-    "\n"
-    "Options:\n"
-    "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
-    "  --serial LINE    The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE).\n"
-    "  --json           Print JSON (with --watch, one object a line).\n"
-    "  --watch SECONDS  Read again every SECONDS until Ctrl+C, one block (or object) per round.\n"
-    "  --csv OUT        Log every round to the CSV file OUT (created or emptied): a header of the names with\n"
-    "                   their units, then per round the time and each value or its error. The file grows\n"
-    "                   by whole lines, each written out before the next round; with --csv, Ctrl+C ends\n"
-    "                   after the round in flight, so its line is complete.\n"
-    "  --timeout MS     How long to wait for each answer (default 1000).\n"
-    "  --log LOG        Write the traffic log to LOG, one record a line: every frame in hex.\n"
-    "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
-    "  -h, --help       Show this help.\n";
+    "the request in flight (130); a second Ctrl+C ends the program at once.\n";
 
-constexpr int CtrlCPollMs = 50;
+struct ReadOptions {
+    PlcLineOptions plc; // --port, --log, -v
+    QCommandLineOption serial{QStringLiteral("serial"),
+                              QStringLiteral("The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE)."),
+                              QStringLiteral("LINE")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON (with --watch, one object a line).")};
+    QCommandLineOption watch{QStringLiteral("watch"),
+                             QStringLiteral("Read again every SECONDS until Ctrl+C, one block (or object) per round."),
+                             QStringLiteral("SECONDS")};
+    QCommandLineOption csv{
+        QStringLiteral("csv"),
+        QStringLiteral("Log every round to the CSV file OUT (created or emptied): a header of the names with their "
+                       "units, then per round the time and each value or its error. The file grows by whole lines, "
+                       "each written out before the next round; with --csv, Ctrl+C ends after the round in flight, "
+                       "so its line is complete."),
+        QStringLiteral("OUT")};
+    QCommandLineOption timeout{QStringLiteral("timeout"),
+                               QStringLiteral("How long to wait for each answer (default 1000)."),
+                               QStringLiteral("MS")};
+};
 
 struct ReadSettings {
     ReadJob job;
@@ -73,35 +78,31 @@ struct ReadSettings {
 };
 
 // The options into a job; a usage problem is printed and gives Unusable.
-int readSettings(const Arguments &a, const OpenedProject &project, const TableReadList &list, ReadSettings &s)
+int readSettings(const CommandLine &line, const ReadOptions &o, const OpenedProject &project, const TableReadList &list,
+                 ReadSettings &s)
 {
-    const QString command = QStringLiteral("read");
-    const QString port = a.value(QStringLiteral("port"));
-    s.json = a.has(QStringLiteral("json"));
+    const QString port = line.value(o.plc.port);
+    s.json = line.isSet(o.json);
     bool ok = true;
-    if (a.hasValue(QStringLiteral("watch"))) {
-        s.watchSeconds = a.value(QStringLiteral("watch")).toDouble(&ok);
+    if (line.isSet(o.watch)) {
+        s.watchSeconds = line.value(o.watch).toDouble(&ok);
         if (!ok || !(s.watchSeconds > 0) || s.watchSeconds > 86400)
-            return usageError(command, QStringLiteral("--watch takes a number of seconds above 0"));
+            return line.usageError(QStringLiteral("--watch takes a number of seconds above 0"));
     }
-    if (a.hasValue(QStringLiteral("timeout"))) {
-        s.job.timeoutMs = a.value(QStringLiteral("timeout")).toInt(&ok);
+    if (line.isSet(o.timeout)) {
+        s.job.timeoutMs = line.value(o.timeout).toInt(&ok);
         if (!ok || s.job.timeoutMs < 10 || s.job.timeoutMs > 60000)
-            return usageError(command, QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
+            return line.usageError(QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
     }
     if (port.trimmed().isEmpty())
-        return usageError(command, QStringLiteral("--port needs a port name"));
+        return line.usageError(QStringLiteral("--port needs a port name"));
     QString error;
-    std::optional<SerialLine> line;
-    if (a.hasValue(QStringLiteral("serial"))) {
-        const QStringList f = a.value(QStringLiteral("serial")).split(QLatin1Char(','));
-        if (f.size() != 4)
-            return usageError(command, QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
-        line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
-    } else {
-        line = plcLine(project.shown, port, &error);
-    }
-    if (!line) {
+    std::optional<SerialLine> serial;
+    if (line.isSet(o.serial)) {
+        serial = serialOptionLine(line, port, line.value(o.serial));
+        if (!serial)
+            return Unusable;
+    } else if (serial = plcLine(project.shown, port, &error); !serial) {
         printErr(error);
         return Unusable;
     }
@@ -109,7 +110,7 @@ int readSettings(const Arguments &a, const OpenedProject &project, const TableRe
         printErr(Tr::tr("项目中没有变量，没有可读取的内容"));
         return Unusable;
     }
-    s.job.line = *line;
+    s.job.line = *serial;
     s.job.keepPortOpen = s.watchSeconds > 0; // the rounds of a watch follow one another on one opening
     s.job.variables = list.variables;
     return GoOn;
@@ -180,7 +181,6 @@ QDateTime roundStart(const ReadRound &round)
 
 ReadRound readOnce(const ReadJob &job, TrafficLog *log)
 {
-    CtrlC ctrlC;
     PlcReader reader;
     reader.setTrafficLog(log);
     ReadRound round;
@@ -189,12 +189,7 @@ ReadRound readOnce(const ReadJob &job, TrafficLog *log)
         round = r;
         loop.quit();
     });
-    QTimer watchSignal;
-    QObject::connect(&watchSignal, &QTimer::timeout, &reader, [&] {
-        if (CtrlC::pressed())
-            job.stop.requestStop();
-    });
-    watchSignal.start(CtrlCPollMs);
+    const CtrlCWatch ctrlC([&] { job.stop.requestStop(); });
     QTimer::singleShot(0, &reader, [&] { reader.read(job); });
     loop.exec();
     reader.closePort();
@@ -203,27 +198,26 @@ ReadRound readOnce(const ReadJob &job, TrafficLog *log)
 
 int runRead(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("read"),
-                        {QStringLiteral("json"), QStringLiteral("verbose")},
-                        {QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("watch"),
-                         QStringLiteral("timeout"), QStringLiteral("log"), QStringLiteral("csv")},
-                        1,
-                        QString::fromUtf8(ReadHelp),
-                        {QStringLiteral("port")}};
-    Arguments a;
+    const ReadOptions o;
+    CommandLine line(QStringLiteral("read"), QString::fromUtf8(ReadHelp));
+    line.add(o.plc.port, CommandLine::Required);
+    for (const QCommandLineOption *option : {&o.serial, &o.json, &o.watch, &o.csv, &o.timeout})
+        line.add(*option);
+    o.plc.logging.addTo(line);
+    line.setPositional(1);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
     const TableReadList list = tableReadList(project->table);
     ReadSettings settings;
-    if (const int early = readSettings(a, *project, list, settings); early != GoOn)
+    if (const int early = readSettings(line, o, *project, list, settings); early != GoOn)
         return early;
     TrafficRunLog log;
-    if (!log.start(a))
+    if (!log.start(line, o.plc.logging))
         return Unusable;
     RoundLogFile csvLog;
-    if (QString error; a.hasValue(QStringLiteral("csv")) &&
-                       !csvLog.open(a.value(QStringLiteral("csv")), roundLogHeader(project->table, list), &error)) {
+    if (QString error;
+        line.isSet(o.csv) && !csvLog.open(line.value(o.csv), roundLogHeader(project->table, list), &error)) {
         printErr(error);
         return Unusable;
     }
@@ -261,12 +255,7 @@ int runRead(const QStringList &args)
             QCoreApplication::exit();
     });
     // Ctrl+C: the round ends after the request in flight, and no new one starts.
-    CtrlC ctrlC;
-    QTimer watchSignal;
-    QObject::connect(&watchSignal, &QTimer::timeout, &reader, [&] {
-        if (!CtrlC::pressed())
-            return;
-        watchSignal.stop();
+    const CtrlCWatch ctrlC([&] {
         if (!csvLog.isOpen()) // a logged round ends whole, so that its line is complete
             settings.job.stop.requestStop();
         if (again.isActive()) {
@@ -274,7 +263,6 @@ int runRead(const QStringList &args)
             QCoreApplication::exit();
         }
     });
-    watchSignal.start(CtrlCPollMs);
     QTimer::singleShot(0, &reader, [&] { reader.read(settings.job); });
     QCoreApplication::exec();
     reader.closePort();

@@ -39,22 +39,37 @@ const char *const RecordsHelp =
     "download of FILE sends (with the record's devices sheet values, up to the command it failed at) are\n"
     "those its proof covers. One line a record: its time, port, result and \"一致\" (the device received\n"
     "exactly these bytes), \"不一致\" (the project or a secret differs from what was sent) or \"无法核对\".\n"
-    "Exit status 0 when every record matches, 1 when one does not or there is none.\n"
-    "\n"
-    "Options:\n"
-    "  --verify FILE   Check the records of the project file FILE against it.\n"
-    "  --since DATE    Only records at or after DATE: YYYY-MM-DD (local midnight) or an ISO 8601 time.\n"
-    "  --port P        Only records of port P.\n"
-    "  --device TEXT   Only records whose device answer or devices sheet values hold TEXT (any case).\n"
-    "  --project FILE  Only records of downloads of the project file FILE (its absolute path).\n"
-    "  --csv           CSV with a header row instead of the table.\n"
-    "  --json          {\"records\": [{\"time\", \"port\", \"device\", \"project\", \"sha256\", \"proof\",\n"
-    "                  \"result\", \"failed_command\", \"answer\", \"operator\", \"version\"}]};\n"
-    "                  \"sha256\" is null in records with a proof.\n"
-    "  --record-db DB  The record: postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE, or a SQLite file;\n"
-    "                  by default the one the program's settings name, else records.sqlite in the user's\n"
-    "                  data folder.\n"
-    "  -h, --help      Show this help.\n";
+    "Exit status 0 when every record matches, 1 when one does not or there is none.\n";
+
+struct RecordsOptions {
+    QCommandLineOption verify{QStringLiteral("verify"),
+                              QStringLiteral("Check the records of the project file FILE against it."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption since{
+        QStringLiteral("since"),
+        QStringLiteral("Only records at or after DATE: YYYY-MM-DD (local midnight) or an ISO 8601 time."),
+        QStringLiteral("DATE")};
+    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Only records of port P."), QStringLiteral("P")};
+    QCommandLineOption device{
+        QStringLiteral("device"),
+        QStringLiteral("Only records whose device answer or devices sheet values hold TEXT (any case)."),
+        QStringLiteral("TEXT")};
+    QCommandLineOption project{
+        QStringLiteral("project"),
+        QStringLiteral("Only records of downloads of the project file FILE (its absolute path)."),
+        QStringLiteral("FILE")};
+    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("CSV with a header row instead of the table.")};
+    QCommandLineOption json{
+        QStringLiteral("json"),
+        QStringLiteral("{\"records\": [{\"time\", \"port\", \"device\", \"project\", \"sha256\", \"proof\", "
+                       "\"result\", \"failed_command\", \"answer\", \"operator\", \"version\"}]}; \"sha256\" is null "
+                       "in records with a proof.")};
+    QCommandLineOption recordDb{
+        QStringLiteral("record-db"),
+        QStringLiteral("The record: postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE, or a SQLite file; by default "
+                       "the one the program's settings name, else records.sqlite in the user's data folder."),
+        QStringLiteral("DB")};
+};
 
 const char *const ReportHelp =
     "Usage: cloudcfg-cli report FILE OUT.pdf [--read-port PORT] [--record-db DB]\n"
@@ -72,12 +87,7 @@ const char *const ReportHelp =
     "(a device's answer) is cut, ending in \"…\". A report that cannot be laid out whole is not written.\n"
     "\n"
     "Exit status: 0 the report was written (and every variable was read), 1 the report was written but a\n"
-    "variable could not be read, 2 a usage, file or port problem: no report was written.\n"
-    "\n"
-    "Options:\n"
-    "  --read-port PORT  The serial port on the PLC's line to read the values from, e.g. /dev/ttyUSB0.\n"
-    "  --record-db DB    The record to read the downloads from (see \"cloudcfg-cli records --help\").\n"
-    "  -h, --help        Show this help.\n";
+    "variable could not be read, 2 a usage, file or port problem: no report was written.\n";
 
 // DATE as --since takes it; invalid when it is neither form.
 QDateTime sinceTime(const QString &text)
@@ -155,43 +165,38 @@ bool openRecord(RecordStore &store)
 
 int runRecords(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("records"),
-                        {QStringLiteral("csv"), QStringLiteral("json")},
-                        {QStringLiteral("since"), QStringLiteral("port"), QStringLiteral("device"),
-                         QStringLiteral("record-db"), QStringLiteral("verify"), QStringLiteral("project")},
-                        0,
-                        QString::fromUtf8(RecordsHelp),
-                        {}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    const RecordsOptions o;
+    CommandLine line(QStringLiteral("records"), QString::fromUtf8(RecordsHelp));
+    for (const QCommandLineOption *option :
+         {&o.verify, &o.since, &o.port, &o.device, &o.project, &o.csv, &o.json, &o.recordDb})
+        line.add(*option);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
-    if (a.has(QStringLiteral("csv")) && a.has(QStringLiteral("json")))
-        return usageError(syntax.command, QStringLiteral("--csv and --json exclude each other"));
+    if (line.isSet(o.csv) && line.isSet(o.json))
+        return line.usageError(QStringLiteral("--csv and --json exclude each other"));
     RecordFilter filter;
-    if (a.hasValue(QStringLiteral("since"))) {
-        const QString since = a.value(QStringLiteral("since"));
+    if (line.isSet(o.since)) {
+        const QString since = line.value(o.since);
         filter.since = sinceTime(since);
         if (!filter.since.isValid())
-            return usageError(syntax.command,
-                              QStringLiteral("--since takes YYYY-MM-DD or an ISO 8601 time, not %1").arg(since));
+            return line.usageError(QStringLiteral("--since takes YYYY-MM-DD or an ISO 8601 time, not %1").arg(since));
     }
-    filter.port = a.value(QStringLiteral("port"));
-    filter.device = a.value(QStringLiteral("device"));
-    if (a.hasValue(QStringLiteral("project")))
-        filter.project = QFileInfo(a.value(QStringLiteral("project"))).absoluteFilePath();
+    filter.port = line.value(o.port);
+    filter.device = line.value(o.device);
+    if (line.isSet(o.project))
+        filter.project = QFileInfo(line.value(o.project)).absoluteFilePath();
 
     std::unique_ptr<OpenedProject> project;
-    if (a.hasValue(QStringLiteral("verify"))) {
-        if (a.has(QStringLiteral("csv")) || a.has(QStringLiteral("json")))
-            return usageError(syntax.command, QStringLiteral("--verify prints lines of its own"));
-        project = openProject(a.value(QStringLiteral("verify")));
+    if (line.isSet(o.verify)) {
+        if (line.isSet(o.csv) || line.isSet(o.json))
+            return line.usageError(QStringLiteral("--verify prints lines of its own"));
+        project = openProject(line.value(o.verify));
         if (!project)
             return Unusable;
-        filter.project = QFileInfo(a.value(QStringLiteral("verify"))).absoluteFilePath();
+        filter.project = QFileInfo(line.value(o.verify)).absoluteFilePath();
     }
 
-    RecordStore store(a.hasValue(QStringLiteral("record-db")) ? a.value(QStringLiteral("record-db"))
-                                                              : configuredRecordLocation());
+    RecordStore store(line.isSet(o.recordDb) ? line.value(o.recordDb) : configuredRecordLocation());
     if (!openRecord(store))
         return Unusable;
     QString error;
@@ -202,9 +207,9 @@ int runRecords(const QStringList &args)
     }
     if (project)
         return verifyRecords(*records, *project);
-    if (a.has(QStringLiteral("json")))
+    if (line.isSet(o.json))
         return writeOut(recordsJson(*records)) ? Done : Unusable;
-    if (a.has(QStringLiteral("csv"))) {
+    if (line.isSet(o.csv)) {
         QList<QStringList> rows{recordCsvHeader()};
         for (const DownloadRecord &r : *records)
             rows.append(recordCsvRow(r));
@@ -216,13 +221,13 @@ int runRecords(const QStringList &args)
 // Reads the project's table from the PLC on port into the report. Done when every variable was read,
 // DeviceFailed when some were not (they are in the report with their error), Unusable (printed) when the
 // line is wrong or the port cannot be opened or fails, StoppedByCtrlC when Ctrl+C stopped the read.
-int readForReport(const OpenedProject &project, const QString &port, ReportContents &contents)
+int readForReport(const CommandLine &line, const OpenedProject &project, const QString &port, ReportContents &contents)
 {
     if (port.trimmed().isEmpty())
-        return usageError(QStringLiteral("report"), QStringLiteral("--read-port needs a port name"));
+        return line.usageError(QStringLiteral("--read-port needs a port name"));
     QString error;
-    const std::optional<SerialLine> line = plcSerialLine(port, project.shown.SerialWord, &error);
-    if (!line) {
+    const std::optional<SerialLine> serial = plcSerialLine(port, project.shown.SerialWord, &error);
+    if (!serial) {
         printErr(error);
         return Unusable;
     }
@@ -232,7 +237,7 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
     if (!list.variables.isEmpty()) {
         ReadJob job;
         job.variables = list.variables;
-        job.line = *line;
+        job.line = *serial;
         round = readOnce(job, nullptr);
         if (!round.failure.isEmpty()) { // the port could not be opened, or failed while reading
             printErr(round.failure);
@@ -242,7 +247,7 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
             return StoppedByCtrlC;
     }
     contents.readout = readoutLines(project.table, list, round, at);
-    contents.readoutNote = readoutSourceText(*line);
+    contents.readoutNote = readoutSourceText(*serial);
     if (!round.failure.isEmpty())
         printErr(round.failure);
     for (unsigned station : round.silentStations)
@@ -255,14 +260,22 @@ int readForReport(const OpenedProject &project, const QString &port, ReportConte
 
 int runReport(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("report"),      {}, {QStringLiteral("read-port"), QStringLiteral("record-db")}, 2,
-        QString::fromUtf8(ReportHelp), {}};
-    Arguments a;
+    const QCommandLineOption readPort(
+        QStringLiteral("read-port"),
+        QStringLiteral("The serial port on the PLC's line to read the values from, e.g. /dev/ttyUSB0."),
+        QStringLiteral("PORT"));
+    const QCommandLineOption recordDb(
+        QStringLiteral("record-db"),
+        QStringLiteral("The record to read the downloads from (see \"cloudcfg-cli records --help\")."),
+        QStringLiteral("DB"));
+    CommandLine line(QStringLiteral("report"), QString::fromUtf8(ReportHelp));
+    line.add(readPort);
+    line.add(recordDb);
+    line.setPositional(2);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
-    const QString projectPath = a.positional.at(0);
+    const QString projectPath = line.positional().at(0);
     QString error;
     const ReportModule *module = reportModule(&error);
     if (!module) {
@@ -272,8 +285,8 @@ int runReport(const QStringList &args)
 
     ReportContents contents;
     int status = Done;
-    if (a.hasValue(QStringLiteral("read-port"))) {
-        status = readForReport(*project, a.value(QStringLiteral("read-port")), contents);
+    if (line.isSet(readPort)) {
+        status = readForReport(line, *project, line.value(readPort), contents);
         if (status == Unusable || status == StoppedByCtrlC)
             return status;
     }
@@ -281,11 +294,11 @@ int runReport(const QStringList &args)
     contents.settings = project->shown;
     contents.table = project->table;
     contents.madeAt = QDateTime::currentDateTime();
-    module->loadRecords(contents, a.value(QStringLiteral("record-db")));
+    module->loadRecords(contents, line.value(recordDb));
     if (!contents.recordProblem.isEmpty())
         printErr(contents.recordProblem); // the report is still useful without them; it says why they are missing
     QString missingGlyphs;
-    if (!module->writePdf(contents, a.positional.at(1), &error, &missingGlyphs)) {
+    if (!module->writePdf(contents, line.positional().at(1), &error, &missingGlyphs)) {
         printErr(error);
         return Unusable;
     }

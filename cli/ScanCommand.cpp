@@ -43,21 +43,8 @@ const char *const ScanHelp =
     "(parity \"NONE\", \"EVEN\" or \"ODD\"; noisy_lines: lines on which bytes came that were no answer).\n"
     "\n"
     "Exit status: 0 something answered, 1 nothing did, 2 a usage, file or port problem (a port that fails\n"
-    "names itself). Ctrl+C ends the scan after the try in flight and prints what was found (130).\n"
-    "\n"
-    "Options:\n"
-    "  --port PORT        The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
-    "  --file FILE        The project whose variable table names the stations and registers.\n"
-    "  --stations LIST    The stations to ask: numbers from 1 to 247 separated by commas, or all.\n"
-    "  --all              Try every line, also after one has answered.\n"
-    "  --json             Print JSON.\n"
-    "  --answer-ms MS     The margin for the PLC's answer, added to each try's wait (default 50).\n"
-    "  --answer-time MS   The same as --answer-ms.\n"
-    "  --log LOG          Write the traffic log to LOG, one record a line: every frame in hex.\n"
-    "  -v, --verbose      Write the traffic log to standard error as it happens.\n"
-    "  -h, --help         Show this help.\n";
+    "names itself). Ctrl+C ends the scan after the try in flight and prints what was found (130).\n";
 
-constexpr int CtrlCPollMs = 50;
 constexpr qint64 ProgressEveryMs = 1000; // how often standard error tells the progress
 
 // The stations of --stations; nothing, with the problem printed, when the list is bad.
@@ -81,25 +68,41 @@ std::optional<QList<unsigned>> stationsOf(const QString &text)
     return stations;
 }
 
+struct ScanOptions {
+    PlcLineOptions plc; // --port, --log, -v
+    QCommandLineOption file{QStringLiteral("file"),
+                            QStringLiteral("The project whose variable table names the stations and registers."),
+                            QStringLiteral("FILE")};
+    QCommandLineOption stations{
+        QStringLiteral("stations"),
+        QStringLiteral("The stations to ask: numbers from 1 to 247 separated by commas, or all."),
+        QStringLiteral("LIST")};
+    QCommandLineOption all{QStringLiteral("all"), QStringLiteral("Try every line, also after one has answered.")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Print JSON.")};
+    // --answer-time is another name of --answer-ms.
+    QCommandLineOption answerMs{
+        {QStringLiteral("answer-ms"), QStringLiteral("answer-time")},
+        QStringLiteral("The margin for the PLC's answer, added to each try's wait (default 50)."),
+        QStringLiteral("MS")};
+};
+
 // The job of the options; GoOn or the exit status of a problem.
-int scanJobOf(const Arguments &a, ScanJob &job)
+int scanJobOf(const CommandLine &line, const ScanOptions &o, ScanJob &job)
 {
-    job.port = a.value(QStringLiteral("port"));
+    job.port = line.value(o.plc.port);
     if (job.port.trimmed().isEmpty())
-        return usageError(QStringLiteral("scan"), QStringLiteral("--port needs a port name"));
-    for (const QString &name : {QStringLiteral("answer-ms"), QStringLiteral("answer-time")}) {
-        if (!a.hasValue(name))
-            continue;
+        return line.usageError(QStringLiteral("--port needs a port name"));
+    if (line.isSet(o.answerMs)) {
         bool ok = false;
-        job.answerMs = a.value(name).toDouble(&ok);
+        job.answerMs = line.value(o.answerMs).toDouble(&ok);
         if (!ok || job.answerMs < 0 || job.answerMs > 10000)
-            return usageError(QStringLiteral("scan"),
-                              QStringLiteral("--%1 takes milliseconds from 0 to 10000").arg(name));
+            return line.usageError(
+                QStringLiteral("--%1 takes milliseconds from 0 to 10000").arg(line.givenName(o.answerMs)));
     }
-    job.allLines = a.has(QStringLiteral("all"));
+    job.allLines = line.isSet(o.all);
     VariableTable table{};
-    if (a.hasValue(QStringLiteral("file"))) {
-        const std::unique_ptr<OpenedProject> project = openProject(a.value(QStringLiteral("file")));
+    if (line.isSet(o.file)) {
+        const std::unique_ptr<OpenedProject> project = openProject(line.value(o.file));
         if (!project)
             return Unusable;
         table = project->table;
@@ -108,8 +111,8 @@ int scanJobOf(const Arguments &a, ScanJob &job)
     const ScanJob usual = likelyFirstScan(job.port, table);
     job.probes = usual.probes;
     job.likelyProbes = usual.likelyProbes;
-    const QString given = a.value(QStringLiteral("stations")).trimmed();
-    if (a.hasValue(QStringLiteral("stations")) && given != QLatin1String("all")) {
+    const QString given = line.value(o.stations).trimmed();
+    if (line.isSet(o.stations) && given != QLatin1String("all")) {
         const std::optional<QList<unsigned>> named = stationsOf(given);
         if (!named)
             return Unusable;
@@ -159,26 +162,24 @@ bool printResult(const ScanResult &result, bool json)
 
 int runScan(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("scan"),
-                        {QStringLiteral("json"), QStringLiteral("verbose"), QStringLiteral("all")},
-                        {QStringLiteral("port"), QStringLiteral("file"), QStringLiteral("stations"),
-                         QStringLiteral("answer-ms"), QStringLiteral("answer-time"), QStringLiteral("log")},
-                        0,
-                        QString::fromUtf8(ScanHelp),
-                        {QStringLiteral("port")}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    const ScanOptions o;
+    CommandLine line(QStringLiteral("scan"), QString::fromUtf8(ScanHelp));
+    line.add(o.plc.port, CommandLine::Required);
+    for (const QCommandLineOption *option : {&o.file, &o.stations, &o.all, &o.json, &o.answerMs})
+        line.add(*option);
+    o.plc.logging.addTo(line);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
     ScanJob job;
-    if (const int early = scanJobOf(a, job); early != GoOn)
+    if (const int early = scanJobOf(line, o, job); early != GoOn)
         return early;
     TrafficRunLog log;
-    if (!log.start(a))
+    if (!log.start(line, o.plc.logging))
         return Unusable;
 
     LineScan scan;
     scan.setTrafficLog(log.log());
-    const bool json = a.has(QStringLiteral("json"));
+    const bool json = line.isSet(o.json);
     bool printed = true;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
@@ -195,13 +196,7 @@ int runScan(const QStringList &args)
         result = r;
         QCoreApplication::exit();
     });
-    CtrlC ctrlC;
-    QTimer watchSignal;
-    QObject::connect(&watchSignal, &QTimer::timeout, &scan, [&] {
-        if (CtrlC::pressed())
-            job.stop.requestStop();
-    });
-    watchSignal.start(CtrlCPollMs);
+    const CtrlCWatch ctrlC([&] { job.stop.requestStop(); });
     QTimer::singleShot(0, &scan, [&] { scan.run(job); });
     QCoreApplication::exec();
     if (!result.failure.isEmpty()) {

@@ -16,12 +16,7 @@ const char *const NewHelp =
     "Usage: cloudcfg-cli new FILE [--protocol mqtt|tcp|cloud] [--force]\n"
     "\n"
     "Writes a new project file FILE with the settings the program starts with and no variables, for the\n"
-    "protocol given (default mqtt). An existing FILE is kept unless --force is given.\n"
-    "\n"
-    "Options:\n"
-    "  --protocol P  mqtt (MQTT), tcp (TCP) or cloud (the configuration cloud).\n"
-    "  --force       Replace FILE if it exists.\n"
-    "  -h, --help    Show this help.\n";
+    "protocol given (default mqtt). An existing FILE is kept unless --force is given.\n";
 
 const char *const SetHelp =
     "Usage: cloudcfg-cli set FILE KEY=VALUE...\n"
@@ -36,10 +31,7 @@ const char *const SetHelp =
     "Every value is checked as the window checks it (ranges, the field's width in GBK bytes, characters GBK\n"
     "cannot hold); a block's field is taken only for the protocol the project uses. On any problem every\n"
     "problem is listed on standard error, FILE is left untouched and the exit status is 2. Otherwise FILE\n"
-    "is replaced in one step (a temporary file renamed over it).\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help  Show this help.\n";
+    "is replaced in one step (a temporary file renamed over it).\n";
 
 // --protocol's words, in protocol order.
 const char *const ProtocolWords[] = {"mqtt", "tcp", "cloud"};
@@ -48,21 +40,25 @@ const char *const ProtocolWords[] = {"mqtt", "tcp", "cloud"};
 
 int runNew(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("new"),        {QStringLiteral("force")},
-                        {QStringLiteral("protocol")}, 1,
-                        QString::fromUtf8(NewHelp),   {}};
-    Arguments a;
-    if (const int early = prepare(syntax, args, a); early != GoOn)
+    const QCommandLineOption protocolOption(
+        QStringLiteral("protocol"), QStringLiteral("mqtt (MQTT), tcp (TCP) or cloud (the configuration cloud)."),
+        QStringLiteral("P"));
+    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace FILE if it exists."));
+    CommandLine line(QStringLiteral("new"), QString::fromUtf8(NewHelp));
+    line.add(protocolOption);
+    line.add(force);
+    line.setPositional(1);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
-    const QString word = a.value(QStringLiteral("protocol"), QStringLiteral("mqtt"));
+    const QString word = line.value(protocolOption, QStringLiteral("mqtt"));
     int protocol = -1;
     for (int i = 0; i < int(std::size(ProtocolWords)); ++i)
         if (word == QLatin1String(ProtocolWords[i]))
             protocol = i;
     if (protocol < 0)
-        return usageError(syntax.command, QStringLiteral("--protocol takes mqtt, tcp or cloud, not %1").arg(word));
-    const QString path = a.positional.at(0);
-    if (QFileInfo::exists(path) && !a.has(QStringLiteral("force"))) {
+        return line.usageError(QStringLiteral("--protocol takes mqtt, tcp or cloud, not %1").arg(word));
+    const QString path = line.positional().at(0);
+    if (QFileInfo::exists(path) && !line.isSet(force)) {
         printErr(QStringLiteral("cloudcfg-cli new: %1 already exists; --force replaces it").arg(path));
         return Unusable;
     }
@@ -83,20 +79,18 @@ int runNew(const QStringList &args)
 
 int runSet(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("set"), {}, {}, 2, QString::fromUtf8(SetHelp), {}};
-    SyntaxExtras extras;
-    extras.morePositional = true;
-    Arguments a;
-    if (const int early = prepare(syntax, args, a, extras); early != GoOn)
+    CommandLine line(QStringLiteral("set"), QString::fromUtf8(SetHelp));
+    line.setPositional(2, true);
+    if (const int early = line.parse(args); early != GoOn)
         return early;
-    const QString path = a.positional.at(0);
+    const QString path = line.positional().at(0);
     const std::unique_ptr<OpenedProject> project = openProject(path);
     if (!project)
         return Unusable;
 
     QStringList problems;
     QList<SettingAssignment> assignments;
-    for (const QString &text : a.positional.mid(1)) {
+    for (const QString &text : line.positional().mid(1)) {
         SettingAssignment assignment;
         QString problem;
         if (parseAssignment(text, &assignment, &problem))

@@ -22,14 +22,7 @@ const char *const ShowHelp =
     "\n"
     "Text form: one line per setting, \"NAME<tab>VALUE\" (the fields of the stored protocol's block as\n"
     "BLOCK.FIELD), an empty line, then one line per variable with the eleven texts of its row in the\n"
-    "variable list, separated by tabs. Backslash, tab, CR and LF inside a text are written \\\\, \\t, \\r, \\n.\n"
-    "\n"
-    "Options:\n"
-    "  --json            Print one JSON object instead: \"settings\" (SerialWord, UploadPeriod, ReplyWait,\n"
-    "                    CommandInterval, CloudProtocol and the stored block under MqttBlock, TcpBlock or\n"
-    "                    CloudBlock) and \"variables\" (per variable its fields and \"row\", the eleven texts).\n"
-    "  --reveal-secrets  Show the MQTT password and the device key instead of ******.\n"
-    "  -h, --help        Show this help.\n";
+    "variable list, separated by tabs. Backslash, tab, CR and LF inside a text are written \\\\, \\t, \\r, \\n.\n";
 
 using Field = QPair<QString, QJsonValue>;
 
@@ -130,20 +123,23 @@ QByteArray asJson(const TProjectSettings &s, const VariableTable &table)
 
 int runShow(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("show"),
-                        {QStringLiteral("json"), QStringLiteral("reveal-secrets")},
-                        {},
-                        1,
-                        QString::fromUtf8(ShowHelp),
-                        {}};
-    Arguments a;
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print one JSON object instead: \"settings\" (SerialWord, UploadPeriod, ReplyWait, "
+                       "CommandInterval, CloudProtocol and the stored block under MqttBlock, TcpBlock or CloudBlock) "
+                       "and \"variables\" (per variable its fields and \"row\", the eleven texts)."));
+    const QCommandLineOption revealSecrets(
+        QStringLiteral("reveal-secrets"),
+        QStringLiteral("Show the MQTT password and the device key instead of ******."));
+    CommandLine line(QStringLiteral("show"), QString::fromUtf8(ShowHelp));
+    line.add(json);
+    line.add(revealSecrets);
+    line.setPositional(1);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
-    const TProjectSettings shown =
-        a.has(QStringLiteral("reveal-secrets")) ? project->stored : withSecretsMasked(project->stored);
-    const QByteArray out =
-        a.has(QStringLiteral("json")) ? asJson(shown, project->table) : asText(shown, project->table);
+    const TProjectSettings shown = line.isSet(revealSecrets) ? project->stored : withSecretsMasked(project->stored);
+    const QByteArray out = line.isSet(json) ? asJson(shown, project->table) : asText(shown, project->table);
     return writeOut(out) ? Done : Unusable;
 }
 

@@ -39,20 +39,40 @@ const char *const StationHelp =
     "database before its download, so no row is given twice, also across a restart or several stations\n"
     "sharing --record-db (PostgreSQL). A unit that failed and comes back gets its own row again.\n"
     "\n"
-    "  --presence             the ports stay (fixed adapters): a unit is there while it answers \"AT+MINFO\",\n"
-    "                         asked every second\n"
-    "  --enter-config         send \"+++++\" first\n"
-    "  --reboot               restart each unit after its download\n"
-    "  --labels DIR           save each passed unit's label (PDF with a QR code) in DIR\n"
-    "  --printer NAME         print each passed unit's label on printer NAME\n"
-    "  --label-template FILE  the label: JSON {\"width_mm\", \"height_mm\", \"lines\": [\"{ClientID}\", ...], \"qr\"}\n"
-    "  --record-db URL        the record database (default: the configured one)\n"
-    "  --json                 one JSON object a line per event: time, slot, event (plugged, started, passed,\n"
-    "                         failed, removed, stopped), row, identity, device, failed_command, answer, seconds\n"
-    "\n"
     "Ctrl+C takes no new unit, lets the units in flight finish, prints the summary and ends with status\n"
     "130. Otherwise the station ends when its rows run out or the database cannot be reached: status 0\n"
     "when no unit failed, 1 when one did; 2 for wrong usage or a project or sheet that cannot be used.\n";
+
+struct StationOptionsGiven {
+    QCommandLineOption devices{QStringLiteral("devices"),
+                               QStringLiteral("the devices sheet: one row per unit, without a port column"),
+                               QStringLiteral("SHEET")};
+    QCommandLineOption slot{QStringLiteral("slot"),
+                            QStringLiteral("a slot: a port path, a stable name or a pattern; repeat it for more slots"),
+                            QStringLiteral("PATH_OR_GLOB")};
+    QCommandLineOption presence{QStringLiteral("presence"),
+                                QStringLiteral("the ports stay (fixed adapters): a unit is there while it answers "
+                                               "\"AT+MINFO\", asked every second")};
+    QCommandLineOption enterConfig{QStringLiteral("enter-config"), QStringLiteral("send \"+++++\" first")};
+    QCommandLineOption reboot{QStringLiteral("reboot"), QStringLiteral("restart each unit after its download")};
+    QCommandLineOption labels{QStringLiteral("labels"),
+                              QStringLiteral("save each passed unit's label (PDF with a QR code) in DIR"),
+                              QStringLiteral("DIR")};
+    QCommandLineOption printer{QStringLiteral("printer"),
+                               QStringLiteral("print each passed unit's label on printer NAME"),
+                               QStringLiteral("NAME")};
+    QCommandLineOption labelTemplate{
+        QStringLiteral("label-template"),
+        QStringLiteral("the label: JSON {\"width_mm\", \"height_mm\", \"lines\": [\"{ClientID}\", ...], \"qr\"}"),
+        QStringLiteral("FILE")};
+    QCommandLineOption recordDb{QStringLiteral("record-db"),
+                                QStringLiteral("the record database (default: the configured one)"),
+                                QStringLiteral("URL")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("one JSON object a line per event: time, slot, event (plugged, started, "
+                                           "passed, failed, removed, stopped), row, identity, device, failed_command, "
+                                           "answer, seconds")};
+};
 
 QJsonValue textOrNull(const QString &text)
 {
@@ -91,10 +111,11 @@ QString eventLine(const StationEvent &e)
 }
 
 // The label maker for the options given; empty when no label is wanted.
-std::function<QString(const LabelFacts &)> labelMaker(const Arguments &a, const LabelTemplate &labelTemplate)
+std::function<QString(const LabelFacts &)> labelMaker(const CommandLine &line, const StationOptionsGiven &o,
+                                                      const LabelTemplate &labelTemplate)
 {
-    const QString folder = a.value(QStringLiteral("labels"));
-    const QString printer = a.value(QStringLiteral("printer"));
+    const QString folder = line.value(o.labels);
+    const QString printer = line.value(o.printer);
     if (folder.isEmpty() && printer.isEmpty())
         return {};
     return [=](const LabelFacts &facts) {
@@ -113,34 +134,35 @@ std::function<QString(const LabelFacts &)> labelMaker(const Arguments &a, const 
 }
 
 // Everything the station needs, checked before the first unit: problems are printed and false returned.
-bool prepareStation(const Arguments &a, const OpenedProject &project, StationRows &rows, StationOptions &options)
+bool prepareStation(const CommandLine &line, const StationOptionsGiven &o, const OpenedProject &project,
+                    StationRows &rows, StationOptions &options)
 {
     QStringList problems;
-    for (const QString &slot : a.allValues(QStringLiteral("slot")))
+    for (const QString &slot : line.values(o.slot))
         if (const QString problem = slotProblem(slot); !problem.isEmpty())
             problems << problem;
-    const QString sheetPath = a.value(QStringLiteral("devices"));
+    const QString sheetPath = line.value(o.devices);
     const DevicesSheet sheet =
         checkDevicesSheet(csv::readFile(sheetPath), sheetPath, project.shown, {}, stationSheetRules());
     rows = prepareStationRows(sheet, project.shown, project.table);
     problems << rows.problems;
     LabelTemplate labelTemplate;
-    if (a.hasValue(QStringLiteral("label-template"))) {
+    if (line.isSet(o.labelTemplate)) {
         QString error;
-        if (const auto read = readLabelTemplate(a.value(QStringLiteral("label-template")), &error))
+        if (const auto read = readLabelTemplate(line.value(o.labelTemplate), &error))
             labelTemplate = *read;
         else
             problems << error;
     }
     for (const QString &problem : problems)
         printErr(problem);
-    options.slotPaths = a.allValues(QStringLiteral("slot"));
-    options.presence = a.has(QStringLiteral("presence"));
-    options.enterConfig = a.has(QStringLiteral("enter-config"));
-    options.reboot = a.has(QStringLiteral("reboot"));
-    options.recordDb = a.value(QStringLiteral("record-db"));
-    options.projectPath = QFileInfo(a.positional.first()).absoluteFilePath();
-    options.label = labelMaker(a, labelTemplate);
+    options.slotPaths = line.values(o.slot);
+    options.presence = line.isSet(o.presence);
+    options.enterConfig = line.isSet(o.enterConfig);
+    options.reboot = line.isSet(o.reboot);
+    options.recordDb = line.value(o.recordDb);
+    options.projectPath = QFileInfo(line.positional().first()).absoluteFilePath();
+    options.label = labelMaker(line, o, labelTemplate);
     return problems.isEmpty();
 }
 
@@ -161,26 +183,23 @@ void printSummary(const StationSummary &s, bool json)
 
 int runStation(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("station"),
-        {QStringLiteral("presence"), QStringLiteral("enter-config"), QStringLiteral("reboot"), QStringLiteral("json")},
-        {QStringLiteral("devices"), QStringLiteral("slot"), QStringLiteral("labels"), QStringLiteral("printer"),
-         QStringLiteral("label-template"), QStringLiteral("record-db")},
-        1,
-        QString::fromUtf8(StationHelp),
-        {QStringLiteral("devices"), QStringLiteral("slot")}};
-    SyntaxExtras extras;
-    extras.repeatableOptions = {QStringLiteral("slot")};
-    Arguments a;
+    const StationOptionsGiven o;
+    CommandLine line(QStringLiteral("station"), QString::fromUtf8(StationHelp));
+    line.add(o.devices, CommandLine::Required);
+    line.add(o.slot, CommandLine::Required | CommandLine::Repeatable);
+    for (const QCommandLineOption *option :
+         {&o.presence, &o.enterConfig, &o.reboot, &o.labels, &o.printer, &o.labelTemplate, &o.recordDb, &o.json})
+        line.add(*option);
+    line.setPositional(1);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
     StationRows rows;
     StationOptions options;
-    if (!prepareStation(a, *project, rows, options))
+    if (!prepareStation(line, o, *project, rows, options))
         return Unusable;
 
-    const bool json = a.has(QStringLiteral("json"));
+    const bool json = line.isSet(o.json);
     Station station(std::move(rows), options, [json](const StationEvent &e) {
         if (json)
             writeOut(eventJson(e));

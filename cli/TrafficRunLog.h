@@ -10,11 +10,11 @@ namespace cli {
 
 class TrafficRunLog {
 public:
-    bool start(const Arguments &a)
+    bool start(const CommandLine &line, const LogOptions &options)
     {
-        const bool verbose = a.has(QStringLiteral("verbose"));
-        if (a.hasValue(QStringLiteral("log"))) {
-            m_path = a.value(QStringLiteral("log"));
+        const bool verbose = line.isSet(options.verbose);
+        if (line.isSet(options.log)) {
+            m_path = line.value(options.log);
             if (const atomicfile::Outcome checked = atomicfile::checkWritable(m_path); !checked.ok()) {
                 printErr(QStringLiteral("cannot write the log %1: %2").arg(m_path, checked.message));
                 return false;

@@ -18,10 +18,7 @@ const char *const ExportVariablesHelp =
     "Writes the variable table of the project file FILE as a spreadsheet: row 1 holds the eleven column\n"
     "captions of the variable list, each further row one variable with the list's texts (the word order\n"
     "always written out, the period whenever it is set). .csv files are UTF-8 with a byte-order mark.\n"
-    "An existing OUT is replaced.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help  Show this help.\n";
+    "An existing OUT is replaced.\n";
 
 const char *const ImportVariablesHelp =
     "Usage: cloudcfg-cli import-variables FILE IN.xlsx|IN.csv [--append]\n"
@@ -31,22 +28,18 @@ const char *const ImportVariablesHelp =
     "Columns are found by their captions in any order; other columns are ignored; empty rows are skipped.\n"
     "Every row is checked by the rules of the variable dialogs. On any problem nothing is changed: every\n"
     "problem goes to standard error, one a line (row, column, what is wrong), and the exit status is 2.\n"
-    "Otherwise FILE is rewritten through a temporary file, with its settings as they were.\n"
-    "\n"
-    "Options:\n"
-    "  --append    Add the variables after those of FILE instead of replacing them.\n"
-    "  -h, --help  Show this help.\n";
+    "Otherwise FILE is rewritten through a temporary file, with its settings as they were.\n";
 
 } // namespace
 
 int runExportVariables(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("export-variables"), {}, {}, 2, QString::fromUtf8(ExportVariablesHelp), {}};
-    Arguments a;
+    CommandLine line(QStringLiteral("export-variables"), QString::fromUtf8(ExportVariablesHelp));
+    line.setPositional(2);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
-    const WorkbookResult result = variableworkbookfile::write(a.positional.at(1), project->table);
+    const WorkbookResult result = variableworkbookfile::write(line.positional().at(1), project->table);
     if (!result.ok) {
         printErr(result.message);
         return Unusable;
@@ -57,24 +50,21 @@ int runExportVariables(const QStringList &args)
 
 int runImportVariables(const QStringList &args)
 {
-    const Syntax syntax{QStringLiteral("import-variables"),
-                        {QStringLiteral("append")},
-                        {},
-                        2,
-                        QString::fromUtf8(ImportVariablesHelp),
-                        {}};
-    Arguments a;
+    const QCommandLineOption append(QStringLiteral("append"),
+                                    QStringLiteral("Add the variables after those of FILE instead of replacing them."));
+    CommandLine line(QStringLiteral("import-variables"), QString::fromUtf8(ImportVariablesHelp));
+    line.add(append);
+    line.setPositional(2);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
-    const QString projectPath = a.positional.at(0);
-    const SheetRead sheet = variableworkbookfile::read(a.positional.at(1));
+    const QString projectPath = line.positional().at(0);
+    const SheetRead sheet = variableworkbookfile::read(line.positional().at(1));
     if (!sheet.ok()) {
         printErr(sheet.message);
         return Unusable;
     }
-    const auto mode =
-        a.has(QStringLiteral("append")) ? variableworkbook::Mode::Append : variableworkbook::Mode::Replace;
+    const auto mode = line.isSet(append) ? variableworkbook::Mode::Append : variableworkbook::Mode::Replace;
     const variableworkbook::Import import = variableworkbook::read(sheet.rows, project->table, mode);
     for (const QString &problem : import.problems)
         printErr(problem);
@@ -83,7 +73,7 @@ int runImportVariables(const QStringList &args)
     if (import.entries.isEmpty()) {
         // Captions followed by empty rows only would empty the table without a word.
         printErr(QCoreApplication::translate("VariableCommands", "“%1”中没有变量，项目文件没有改动。")
-                     .arg(QDir::toNativeSeparators(a.positional.at(1))));
+                     .arg(QDir::toNativeSeparators(line.positional().at(1))));
         return Unusable;
     }
 

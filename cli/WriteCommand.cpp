@@ -37,18 +37,9 @@ const char *const WriteHelp =
     "\n"
     "Exit status: 0 every write was done, 1 the PLC refused one, did not answer, acknowledged something else\n"
     "or read back another value, 2 a usage, file, value or port problem (a port that fails names itself).\n"
-    "Ctrl+C stops after the request in flight (130).\n"
-    "\n"
-    "Options:\n"
-    "  --port PORT      The serial port on the PLC's line, e.g. /dev/ttyUSB0 or COM3.\n"
-    "  --serial LINE    The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE).\n"
-    "  --timeout MS     How long to wait for each answer (default 1000).\n"
-    "  --log LOG        Write the traffic log to LOG, one record a line: every frame in hex.\n"
-    "  -v, --verbose    Write the traffic log to standard error as it happens.\n"
-    "  -h, --help       Show this help.\n";
+    "Ctrl+C stops after the request in flight (130).\n";
 
 constexpr int DefaultTimeoutMs = 1000;
-constexpr int CtrlCPollMs = 50;
 
 // The row of the entry named name; -1 when none is.
 int rowNamed(const VariableTable &table, const QString &name)
@@ -87,25 +78,27 @@ QList<WritePlan> plansOf(const VariableTable &table, const QStringList &assignme
     return plans;
 }
 
+struct WriteOptions {
+    PlcLineOptions plc; // --port, --log, -v
+    QCommandLineOption serial{QStringLiteral("serial"),
+                              QStringLiteral("The line, e.g. 9600,N,8,1 (default: the PLC serial settings of FILE)."),
+                              QStringLiteral("LINE")};
+    QCommandLineOption timeout{QStringLiteral("timeout"),
+                               QStringLiteral("How long to wait for each answer (default 1000)."),
+                               QStringLiteral("MS")};
+};
+
 // The line of the options or of the project; nothing, with the problem printed, when it is bad.
-std::optional<SerialLine> lineOf(const Arguments &a, const OpenedProject &project)
+std::optional<SerialLine> lineOf(const CommandLine &line, const WriteOptions &o, const OpenedProject &project)
 {
-    const QString port = a.value(QStringLiteral("port"));
+    const QString port = line.value(o.plc.port);
+    if (line.isSet(o.serial))
+        return serialOptionLine(line, port, line.value(o.serial));
     QString error;
-    std::optional<SerialLine> line;
-    if (a.hasValue(QStringLiteral("serial"))) {
-        const QStringList f = a.value(QStringLiteral("serial")).split(QLatin1Char(','));
-        if (f.size() != 4) {
-            usageError(QStringLiteral("write"), QStringLiteral("--serial takes four fields, e.g. 9600,N,8,1"));
-            return std::nullopt;
-        }
-        line = serialLineFromTexts(port, f[0], f[1], f[2], f[3], &error);
-    } else {
-        line = plcSerialLine(port, project.shown.SerialWord, &error);
-    }
-    if (!line)
+    const std::optional<SerialLine> serial = plcSerialLine(port, project.shown.SerialWord, &error);
+    if (!serial)
         printErr(error);
-    return line;
+    return serial;
 }
 
 QString outcomeLine(const OpenedProject &project, const WritePlan &plan, const WriteOutcome &outcome)
@@ -130,35 +123,32 @@ QString outcomeLine(const OpenedProject &project, const WritePlan &plan, const W
 
 int runWrite(const QStringList &args)
 {
-    const Syntax syntax{
-        QStringLiteral("write"),
-        {QStringLiteral("verbose")},
-        {QStringLiteral("port"), QStringLiteral("serial"), QStringLiteral("timeout"), QStringLiteral("log")},
-        2,
-        QString::fromUtf8(WriteHelp),
-        {QStringLiteral("port")}};
-    SyntaxExtras extras;
-    extras.morePositional = true;
-    Arguments a;
+    const WriteOptions o;
+    CommandLine line(QStringLiteral("write"), QString::fromUtf8(WriteHelp));
+    line.add(o.plc.port, CommandLine::Required);
+    line.add(o.serial);
+    line.add(o.timeout);
+    o.plc.logging.addTo(line);
+    line.setPositional(2, true);
     std::unique_ptr<OpenedProject> project;
-    if (const int early = prepareWithProject(syntax, args, a, project, extras); early != GoOn)
+    if (const int early = parseWithProject(line, args, project); early != GoOn)
         return early;
     WriteJob job;
     job.timeoutMs = DefaultTimeoutMs;
-    if (a.hasValue(QStringLiteral("timeout"))) {
+    if (line.isSet(o.timeout)) {
         bool ok = false;
-        job.timeoutMs = a.value(QStringLiteral("timeout")).toInt(&ok);
+        job.timeoutMs = line.value(o.timeout).toInt(&ok);
         if (!ok || job.timeoutMs < 10 || job.timeoutMs > 60000)
-            return usageError(QStringLiteral("write"), QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
+            return line.usageError(QStringLiteral("--timeout takes milliseconds from 10 to 60000"));
     }
-    if (a.value(QStringLiteral("port")).trimmed().isEmpty())
-        return usageError(QStringLiteral("write"), QStringLiteral("--port needs a port name"));
-    const std::optional<SerialLine> line = lineOf(a, *project);
-    if (!line)
+    if (line.value(o.plc.port).trimmed().isEmpty())
+        return line.usageError(QStringLiteral("--port needs a port name"));
+    const std::optional<SerialLine> serial = lineOf(line, o, *project);
+    if (!serial)
         return Unusable;
-    job.line = *line;
+    job.line = *serial;
     QStringList problems;
-    job.plans = plansOf(project->table, a.positional.mid(1), problems);
+    job.plans = plansOf(project->table, line.positional().mid(1), problems);
     if (!problems.isEmpty()) {
         for (const QString &problem : problems)
             printErr(problem);
@@ -166,7 +156,7 @@ int runWrite(const QStringList &args)
         return Unusable;
     }
     TrafficRunLog log;
-    if (!log.start(a))
+    if (!log.start(line, o.plc.logging))
         return Unusable;
 
     PlcWriter writer;
@@ -185,13 +175,7 @@ int runWrite(const QStringList &args)
         }
         QCoreApplication::exit();
     });
-    CtrlC ctrlC;
-    QTimer watchSignal;
-    QObject::connect(&watchSignal, &QTimer::timeout, &writer, [&] {
-        if (CtrlC::pressed())
-            job.stop.requestStop();
-    });
-    watchSignal.start(CtrlCPollMs);
+    const CtrlCWatch ctrlC([&] { job.stop.requestStop(); });
     QTimer::singleShot(0, &writer, [&] { writer.write(job); });
     QCoreApplication::exec();
     if (!log.finish())

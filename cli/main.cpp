@@ -23,47 +23,72 @@
 
 namespace {
 
-const char *const ToolHelp =
+// Every command of the tool, written once: main() dispatches on it, the tool's help lists it (and the tests
+// that hold each command's help against the manual page take the commands from that list).
+struct Command {
+    const char *name;
+    const char *operands; // what follows the name in the help's list; a line end continues it
+    const char *summary;  // what the command does, as the list says it; a line end continues it
+    int (*run)(const QStringList &args);
+    bool drawsText = false; // lays text out with fonts (the report, the station's labels): needs Qt GUI
+};
+
+constexpr Command Commands[] = {
+    {"show", "FILE [--json] [--reveal-secrets]", "the settings and the variables of a project file", cli::runShow},
+    {"commands", "FILE [--reveal-secrets]", "the exact bytes a download of FILE sends", cli::runCommands},
+    {"export", "FILE OUT.xlsx", "the cloud variable workbook", cli::runExport},
+    {"export-variables", "FILE OUT.xlsx|OUT.csv", "the variable table as a spreadsheet", cli::runExportVariables},
+    {"import-variables", "FILE IN.xlsx|IN.csv [--append]", "replaces (or adds to) the variable table of FILE",
+     cli::runImportVariables},
+    {"lint", "FILE [--json]", "problems of the variable table as a whole", cli::runLint},
+    {"map",
+     "MAP FILE [--format iobroker|ha|template] [--addresses offset|one-based|auto] [--area AREA]\n"
+     "[--station N] [--only REGEX] [--dry-run] [--json]",
+     "adds the readable rows of a published register map to FILE", cli::runMap},
+    {"template", "list|save|insert ...", "own templates of variables in the program's data folder", cli::runTemplate},
+    {"ports", "", "the serial ports present", cli::runPorts},
+    {"new", "FILE [--protocol mqtt|tcp|cloud]", "a new project file with the program's defaults", cli::runNew},
+    {"set", "FILE KEY=VALUE...", "changes settings of a project file", cli::runSet},
+    {"download", "FILE --port PORT [--enter-config] [--reboot] [--strict]",
+     "downloads FILE's configuration to the gateway on PORT;\n"
+     "several --port, --ports-from or --devices: many at once",
+     cli::runDownload},
+    {"enter-config", "--port PORT [--serial S]", "puts the gateway into configuration mode", cli::runEnterConfig},
+    {"reboot", "--port PORT [--serial S]", "restarts the gateway", cli::runReboot},
+    {"info", "--port PORT [--serial S]", "the gateway's version information", cli::runInfo},
+    {"csq", "--port PORT [--serial S]", "the gateway's signal strength, read as dBm and a word", cli::runSignal},
+    {"at", "--port PORT [--serial S] COMMAND", "sends one AT command, prints the answer", cli::runAt},
+    {"read", "FILE --port PORT [--json] [--watch SECONDS]", "reads FILE's variables straight from the PLC (Modbus RTU)",
+     cli::runRead},
+    {"scan", "--port PORT [--file FILE] [--stations 1,2|all] [--json]", "finds the PLC's serial line and stations",
+     cli::runScan},
+    {"write", "FILE --port PORT NAME=VALUE...", "writes test values into the PLC and reads them back", cli::runWrite},
+    {"peek", "--port PORT --station S --area 4X --address A --count N [--json]",
+     "registers (or bits) of the PLC decoded every way", cli::runPeek},
+    {"records", "[--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]",
+     "the provisioning record: every download, newest first", cli::runRecords},
+    {"report", "FILE OUT.pdf", "the commissioning report of FILE as a PDF", cli::runReport, true},
+    {"station", "FILE --devices SHEET --slot PATH_OR_GLOB...",
+     "a production station: every unit plugged in gets its own row", cli::runStation, true},
+};
+
+const Command *commandNamed(const char *name)
+{
+    for (const Command &command : Commands)
+        if (std::strcmp(command.name, name) == 0)
+            return &command;
+    return nullptr;
+}
+
+const char *const ToolHelpStart =
     "Usage: cloudcfg-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
     "\n"
     "The configuration tool without windows: reads project files (.cloudv2), writes the cloud variable\n"
     "workbook and configures gateways over a serial port, with the same code as the program.\n"
     "\n"
-    "Commands:\n"
-    "  show FILE [--json] [--reveal-secrets]  the settings and the variables of a project file\n"
-    "  commands FILE [--reveal-secrets]       the exact bytes a download of FILE sends\n"
-    "  export FILE OUT.xlsx                   the cloud variable workbook\n"
-    "  export-variables FILE OUT.xlsx|OUT.csv the variable table as a spreadsheet\n"
-    "  import-variables FILE IN.xlsx|IN.csv [--append]\n"
-    "                                         replaces (or adds to) the variable table of FILE\n"
-    "  lint FILE [--json]                     problems of the variable table as a whole\n"
-    "  map MAP FILE [--format iobroker|ha|template] [--addresses offset|one-based|auto] [--area AREA]\n"
-    "      [--station N] [--only REGEX] [--dry-run] [--json]\n"
-    "                                         adds the readable rows of a published register map to FILE\n"
-    "  template list|save|insert ...          own templates of variables in the program's data folder\n"
-    "  ports                                  the serial ports present\n"
-    "  new FILE [--protocol mqtt|tcp|cloud]   a new project file with the program's defaults\n"
-    "  set FILE KEY=VALUE...                  changes settings of a project file\n"
-    "  download FILE --port PORT [--enter-config] [--reboot] [--strict]\n"
-    "                                         downloads FILE's configuration to the gateway on PORT;\n"
-    "                                         several --port, --ports-from or --devices: many at once\n"
-    "  enter-config --port PORT [--serial S]  puts the gateway into configuration mode\n"
-    "  reboot --port PORT [--serial S]        restarts the gateway\n"
-    "  info --port PORT [--serial S]          the gateway's version information\n"
-    "  csq --port PORT [--serial S]           the gateway's signal strength, read as dBm and a word\n"
-    "  at --port PORT [--serial S] COMMAND    sends one AT command, prints the answer\n"
-    "  read FILE --port PORT [--json] [--watch SECONDS]\n"
-    "                                         reads FILE's variables straight from the PLC (Modbus RTU)\n"
-    "  scan --port PORT [--file FILE] [--stations 1,2|all] [--json]\n"
-    "                                         finds the PLC's serial line and stations\n"
-    "  write FILE --port PORT NAME=VALUE...   writes test values into the PLC and reads them back\n"
-    "  peek --port PORT --station S --area 4X --address A --count N [--json]\n"
-    "                                         registers (or bits) of the PLC decoded every way\n"
-    "  records [--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]\n"
-    "                                         the provisioning record: every download, newest first\n"
-    "  report FILE OUT.pdf                    the commissioning report of FILE as a PDF\n"
-    "  station FILE --devices SHEET --slot PATH_OR_GLOB...\n"
-    "                                         a production station: every unit plugged in gets its own row\n"
+    "Commands:\n";
+
+const char *const ToolHelpEnd =
     "\n"
     "The commands that talk to a gateway take --log FILE (the traffic log, one record a line) and -v\n"
     "(the same records on standard error as they happen); download stops after the command in flight on\n"
@@ -82,53 +107,46 @@ const char *const ToolHelp =
     "Exit status: 0 done; 1 the device refused or did not answer; 2 wrong usage, a file that cannot be read\n"
     "or is damaged, a port that cannot be opened.\n";
 
-struct Command {
-    const char *name;
-    int (*run)(const QStringList &args);
-};
+// The tool's help: the list of the commands made from the table, between the texts around it.
+QString toolHelp()
+{
+    constexpr qsizetype SummaryColumn = 41;
+    const QString summaryIndent(SummaryColumn, QLatin1Char(' '));
+    QString list;
+    for (const Command &command : Commands) {
+        const QStringList operands = QString::fromUtf8(command.operands).split(QLatin1Char('\n'));
+        const QStringList summary = QString::fromUtf8(command.summary).split(QLatin1Char('\n'));
+        QString first = QStringLiteral("  ") + QLatin1String(command.name);
+        if (!operands.first().isEmpty())
+            first += QLatin1Char(' ') + operands.first();
+        list += first;
+        for (const QString &more : operands.mid(1))
+            list += QStringLiteral("\n      ") + more;
+        if (operands.size() == 1 && first.size() < SummaryColumn)
+            list += QString(SummaryColumn - first.size(), QLatin1Char(' '));
+        else
+            list += QLatin1Char('\n') + summaryIndent;
+        list += summary.join(QLatin1Char('\n') + summaryIndent) + QLatin1Char('\n');
+    }
+    return QString::fromUtf8(ToolHelpStart) + list + QString::fromUtf8(ToolHelpEnd);
+}
 
-const Command Commands[] = {
-    {"new", cli::runNew},
-    {"set", cli::runSet},
-    {"show", cli::runShow},
-    {"commands", cli::runCommands},
-    {"export", cli::runExport},
-    {"export-variables", cli::runExportVariables},
-    {"import-variables", cli::runImportVariables},
-    {"lint", cli::runLint},
-    {"map", cli::runMap},
-    {"template", cli::runTemplate},
-    {"ports", cli::runPorts},
-    {"download", cli::runDownload},
-    {"enter-config", cli::runEnterConfig},
-    {"reboot", cli::runReboot},
-    {"info", cli::runInfo},
-    {"csq", cli::runSignal},
-    {"at", cli::runAt},
-    {"read", cli::runRead},
-    {"scan", cli::runScan},
-    {"write", cli::runWrite},
-    {"peek", cli::runPeek},
-    {"records", cli::runRecords},
-    {"report", cli::runReport},
-    {"station", cli::runStation},
-};
-
-// The report lays its text out with fonts, which takes a QGuiApplication: it comes from the report's own
-// library, loaded for that command alone. Every other command runs in a QCoreApplication and loads no Qt GUI.
+// The report and the station's labels lay their text out with fonts, which takes a QGuiApplication: it comes
+// from the report's own library, loaded for those commands alone. Every other command runs in a
+// QCoreApplication and loads no Qt GUI.
 std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
 {
-    bool report = false;
+    bool drawsText = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lang") == 0) {
             ++i;
             continue;
         }
-        // the station draws its labels with the same fonts
-        report = std::strcmp(argv[i], "report") == 0 || std::strcmp(argv[i], "station") == 0;
+        const Command *command = commandNamed(argv[i]);
+        drawsText = command && command->drawsText;
         break;
     }
-    if (report) {
+    if (drawsText) {
         cli::loadReportModule(argv[0]);
         QString error; // said by the report command, after its arguments are read
         if (const ReportModule *module = cli::reportModule(&error))
@@ -166,7 +184,7 @@ int main(int argc, char *argv[])
     if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help")) {
         if (!args.isEmpty())
             return cli::usageError(QString(), QStringLiteral("unexpected argument %1").arg(args.first()));
-        return cli::printOut(QString::fromUtf8(ToolHelp)) ? cli::Done : cli::Unusable;
+        return cli::printOut(toolHelp()) ? cli::Done : cli::Unusable;
     }
     if (name == QLatin1String("--version")) {
         if (!args.isEmpty())
@@ -174,8 +192,7 @@ int main(int argc, char *argv[])
         const bool printed = cli::printOut(versionLine(QStringLiteral("cloudcfg-cli")) + QLatin1Char('\n'));
         return printed ? cli::Done : cli::Unusable;
     }
-    for (const Command &command : Commands)
-        if (name == QLatin1String(command.name))
-            return command.run(args);
+    if (const Command *command = commandNamed(name.toUtf8().constData()))
+        return command->run(args);
     return cli::usageError(QString(), QStringLiteral("unknown command %1").arg(name));
 }

@@ -4,6 +4,7 @@
 #include "SerialErrors.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baudText, const QString &parityText,
                                               const QString &dataBitsText, const QString &stopBitsText, QString *error)
@@ -52,6 +53,21 @@ std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString
     if (error)
         *error = serialParamsErrorText(port, problem);
     return std::nullopt;
+}
+
+std::optional<SerialLine> serialLineFromText(const QString &port, const QString &text, QString *error,
+                                             bool *wrongFieldCount)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    if (wrongFieldCount)
+        *wrongFieldCount = fields.size() != 4;
+    if (fields.size() != 4) {
+        if (error)
+            *error = serialParamsErrorText(
+                port, QCoreApplication::translate("SerialLine", "“%1”应为四项：波特率,校验位,数据位,停止位").arg(text));
+        return std::nullopt;
+    }
+    return serialLineFromTexts(port, fields.at(0), fields.at(1), fields.at(2), fields.at(3), error);
 }
 
 std::optional<SerialLine> plcSerialLine(const QString &port, quint16 serialWord, QString *)

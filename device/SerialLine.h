@@ -23,6 +23,14 @@ struct SerialLine {
 std::optional<SerialLine> serialLineFromTexts(const QString &port, const QString &baud, const QString &parity,
                                               const QString &dataBits, const QString &stopBits, QString *error);
 
+// The line written as one text, "BAUD,PARITY,DATA,STOP" such as "9600,N,8,1" or "115200,E,8,2", each field
+// as serialLineFromTexts() takes it. On a problem returns nothing with the port's message in *error: a text
+// that is not four fields sets *wrongFieldCount (when given) and is named whole
+// ("串行口:“<port>”- 串行口参数无效（“9600,N,8”应为四项：波特率,校验位,数据位,停止位）"); otherwise the bad
+// field is named as serialLineFromTexts() names it.
+std::optional<SerialLine> serialLineFromText(const QString &port, const QString &text, QString *error,
+                                             bool *wrongFieldCount = nullptr);
+
 // The PLC-side serial line of a stored SerialWord on `port`: baud, data bits and stop bits as the serial
 // boxes show the word, the parity as the word stores it (a word always names a line: error is left alone).
 // The gateway's port, the batch, the station and the PLC read (plcLine) all open with it.

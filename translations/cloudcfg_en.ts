@@ -2453,6 +2453,10 @@ Run &quot;Find PLC&quot; now to find its serial settings?</translation>
         <source>停止位“%1”</source>
         <translation>stop bits &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>“%1”应为四项：波特率,校验位,数据位,停止位</source>
+        <translation>&quot;%1&quot; needs four parts: baud rate,parity,data bits,stop bits</translation>
+    </message>
 </context>
 <context>
     <name>SerialPortDevice</name>

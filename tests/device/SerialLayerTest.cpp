@@ -86,6 +86,61 @@ TEST(SerialLineTexts, BadFieldsAreNamed)
     }
 }
 
+TEST(SerialLineText, GoodFormsGiveTheirLine)
+{
+    struct Case {
+        const char *text;
+        qint32 baud;
+        std::optional<QSerialPort::Parity> parity;
+        QSerialPort::DataBits data;
+        QSerialPort::StopBits stop;
+    };
+    const Case good[] = {
+        {"9600,N,8,1", 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
+        {"115200,E,8,2", 115200, QSerialPort::EvenParity, QSerialPort::Data8, QSerialPort::TwoStop},
+        {"19200,O,7,1.5", 19200, QSerialPort::OddParity, QSerialPort::Data7, QSerialPort::OneAndHalfStop},
+        {" 4800 , E , 5 , 1 ", 4800, QSerialPort::EvenParity, QSerialPort::Data5, QSerialPort::OneStop},
+        {"38400,,8,1", 38400, std::nullopt, QSerialPort::Data8, QSerialPort::OneStop}, // the port keeps its parity
+    };
+    for (const Case &c : good) {
+        QString error;
+        bool wrongCount = true;
+        const std::optional<SerialLine> line =
+            serialLineFromText(QStringLiteral("COM3"), QString::fromLatin1(c.text), &error, &wrongCount);
+        ASSERT_TRUE(line.has_value()) << c.text << " " << error.toStdString();
+        EXPECT_FALSE(wrongCount) << c.text;
+        EXPECT_EQ(*line, (SerialLine{QStringLiteral("COM3"), c.baud, c.parity, c.data, c.stop})) << c.text;
+    }
+}
+
+TEST(SerialLineText, EachBadPartIsNamed)
+{
+    struct Case {
+        const char *text;
+        bool wrongCount;
+        const char *why;
+    };
+    const Case bad[] = {
+        {"fast,N,8,1", false, "波特率“fast”"},
+        {"-9600,N,8,1", false, "波特率“-9600”"},
+        {"9600,X,8,1", false, "校验位“X”"},
+        {"9600,N,9,1", false, "数据位“9”"},
+        {"9600,N,8,3", false, "停止位“3”"},
+        {"9600,N,8", true, "“9600,N,8”应为四项：波特率,校验位,数据位,停止位"},
+        {"9600,N,8,1,1", true, "“9600,N,8,1,1”应为四项：波特率,校验位,数据位,停止位"},
+        {"", true, "“”应为四项：波特率,校验位,数据位,停止位"},
+    };
+    for (const Case &c : bad) {
+        QString error;
+        bool wrongCount = !c.wrongCount;
+        EXPECT_FALSE(serialLineFromText(QStringLiteral("COM3"), QString::fromLatin1(c.text), &error, &wrongCount))
+            << c.text;
+        EXPECT_EQ(wrongCount, c.wrongCount) << c.text;
+        EXPECT_EQ(error, QString::fromUtf8("串行口:“COM3”- 串行口参数无效（%1）").arg(QString::fromUtf8(c.why)))
+            << c.text;
+    }
+}
+
 TEST(SerialLineTexts, EmptyParityKeepsThePortsLastParity)
 {
     // The port is never opened here: a missing port fails after the line is taken over.

@@ -83,5 +83,17 @@ for program in cloudcfg cloudcfg-cli cloudcfg-sim; do
     done
 done
 
+# cloudcfg-cli's commands, as its help lists them: each command's --help against the same page.
+page_text=$(zcat "$root/usr/share/man/man1/cloudcfg-cli.1.gz" | sed 's/\\-/-/g')
+commands=$(env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --help | sed -n '/^Commands:/,/^$/p' | grep -oE '^  [a-z][a-z-]*')
+[[ -n $commands ]] || fail "cloudcfg-cli --help lists no commands"
+for command in $commands; do
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME=$work/home "$cli" "$command" --help 2>&1) ||
+        fail "cloudcfg-cli $command --help failed: $help"
+    for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+        [[ $page_text == *"$option"* ]] || fail "cloudcfg-cli.1 does not describe $option of $command"
+    done
+done
+
 ((failures == 0)) || { echo "$failures problem(s)" >&2; exit 1; }
 echo "package cloudcfg_${version}_amd64.deb: all checks passed"
