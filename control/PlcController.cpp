@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 // How long the register browser waits for each answer.
@@ -25,6 +27,7 @@ PlcController::PlcController(ProjectDocument &document, QObject *parent) : QObje
     connect(m_nextRound, &QTimer::timeout, this, [this] { startRound(m_roundRows); });
     // The rows of another project are not the ones read.
     connect(&m_document, &ProjectDocument::replaced, this, &PlcController::forgetReadings);
+    connect(&m_document, &ProjectDocument::tableChanged, this, &PlcController::dropReadingsOfChangedRows);
 
     // Each worker is told its log before it is moved: nothing runs on the thread yet.
     m_reader = new PlcReader;
@@ -129,8 +132,10 @@ void PlcController::startRound(const QList<int> &rows)
     }
     m_roundRows = rows;
     m_round = tableReadList(m_document.table(), rows);
-    if (rows.isEmpty()) // a read of the whole table replaces every value kept before
+    if (rows.isEmpty()) { // a read of the whole table replaces every value kept before
         m_readout.clear();
+        m_readEntries.clear();
+    }
     m_readoutNote = readoutSourceText(*line);
     for (const auto &[row, why] : m_round.problems)
         keepReading(row, std::nullopt, PlcReading{{}, {}, {}, why});
@@ -214,13 +219,29 @@ void PlcController::keepReading(int row, const std::optional<PlcVariable> &varia
     const ReadoutLine line =
         readoutLine(table.Entries[size_t(row)], RowReading{row, variable, reading}, QDateTime::currentDateTime());
     m_readout.insert(row, line);
+    m_readEntries.insert(row, table.Entries[size_t(row)]);
     emit variableRead(row, line);
     m_watch->noteReading(row, variable, reading, line.at);
+}
+
+void PlcController::dropReadingsOfChangedRows()
+{
+    const VariableTable &table = m_document.table();
+    for (auto it = m_readEntries.begin(); it != m_readEntries.end();) {
+        const int row = it.key();
+        if (row < table.Count && std::memcmp(&table.Entries[size_t(row)], &it.value(), sizeof(TVariableRecord)) == 0) {
+            ++it;
+            continue;
+        }
+        m_readout.remove(row);
+        it = m_readEntries.erase(it);
+    }
 }
 
 void PlcController::forgetReadings()
 {
     m_readout.clear();
+    m_readEntries.clear();
     m_readoutNote.clear();
     m_watch->clear();
 }

@@ -71,6 +71,9 @@ public slots:
     void stop();
     // Another project: its rows are not the ones read.
     void forgetReadings();
+    // The table changed: a kept reading whose row no longer holds the variable it was read for is dropped, so
+    // the report never gives one variable's value under another's name.
+    void dropReadingsOfChangedRows();
 
     // Searches port for the PLC's line, the stations of the table first; every line when allLines. False
     // when a search runs already.
@@ -161,7 +164,8 @@ private:
     bool m_reading = false;
     bool m_continuous = false;
     bool m_wasActive = false;
-    QMap<int, ReadoutLine> m_readout; // by row
+    QMap<int, ReadoutLine> m_readout;         // by row
+    QMap<int, TVariableRecord> m_readEntries; // each kept reading's variable as it was when read
     QString m_readoutNote;
 
     StopToken m_scanStop;

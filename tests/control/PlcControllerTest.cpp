@@ -112,6 +112,33 @@ TEST_F(PlcControl, TheReadingsForTheReportAreKeptUntilAnotherProjectIsOpened)
     EXPECT_TRUE(plc.lastReadoutNote().isEmpty());
 }
 
+TEST_F(PlcControl, AReadingIsDroppedForTheReportOnceItsRowHoldsAnotherVariable)
+{
+    QSignalSpy finished(&plc, &PlcController::roundFinished);
+    plc.read();
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_EQ(plc.lastReadout().size(), 4);
+
+    // An edited row loses its reading; the others keep theirs.
+    document.changeTable([](VariableTable &table) {
+        table.Entries[2] = plcEntry("valve", "", Reg0X, 1, DataBit);
+        return true;
+    });
+    QStringList names;
+    for (const ReadoutLine &line : plc.lastReadout())
+        names << line.name;
+    EXPECT_EQ(names, QStringList({u("temp"), u("bad"), u("setpoint")}));
+
+    // A row deleted above moves the others up: no reading is left under a name it was not read for.
+    document.changeTable([](VariableTable &table) {
+        for (int i = 1; i < table.Count; ++i)
+            table.Entries[size_t(i - 1)] = table.Entries[size_t(i)];
+        --table.Count;
+        return true;
+    });
+    EXPECT_TRUE(plc.lastReadout().isEmpty());
+}
+
 TEST_F(PlcControl, AStopAskedRightAfterAStartHolds)
 {
     QSignalSpy finished(&plc, &PlcController::roundFinished);
