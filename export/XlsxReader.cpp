@@ -2,14 +2,13 @@
 
 #include "FileName.h"
 #include "PlainXml.h"
+#include "ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
-#include <zip.h>
 
 #include <cmath>
 #include <map>
@@ -164,11 +163,6 @@ public:
     WorkbookReader(const QString &fileName, qint64 limit) : fileName(QDir::toNativeSeparators(fileName)), limit(limit)
     {
     }
-    ~WorkbookReader()
-    {
-        if (archive)
-            zip_discard(archive);
-    }
     WorkbookReader(const WorkbookReader &) = delete;
     WorkbookReader &operator=(const WorkbookReader &) = delete;
 
@@ -232,70 +226,65 @@ private:
     qint64 limit;
     qint64 unpacked = 0; // bytes unpacked so far, all parts together
     qint64 cells = 0;
-    zip_t *archive = nullptr;
+    std::optional<ZipArchive> archive;
     QString message;
 };
 
 bool WorkbookReader::openArchive(const QByteArray &bytes)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (source)
-        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        const bool notZip = zip_error_code_zip(&error) == ZIP_ER_NOZIP;
-        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        if (notZip)
-            return fail(Tr::tr("文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。").arg(fileName));
-        return damaged(reason);
+    archive.emplace(bytes);
+    switch (archive->problem()) {
+    case ZipArchive::Problem::None:
+        return true;
+    case ZipArchive::Problem::NoDirectory:
+        return fail(Tr::tr("文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。").arg(fileName));
+    case ZipArchive::Problem::Unsupported:
+        return damaged(Tr::tr("分卷的 zip 压缩包"));
+    default:
+        return damaged(Tr::tr("zip 压缩包的目录不完整或自相矛盾"));
     }
-    zip_error_fini(&error);
-    return true;
 }
 
 bool WorkbookReader::has(const QString &part) const
 {
-    return zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    return archive->find(part.toUtf8()) != nullptr;
 }
 
 std::optional<QByteArray> WorkbookReader::part(const QString &name)
 {
-    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0) {
+    const ZipArchive::Entry *entry = archive->find(name.toUtf8());
+    if (!entry) {
         notAWorkbook(name);
         return std::nullopt;
     }
-    zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file) {
-        damaged(QString::fromLocal8Bit(zip_strerror(archive)));
-        return std::nullopt;
-    }
     // Counted as it comes: the size in the archive's directory is the archive's claim, not a fact.
-    QByteArray data;
-    char buffer[64 * 1024];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-        if (n < 0) {
-            damaged(Tr::tr("%1（%2）").arg(QString::fromLocal8Bit(zip_file_strerror(file)), name));
-            zip_fclose(file);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        unpacked += n;
-        if (unpacked > limit) {
-            fail(Tr::tr("文件“%1”解压后超过 %2 MB，不予读取。").arg(fileName, megabytes(limit)));
-            zip_fclose(file);
-            return std::nullopt;
-        }
-        data.append(buffer, qsizetype(n));
+    qint64 budget = limit - unpacked;
+    ZipArchive::Problem problem = ZipArchive::Problem::None;
+    std::optional<QByteArray> data = archive->read(*entry, budget, &problem);
+    if (data) {
+        unpacked = limit - budget;
+        return data;
     }
-    zip_fclose(file);
-    return data;
+    QString reason;
+    switch (problem) {
+    case ZipArchive::Problem::TooLarge:
+        fail(Tr::tr("文件“%1”解压后超过 %2 MB，不予读取。").arg(fileName, megabytes(limit)));
+        return std::nullopt;
+    case ZipArchive::Problem::Unsupported:
+        reason = Tr::tr("加密的或以不支持的方式压缩的部件");
+        break;
+    case ZipArchive::Problem::BadData:
+        reason = Tr::tr("压缩的数据有错");
+        break;
+    case ZipArchive::Problem::WrongCrc:
+        reason = Tr::tr("CRC 校验不符");
+        break;
+    default:
+        reason = Tr::tr("部件的文件头与目录不符");
+        break;
+    }
+    damaged(Tr::tr("%1（%2）").arg(reason, name));
+    return std::nullopt;
 }
 
 std::optional<QList<Relationship>> WorkbookReader::relationships(const QString &sourcePart)

@@ -1,5 +1,5 @@
 #pragma once
-// Reads the first worksheet of an .xlsx workbook as rows of texts: the archive with libzip, the parts with
+// Reads the first worksheet of an .xlsx workbook as rows of texts: the archive with ZipArchive, the parts with
 // QXmlStreamReader. The worksheet is found as a spreadsheet program finds it (package relationships, then
 // workbook.xml and its relationships). Cells give their text: shared strings (rich-text runs joined),
 // inline strings, formula results, numbers as a spreadsheet shows them in general format (1.0 is "1"),

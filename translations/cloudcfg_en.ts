@@ -3939,6 +3939,30 @@ Write %3?</translation>
         <translation>&quot;%2&quot; in the file &quot;%1&quot; is damaged: %3 (line %4).</translation>
     </message>
     <message>
+        <source>分卷的 zip 压缩包</source>
+        <translation>a zip archive split over several parts</translation>
+    </message>
+    <message>
+        <source>zip 压缩包的目录不完整或自相矛盾</source>
+        <translation>the zip directory is incomplete or contradicts itself</translation>
+    </message>
+    <message>
+        <source>加密的或以不支持的方式压缩的部件</source>
+        <translation>a part that is encrypted or compressed in an unsupported way</translation>
+    </message>
+    <message>
+        <source>压缩的数据有错</source>
+        <translation>the compressed data is damaged</translation>
+    </message>
+    <message>
+        <source>CRC 校验不符</source>
+        <translation>the CRC check does not match</translation>
+    </message>
+    <message>
+        <source>部件的文件头与目录不符</source>
+        <translation>the part's header does not match the directory</translation>
+    </message>
+    <message>
         <source>文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。</source>
         <translation>The file &quot;%1&quot; is not an .xlsx workbook, or it is damaged (the zip directory cannot be found).</translation>
     </message>

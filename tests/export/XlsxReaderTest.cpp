@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"truncated.xlsx", "文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。"},
         Refusal{"text.xlsx", "文件“%1”不是 .xlsx 工作簿，或者已经损坏（找不到 zip 压缩包的目录）。"},
         Refusal{"corrupt.xlsx",
-                "文件“%1”已损坏，不能作为 .xlsx 工作簿读取：Zlib error: data error（xl/worksheets/sheet1.xml）"},
+                "文件“%1”已损坏，不能作为 .xlsx 工作簿读取：压缩的数据有错（xl/worksheets/sheet1.xml）"},
         Refusal{"huge.xlsx", "文件“%1”解压后超过 32 MB，不予读取。"},
         Refusal{"notworkbook.xlsx", "文件“%1”不是 .xlsx 工作簿：其中没有“xl/workbook.xml”。"},
         Refusal{"dtd.xlsx", "文件“%1”中的“xl/worksheets/data.xml”已损坏：含有文档类型定义（第 2 行）。"},
