@@ -1,7 +1,6 @@
-// commands and export: what a project file becomes without a device.
+// commands: the bytes a project file becomes on the wire, without a device.
 #include "Cli.h"
 
-#include "CloudExport.h"
 #include "DownloadPlan.h"
 
 #include <QCoreApplication>
@@ -17,12 +16,6 @@ const char *const CommandsHelp =
     "program opened it with nothing changed: every command in order, GBK, each ending in CR LF.\n"
     "A project that cannot be downloaded (no valid protocol, an invalid register type) is refused with the\n"
     "program's message and exit status 2.\n";
-
-const char *const ExportHelp =
-    "Usage: cloudcfg-cli export FILE OUT.xlsx\n"
-    "\n"
-    "Writes the cloud platform's variable workbook of the project file FILE to OUT.xlsx (an existing file\n"
-    "is replaced).\n";
 
 } // namespace
 
@@ -47,22 +40,6 @@ int runCommands(const QStringList &args)
     const DownloadPlan plan =
         line.isSet(revealSecrets) ? real : buildDownloadPlan(withSecretsMasked(project->shown), project->table);
     return writeOut(plan.bytes()) ? Done : Unusable;
-}
-
-int runExport(const QStringList &args)
-{
-    CommandLine line(QStringLiteral("export"), QString::fromUtf8(ExportHelp));
-    line.setPositional(2);
-    std::unique_ptr<OpenedProject> project;
-    if (const int early = parseWithProject(line, args, project); early != GoOn)
-        return early;
-    const WorkbookResult result = exportCloudWorkbook(project->table, line.positional().at(1));
-    if (!result.ok) {
-        printErr(result.message);
-        return Unusable;
-    }
-    printErr(QCoreApplication::translate("CloudExport", ExportSucceededText));
-    return Done;
 }
 
 } // namespace cli

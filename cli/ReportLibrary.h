@@ -1,17 +1,18 @@
 #pragma once
-// Where cloudcfg-cli finds the commissioning report's library (record/ReportModule.h). main() loads it before
-// the application is made, and only for the report command.
+// The commissioning report's library (record/ReportModule.h) as cloudcfg-cli finds it (ModuleLibrary.h).
+// main() loads it before the application is made, and only for the commands that draw text.
 #include <QString>
 
 struct ReportModule;
 
 namespace cli {
 
-// Loads the library from the program's own folder (the build tree) or from where the package installs it
-// beside the program; argv0 is the program's first argument. Remembers what it found for reportModule().
-void loadReportModule(const char *argv0);
+// Loads the library and remembers what it found for reportModule().
+void loadReportModule();
 
-// The library loadReportModule() loaded; nullptr with *error when it was not loaded or is unusable.
+// The report's library; nullptr with *error when it cannot be loaded or is unusable. Loads it when
+// loadReportModule() was not called in this part of the program (a command library asks for it after main()
+// loaded it: the second load finds the library already there).
 const ReportModule *reportModule(QString *error);
 
 } // namespace cli

@@ -1,4 +1,4 @@
-// export-variables and import-variables: the variable table of a project file as a spreadsheet.
+// import-variables: the variable table of a project file from a spreadsheet.
 #include "Cli.h"
 
 #include "ProjectFile.h"
@@ -12,14 +12,6 @@ namespace cli {
 
 namespace {
 
-const char *const ExportVariablesHelp =
-    "Usage: cloudcfg-cli export-variables FILE OUT.xlsx|OUT.csv\n"
-    "\n"
-    "Writes the variable table of the project file FILE as a spreadsheet: row 1 holds the eleven column\n"
-    "captions of the variable list, each further row one variable with the list's texts (the word order\n"
-    "always written out, the period whenever it is set). .csv files are UTF-8 with a byte-order mark.\n"
-    "An existing OUT is replaced.\n";
-
 const char *const ImportVariablesHelp =
     "Usage: cloudcfg-cli import-variables FILE IN.xlsx|IN.csv [--append]\n"
     "\n"
@@ -31,22 +23,6 @@ const char *const ImportVariablesHelp =
     "Otherwise FILE is rewritten through a temporary file, with its settings as they were.\n";
 
 } // namespace
-
-int runExportVariables(const QStringList &args)
-{
-    CommandLine line(QStringLiteral("export-variables"), QString::fromUtf8(ExportVariablesHelp));
-    line.setPositional(2);
-    std::unique_ptr<OpenedProject> project;
-    if (const int early = parseWithProject(line, args, project); early != GoOn)
-        return early;
-    const WorkbookResult result = variableworkbookfile::write(line.positional().at(1), project->table);
-    if (!result.ok) {
-        printErr(result.message);
-        return Unusable;
-    }
-    printErr(QCoreApplication::translate("VariableCommands", "已导出 %1 个变量。").arg(project->table.Count));
-    return Done;
-}
 
 int runImportVariables(const QStringList &args)
 {

@@ -1,8 +1,10 @@
 // cloudcfg-cli: the program's core without windows, for scripts, review and batch provisioning.
 #include "AboutText.h"
 #include "Cli.h"
+#include "CommandModule.h"
 #include "FileSizeLimit.h"
 #include "Language.h"
+#include "ModuleLibrary.h"
 #include "ReportLibrary.h"
 #include "ReportModule.h"
 
@@ -23,53 +25,62 @@
 
 namespace {
 
+// The libraries of the commands that need more than Qt Core (CommandModule.h).
+constexpr char SerialCommands[] = CLOUDCFG_SERIAL_MODULE_FILE;
+constexpr char WorkbookCommands[] = CLOUDCFG_WORKBOOK_MODULE_FILE;
+constexpr char MapCommands[] = CLOUDCFG_MAPS_MODULE_FILE;
+
 // Every command of the tool, written once: main() dispatches on it, the tool's help lists it (and the tests
 // that hold each command's help against the manual page take the commands from that list).
 struct Command {
     const char *name;
-    const char *operands; // what follows the name in the help's list; a line end continues it
-    const char *summary;  // what the command does, as the list says it; a line end continues it
-    int (*run)(const QStringList &args);
-    bool drawsText = false; // lays text out with fonts (the report, the station's labels): needs Qt GUI
+    const char *operands;                // what follows the name in the help's list; a line end continues it
+    const char *summary;                 // what the command does, as the list says it; a line end continues it
+    int (*run)(const QStringList &args); // in the program itself, or
+    const char *library = nullptr;       // the library that runs it
+    bool drawsText = false;              // lays text out with fonts (the report, the station's labels): needs Qt GUI
 };
 
 constexpr Command Commands[] = {
     {"show", "FILE [--json] [--reveal-secrets]", "the settings and the variables of a project file", cli::runShow},
     {"commands", "FILE [--reveal-secrets]", "the exact bytes a download of FILE sends", cli::runCommands},
-    {"export", "FILE OUT.xlsx", "the cloud variable workbook", cli::runExport},
-    {"export-variables", "FILE OUT.xlsx|OUT.csv", "the variable table as a spreadsheet", cli::runExportVariables},
+    {"export", "FILE OUT.xlsx", "the cloud variable workbook", nullptr, WorkbookCommands},
+    {"export-variables", "FILE OUT.xlsx|OUT.csv", "the variable table as a spreadsheet", nullptr, WorkbookCommands},
     {"import-variables", "FILE IN.xlsx|IN.csv [--append]", "replaces (or adds to) the variable table of FILE",
      cli::runImportVariables},
     {"lint", "FILE [--json]", "problems of the variable table as a whole", cli::runLint},
     {"map",
      "MAP FILE [--format iobroker|ha|template] [--addresses offset|one-based|auto] [--area AREA]\n"
      "[--station N] [--only REGEX] [--dry-run] [--json]",
-     "adds the readable rows of a published register map to FILE", cli::runMap},
-    {"template", "list|save|insert ...", "own templates of variables in the program's data folder", cli::runTemplate},
-    {"ports", "", "the serial ports present", cli::runPorts},
+     "adds the readable rows of a published register map to FILE", nullptr, MapCommands},
+    {"template", "list|save|insert ...", "own templates of variables in the program's data folder", nullptr,
+     MapCommands},
+    {"ports", "", "the serial ports present", nullptr, SerialCommands},
     {"new", "FILE [--protocol mqtt|tcp|cloud]", "a new project file with the program's defaults", cli::runNew},
     {"set", "FILE KEY=VALUE...", "changes settings of a project file", cli::runSet},
     {"download", "FILE --port PORT [--enter-config] [--reboot] [--strict]",
      "downloads FILE's configuration to the gateway on PORT;\n"
      "several --port, --ports-from or --devices: many at once",
-     cli::runDownload},
-    {"enter-config", "--port PORT [--serial S]", "puts the gateway into configuration mode", cli::runEnterConfig},
-    {"reboot", "--port PORT [--serial S]", "restarts the gateway", cli::runReboot},
-    {"info", "--port PORT [--serial S]", "the gateway's version information", cli::runInfo},
-    {"csq", "--port PORT [--serial S]", "the gateway's signal strength, read as dBm and a word", cli::runSignal},
-    {"at", "--port PORT [--serial S] COMMAND", "sends one AT command, prints the answer", cli::runAt},
+     nullptr, SerialCommands},
+    {"enter-config", "--port PORT [--serial S]", "puts the gateway into configuration mode", nullptr, SerialCommands},
+    {"reboot", "--port PORT [--serial S]", "restarts the gateway", nullptr, SerialCommands},
+    {"info", "--port PORT [--serial S]", "the gateway's version information", nullptr, SerialCommands},
+    {"csq", "--port PORT [--serial S]", "the gateway's signal strength, read as dBm and a word", nullptr,
+     SerialCommands},
+    {"at", "--port PORT [--serial S] COMMAND", "sends one AT command, prints the answer", nullptr, SerialCommands},
     {"read", "FILE --port PORT [--json] [--watch SECONDS]", "reads FILE's variables straight from the PLC (Modbus RTU)",
-     cli::runRead},
+     nullptr, SerialCommands},
     {"scan", "--port PORT [--file FILE] [--stations 1,2|all] [--json]", "finds the PLC's serial line and stations",
-     cli::runScan},
-    {"write", "FILE --port PORT NAME=VALUE...", "writes test values into the PLC and reads them back", cli::runWrite},
+     nullptr, SerialCommands},
+    {"write", "FILE --port PORT NAME=VALUE...", "writes test values into the PLC and reads them back", nullptr,
+     SerialCommands},
     {"peek", "--port PORT --station S --area 4X --address A --count N [--json]",
-     "registers (or bits) of the PLC decoded every way", cli::runPeek},
+     "registers (or bits) of the PLC decoded every way", nullptr, SerialCommands},
     {"records", "[--since DATE] [--port P] [--device TEXT] [--csv|--json] [--record-db DB]",
-     "the provisioning record: every download, newest first", cli::runRecords},
-    {"report", "FILE OUT.pdf", "the commissioning report of FILE as a PDF", cli::runReport, true},
+     "the provisioning record: every download, newest first", nullptr, SerialCommands},
+    {"report", "FILE OUT.pdf", "the commissioning report of FILE as a PDF", nullptr, SerialCommands, true},
     {"station", "FILE --devices SHEET --slot PATH_OR_GLOB...",
-     "a production station: every unit plugged in gets its own row", cli::runStation, true},
+     "a production station: every unit plugged in gets its own row", nullptr, SerialCommands, true},
 };
 
 const Command *commandNamed(const char *name)
@@ -147,12 +158,33 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
         break;
     }
     if (drawsText) {
-        cli::loadReportModule(argv[0]);
+        cli::loadReportModule();
         QString error; // said by the report command, after its arguments are read
         if (const ReportModule *module = cli::reportModule(&error))
             return std::unique_ptr<QCoreApplication>(module->makeApplication(argc, argv));
     }
     return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// Runs a command, from the library that holds it when it is not in the program itself.
+int run(const Command &command, const QStringList &args)
+{
+    if (command.run)
+        return command.run(args);
+    QString error;
+    const CommandModule *module =
+        cli::loadModule<CommandModule>(QString::fromUtf8(command.library), CommandModuleEntry, &error);
+    if (!module) {
+        cli::printErr(error);
+        return cli::Unusable;
+    }
+    const int status = module->run(command.name, args);
+    if (status < 0) {
+        cli::printErr(QStringLiteral("the library %1 has no command %2")
+                          .arg(QString::fromUtf8(command.library), QString::fromUtf8(command.name)));
+        return cli::Unusable;
+    }
+    return status;
 }
 
 } // namespace
@@ -193,6 +225,6 @@ int main(int argc, char *argv[])
         return printed ? cli::Done : cli::Unusable;
     }
     if (const Command *command = commandNamed(name.toUtf8().constData()))
-        return command->run(args);
+        return run(*command, args);
     return cli::usageError(QString(), QStringLiteral("unknown command %1").arg(name));
 }

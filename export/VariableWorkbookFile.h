@@ -11,6 +11,10 @@ namespace variableworkbookfile {
 
 // True for a name ending in .xlsx or .csv (any letter case).
 bool isSheetFile(const QString &path);
+bool isXlsx(const QString &path);
+bool isCsv(const QString &path);
+// The message for a file that is neither.
+QString notASheetName(const QString &path);
 
 // The rows of the first worksheet of an .xlsx file, or of a .csv file.
 SheetRead read(const QString &path);

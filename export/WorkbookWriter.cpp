@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
@@ -75,12 +74,17 @@ struct WorkbookGuard {
     }
 };
 
-// The number a text of a number column stands for, when it is a plain whole number.
+// The number a text of a number column stands for, when it is a plain whole number (an optional minus and 1
+// to 9 digits, nothing else).
 std::optional<double> wholeNumber(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A-?[0-9]{1,9}\\z"));
-    if (!pattern.match(text).hasMatch())
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digits = text.size() - start;
+    if (digits < 1 || digits > 9)
         return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return std::nullopt;
     return text.toDouble();
 }
 

@@ -1,7 +1,10 @@
-// What cloudcfg-cli loads at start: the commands that draw nothing run without Qt GUI; the report command
-// loads it with the report's own library, found beside the program, and says so plainly when it is missing.
+// What cloudcfg-cli loads at start: the commands that only read and write project files run on Qt Core
+// alone; the others load the library that holds them (and only what it needs); the commands that draw nothing
+// run without Qt GUI; the report command loads it with the report's own library, found beside the program,
+// and every missing library is said plainly.
 #include "RunCli.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -82,6 +85,45 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("export-variables"), QStringLiteral("%P"), QStringLiteral("%O")}}),
     [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
 
+// The commands the program holds itself load Qt Core and what it needs, nothing of the serial port, the
+// database, the .xlsx writer, the register maps or any command library.
+class CliStartupCoreOnly : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(CliStartupCoreOnly, LoadsNoOtherLibrary)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("p.cloudv2"));
+    ASSERT_TRUE(QFile::copy(dataFile(GetParam().project), project));
+    // The import reads back the project's own table, written as a workbook beforehand.
+    const QString sheet = dir.filePath(QStringLiteral("variables.xlsx"));
+    const CliRun exported = runCli({QStringLiteral("export-variables"), project, sheet});
+    ASSERT_EQ(exported.exitCode, 0) << exported;
+    QStringList args;
+    for (const QString &arg : GetParam().args)
+        args << QString(arg).replace(QStringLiteral("%P"), project).replace(QStringLiteral("%S"), sheet);
+    const TracedRun traced = runTraced(cliProgram(), args);
+    ASSERT_EQ(traced.run.exitCode, 0) << traced.run;
+    if (traced.libraries.isEmpty())
+        GTEST_SKIP() << "the dynamic loader gives no trace of its libraries here (not glibc)";
+    for (const char *library : {"libcloudcfg-", "libQt6SerialPort", "libQt6SerialBus", "libQt6Network", "libQt6Sql",
+                                "libxlsxwriter", "libcrypto", "libyaml-cpp", "libQt6Gui", "libzip"})
+        EXPECT_FALSE(loads(traced, library)) << library << "\n"
+                                             << traced.libraries.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliStartupCoreOnly,
+    ::testing::Values(StartCase{"version", {QStringLiteral("--version")}},
+                      StartCase{"show", {QStringLiteral("show"), QStringLiteral("%P")}},
+                      StartCase{"commands", {QStringLiteral("commands"), QStringLiteral("%P")}},
+                      StartCase{"lint", {QStringLiteral("lint"), QStringLiteral("%P")}, "mqtt_empty.cloudv2"},
+                      StartCase{"set",
+                                {QStringLiteral("set"), QStringLiteral("%P"), QStringLiteral("UploadPeriod=60")}},
+                      StartCase{"import_variables",
+                                {QStringLiteral("import-variables"), QStringLiteral("%P"), QStringLiteral("%S")},
+                                "no_block.cloudv2"}),
+    [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
 TEST(CliStartupReport, TheReportLoadsQtGuiThroughItsOwnLibrary)
 {
     QTemporaryDir dir;
@@ -97,20 +139,39 @@ TEST(CliStartupReport, TheReportLoadsQtGuiThroughItsOwnLibrary)
     EXPECT_TRUE(loads(traced, "libQt6Gui")) << traced.libraries.join(QLatin1Char('\n')).toStdString();
 }
 
-// A program copied away from its report library still runs every other command; the report command says
-// where it looked, writes nothing and ends with the status of an unusable installation.
-TEST(CliStartupReport, AMissingReportLibraryIsSaidAndNothingIsWritten)
+// A program copied away from its libraries still runs the commands it holds itself; a command whose library
+// is missing says which library and where it looked, writes nothing and ends with the status of an unusable
+// installation. With the serial commands' library beside it, the report says that the report's is missing.
+TEST(CliStartupReport, AMissingLibraryIsSaidAndNothingIsWritten)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("cloudcfg-cli"));
     ASSERT_TRUE(QFile::copy(cliProgram(), program));
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const QStringList reportArgs{QStringLiteral("report"), dataFile("tcp_three.cloudv2"), pdf};
+    const QString lookedIn = QStringLiteral("; looked for ") + QFileInfo(program).canonicalPath();
 
-    const TracedRun report = runTraced(program, {QStringLiteral("report"), dataFile("tcp_three.cloudv2"), pdf});
-    EXPECT_EQ(report.run.exitCode, 2) << report.run;
-    EXPECT_TRUE(report.run.errText().contains(QStringLiteral("the report library is missing; looked for ") +
-                                              QFileInfo(program).canonicalPath()))
-        << report.run;
+    const TracedRun withoutAny = runTraced(program, reportArgs);
+    EXPECT_EQ(withoutAny.run.exitCode, 2) << withoutAny.run;
+    EXPECT_TRUE(
+        withoutAny.run.errText().contains(QStringLiteral("the library libcloudcfg-serial.so is missing") + lookedIn))
+        << withoutAny.run;
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    const TracedRun exported = runTraced(
+        program, {QStringLiteral("export"), dataFile("tcp_three.cloudv2"), dir.filePath(QStringLiteral("cloud.xlsx"))});
+    EXPECT_EQ(exported.run.exitCode, 2) << exported.run;
+    EXPECT_TRUE(exported.run.errText().contains(QStringLiteral("the library libcloudcfg-workbook.so is missing")))
+        << exported.run;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("cloud.xlsx"))));
+
+    ASSERT_TRUE(QFile::copy(QFileInfo(cliProgram()).dir().filePath(QStringLiteral("libcloudcfg-serial.so")),
+                            dir.filePath(QStringLiteral("libcloudcfg-serial.so"))));
+    const TracedRun withoutReport = runTraced(program, reportArgs);
+    EXPECT_EQ(withoutReport.run.exitCode, 2) << withoutReport.run;
+    EXPECT_TRUE(
+        withoutReport.run.errText().contains(QStringLiteral("the library libcloudcfg-report.so is missing") + lookedIn))
+        << withoutReport.run;
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     const TracedRun help = runTraced(program, {QStringLiteral("report"), QStringLiteral("--help")});

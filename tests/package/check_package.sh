@@ -36,15 +36,19 @@ for program in cloudcfg cloudcfg-cli cloudcfg-sim; do
     [[ $answer == "$program $version" ]] || fail "$program --version said '$answer'"
 done
 
-# The report's library lies where the installed cloudcfg-cli looks for it; only the report loads Qt GUI.
-module=$root/usr/lib/cloudcfg/libcloudcfg-report.so
-[[ -f $module ]] || fail "no $module"
+# The libraries of the report and of the commands that need more than Qt Core lie where the installed
+# cloudcfg-cli looks for them; only the report loads Qt GUI.
+for name in report serial workbook maps; do
+    module=$root/usr/lib/cloudcfg/libcloudcfg-$name.so
+    [[ -f $module ]] || fail "no $module"
+done
 cli=$root/usr/bin/cloudcfg-cli
 mkdir -p "$work/home"
 trace=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_DEBUG=libs "$cli" --version 2>&1 >/dev/null) ||
     fail "cloudcfg-cli --version failed under LD_DEBUG"
 if grep -q 'calling init:' <<<"$trace"; then
     ! grep -q 'calling init: .*libQt6Gui' <<<"$trace" || fail "cloudcfg-cli --version loads Qt GUI"
+    ! grep -q 'calling init: .*libcloudcfg-' <<<"$trace" || fail "cloudcfg-cli --version loads a command library"
 fi
 HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config \
     "$cli" --lang en new "$work/site.cloudv2" >/dev/null 2>&1 || fail "cloudcfg-cli new"
@@ -52,6 +56,9 @@ report_log=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=$work/hom
     XDG_CONFIG_HOME=$work/home/config "$cli" --lang en report "$work/site.cloudv2" "$work/site.pdf" 2>&1) ||
     fail "the installed cloudcfg-cli wrote no report: $report_log"
 [[ $(head -c 5 "$work/site.pdf" 2>/dev/null) == "%PDF-" ]] || fail "the installed cloudcfg-cli's report is no PDF"
+export_log=$(HOME=$work/home XDG_CONFIG_HOME=$work/home/config "$cli" --lang en export "$work/site.cloudv2" \
+    "$work/site.xlsx" 2>&1) || fail "the installed cloudcfg-cli wrote no workbook: $export_log"
+[[ $(head -c 2 "$work/site.xlsx" 2>/dev/null) == "PK" ]] || fail "the installed cloudcfg-cli's workbook is no .xlsx"
 
 desktop=$root/usr/share/applications/cloudcfg.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
