@@ -1,6 +1,7 @@
 #pragma once
 // A fixed-width, NUL-terminated GBK text field as it lies in the model and in the project file.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstring>
 
@@ -33,5 +34,11 @@ template <int Width> struct FixedText {
     char bytes[Width];
 
     QByteArray text() const { return fixedText(bytes, Width); }
+    // The same bytes without a copy, valid while the field is.
+    QByteArrayView view() const
+    {
+        const void *nul = std::memchr(bytes, 0, size_t(Width));
+        return QByteArrayView(bytes, nul ? static_cast<const char *>(nul) - bytes : Width);
+    }
     bool setText(const QByteArray &value) { return setFixedText(bytes, Width, value); }
 };

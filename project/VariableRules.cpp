@@ -29,7 +29,7 @@ bool nameTaken(const VariableTable &table, int ownIndex, const QByteArray &name)
 {
     const int count = std::min<int>(table.Count, VariableTable::Capacity);
     for (int i = 0; i < count; ++i) {
-        if (i != ownIndex && table.Entries[size_t(i)].VarName.text() == name)
+        if (i != ownIndex && table.Entries[size_t(i)].VarName.view() == name)
             return true;
     }
     return false;
@@ -79,8 +79,9 @@ TVariableRecord recordOf(const VariableDraft &d, TVariableRecord e, int station,
 
 std::optional<int> parseWholeNumber(const QString &text)
 {
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!wholeNumber.match(text).hasMatch())
+    const qsizetype start = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() == start ||
+        !std::all_of(text.cbegin() + start, text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok, 10);
@@ -93,6 +94,13 @@ const QRegularExpression &nameCharacters()
 {
     static const QRegularExpression pattern(QStringLiteral("\\A[0-9A-Za-z]*\\z"));
     return pattern;
+}
+
+bool hasOnlyNameCharacters(const QString &name)
+{
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
 }
 
 QString fittedName(const QString &name, const std::function<bool(const QString &)> &taken)

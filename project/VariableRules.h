@@ -25,8 +25,10 @@ inline constexpr int Period = 8;
 } // namespace variablelimits
 
 // What a variable name may hold: ASCII letters and digits only (the name edit takes nothing else; a sheet, a
-// series and a register map are held to the same), anchored with \A and \z so no trailing line break passes.
+// series and a register map are held to the same). The pattern for the name edit's validator, anchored with \A
+// and \z so no trailing line break passes, and the same rule as a plain check.
 const QRegularExpression &nameCharacters();
+bool hasOnlyNameCharacters(const QString &name);
 
 // A name from outside (a register map) made to follow the name rule: every character other than an ASCII
 // letter or digit dropped, cut to variablelimits::Name characters, and, while taken() says the name is in

@@ -81,7 +81,7 @@ void SeriesCheck::check(int number, VariableDraft draft)
 {
     const QString name = draft.name;
     bool good = true;
-    if (!nameCharacters().match(name).hasMatch()) {
+    if (!hasOnlyNameCharacters(name)) {
         entryProblem(number, name, DraftField::Name, Tr::tr("变量名称只能含有字母和数字，请修改！"));
         passingStandIn(draft, DraftField::Name);
         good = false;

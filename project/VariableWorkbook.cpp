@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -65,23 +64,68 @@ QString choiceList(std::initializer_list<Choice> choices)
     return texts.join(Tr::tr("、"));
 }
 
-// A whole number as a spreadsheet may hold it ("7", "+7", "7.0"), as the dialog's edit would hold it ("7");
-// empty for anything else. Numbers past the range of the edit's conversion come back at its bounds, so the
-// range checks refuse them.
+// Reads a text from the front: the few shapes the sheet's cells are read by.
+class Cursor {
+public:
+    explicit Cursor(QStringView text) : m_text(text) {}
+    bool atEnd() const { return m_at == m_text.size(); }
+    // Blanks as a pattern's \s takes them: space, tab, line feed, vertical tab, form feed, carriage return.
+    void skipBlanks()
+    {
+        while (!atEnd() && (m_text[m_at] == u' ' || (m_text[m_at] >= u'\t' && m_text[m_at] <= u'\r')))
+            ++m_at;
+    }
+    bool take(char16_t c)
+    {
+        if (atEnd() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    // The longest run of characters that pass.
+    template <typename Test> QStringView takeWhile(Test passes)
+    {
+        const qsizetype from = m_at;
+        while (!atEnd() && passes(m_text[m_at]))
+            ++m_at;
+        return m_text.mid(from, m_at - from);
+    }
+    QStringView rest() const { return m_text.mid(m_at); }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A whole number as a spreadsheet may hold it ("7", "+7", "7.0", with blanks around), as the dialog's edit
+// would hold it ("7"); empty for anything else. Numbers past the range of the edit's conversion come back at
+// its bounds, so the range checks refuse them.
 std::optional<QString> wholeNumberText(const QString &text)
 {
-    // Most cells hold no digit at all: they cannot match, and need not meet the pattern.
-    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    Cursor cursor(text);
+    cursor.skipBlanks();
+    const bool negative = cursor.take(u'-');
+    if (!negative)
+        cursor.take(u'+');
+    const QStringView digits = cursor.takeWhile(isDigit);
+    if (digits.isEmpty())
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("\\A\\s*([+-]?[0-9]+)(?:\\.0*)?\\s*\\z"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    if (cursor.take(u'.'))
+        cursor.takeWhile([](QChar c) { return c == u'0'; });
+    cursor.skipBlanks();
+    if (!cursor.atEnd())
         return std::nullopt;
     bool ok = false;
-    qint64 v = m.captured(1).toLongLong(&ok);
+    qint64 v = digits.toLongLong(&ok);
     if (!ok)
-        v = m.captured(1).startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
-                                                       : std::numeric_limits<qint64>::max();
+        v = std::numeric_limits<qint64>::max();
+    if (negative)
+        v = -v;
     return QString::number(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
@@ -171,8 +215,7 @@ QString RowReader::number(Column column, const QString &text, const QString &sta
 // cannot hold is left to the variable rules.
 QString RowReader::limitedText(Column column, const QString &value, int limit, const QString &what)
 {
-    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1F\\x7F]"));
-    if (value.contains(control)) {
+    if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c < u'\x20' || c == u'\x7F'; })) {
         problem(column, Tr::tr("%1含有控制字符，请修改！").arg(what));
         return QString();
     }
@@ -192,19 +235,31 @@ bool RowReader::readRegister(VariableDraft &d)
         problem(Register, Tr::tr("没有填写。"));
         return false;
     }
-    static const QRegularExpression pattern(QStringLiteral("\\A([0-9])\\s*X\\s*\\(\\s*([A-Z])\\s*\\)\\s*(.*)\\z"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // A digit, "X", a letter in brackets, then the address, with blanks between; no line break in the address.
+    Cursor cursor(value);
+    QString kind = cursor.takeWhile(isDigit).left(2).toString();
+    cursor.skipBlanks();
+    bool shaped = kind.size() == 1 && (cursor.take(u'X') || cursor.take(u'x'));
+    cursor.skipBlanks();
+    shaped = shaped && cursor.take(u'(');
+    cursor.skipBlanks();
+    kind += cursor.takeWhile([](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); })
+                .left(2)
+                .toString()
+                .toUpper();
+    cursor.skipBlanks();
+    shaped = shaped && kind.size() == 2 && cursor.take(u')');
+    cursor.skipBlanks();
+    const QString address = cursor.rest().toString();
     static const char *const kinds[] = {"0M", "1M", "3D", "4D"};
-    const QRegularExpressionMatch m = pattern.match(value);
-    const QString kind = m.captured(1) + m.captured(2).toUpper();
     const auto found = std::find_if(std::begin(kinds), std::end(kinds), [&](const char *k) { return kind == u(k); });
-    if (!m.hasMatch() || found == std::end(kinds)) {
+    if (!shaped || address.contains(u'\n') || found == std::end(kinds)) {
         problem(Register, Tr::tr("“%1”不是可选的变量地址（0X(M)、1X(M)、3X(D) 或 4X(D) 后接地址，如 4X(D)100）。")
                               .arg(celltext::quoted(value)));
         return false;
     }
     d.registerType = int(found - std::begin(kinds));
-    d.address = number(Register, m.captured(3), QStringLiteral("0"));
+    d.address = number(Register, address, QStringLiteral("0"));
     return true;
 }
 
@@ -212,7 +267,7 @@ bool RowReader::readRegister(VariableDraft &d)
 void RowReader::readName(VariableDraft &d)
 {
     d.name = cell(Name).trimmed().isEmpty() ? QString() : cell(Name); // empty: the rules say so
-    if (!nameCharacters().match(d.name).hasMatch()) {
+    if (!hasOnlyNameCharacters(d.name)) {
         problem(Name, Tr::tr("变量名称“%1”含有字母和数字以外的字符，请修改！").arg(celltext::quoted(d.name)));
         passingStandIn(d, DraftField::Name);
     } else if (d.name.size() > variablelimits::Name) {

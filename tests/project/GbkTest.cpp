@@ -2,6 +2,9 @@
 // next.
 #include "Gbk.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,55 @@ TEST(Gbk, TheSevenBitRangeIsAscii)
     EXPECT_TRUE(ok);
     EXPECT_EQ(gbk::decode(ascii), QString::fromLatin1(ascii));
     EXPECT_EQ(gbk::decode(QByteArray("\x80")), QString(QChar(0x20AC))); // the euro sign, not Latin-1
+}
+
+// The program converts with its own tables, made from Qt's GBK converter; they must give what the converter
+// gives for every character and every two bytes, and broken bytes (which go to the converter) too.
+QString decodedByQt(const QByteArray &bytes)
+{
+    QStringDecoder decoder("GBK");
+    return decoder.decode(bytes);
+}
+
+TEST(Gbk, EveryTwoBytesDecodeAsQtsConverterDecodesThem)
+{
+    int differ = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const QByteArray bytes{char(lead), char(trail)};
+            // Alone, and between a Chinese character and ASCII, where a wrong length would show.
+            for (const QByteArray &text : {bytes, "\xD6\xD0" + bytes + "z"}) {
+                if (gbk::decode(text) != decodedByQt(text) && ++differ <= 5)
+                    ADD_FAILURE() << "differs for " << text.toHex().constData();
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(Gbk, EveryCharacterEncodesAsQtsConverterEncodesIt)
+{
+    int differ = 0;
+    for (int c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString text = u("a") + QChar(char16_t(c)) + u("中");
+        QStringEncoder encoder("GBK");
+        const QByteArray expected = encoder.encode(text);
+        bool ok = false;
+        const QByteArray bytes = gbk::encode(text, &ok);
+        if ((bytes != expected || ok == encoder.hasError()) && ++differ <= 5)
+            ADD_FAILURE() << "differs for U+" << QByteArray::number(c, 16).constData();
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(Gbk, BrokenBytesReadAsQtsConverterReadsThem)
+{
+    for (const QByteArray &bytes :
+         {QByteArray("\xD6"), QByteArray("ab\xD6"), QByteArray("\xD6\x7F\xD0"), QByteArray("\xFF\xD6\xD0"),
+          QByteArray("\x81\x30\x81\x30"), QByteArray("\xD6\xD0\x80\xCE")})
+        EXPECT_EQ(gbk::decode(bytes), decodedByQt(bytes)) << bytes.toHex().constData();
 }
 
 } // namespace
