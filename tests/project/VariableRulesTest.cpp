@@ -138,8 +138,18 @@ TEST(WholeNumber, ReadsSignAndDigitsOnly)
     EXPECT_EQ(parseWholeNumber(QStringLiteral("+17")), 17);
     EXPECT_EQ(parseWholeNumber(QStringLiteral("-5")), -5);
     EXPECT_EQ(parseWholeNumber(QStringLiteral("2147483647")), 2147483647);
-    for (const char *bad : {"", " 1", "1 ", "1.0", "0x10", "2147483648", "--1", "１"})
+    for (const char *bad : {"", " 1", "1 ", "1.0", "0x10", "2147483648", "--1", "１", "+", "-", "12\n", "1+2"})
         EXPECT_FALSE(parseWholeNumber(QString::fromUtf8(bad)).has_value()) << bad;
+}
+
+// The name edit's pattern and the plain check that sheets, series and maps use are one rule.
+TEST(NameRule, ThePatternAndThePlainCheckAgree)
+{
+    for (const char *name :
+         {"", "Tag1", "ABCxyz0189", "Tag 1", "Tag_1", "Tag1\n", "\nTag1", "温度", "Ｔａｇ", "é", "Tag-1", "@[`{/:"}) {
+        const QString text = QString::fromUtf8(name);
+        EXPECT_EQ(hasOnlyNameCharacters(text), nameCharacters().match(text).hasMatch()) << name;
+    }
 }
 
 TEST(VariableDraft, RenamingKeepsItsOwnNameFree)
