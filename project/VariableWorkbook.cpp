@@ -166,9 +166,9 @@ public:
 
 private:
     QString cell(Column column) const { return row.cell(columns.at[column]); }
-    std::optional<int> choice(Column column, std::initializer_list<Choice> choices, const QString &what);
+    std::optional<int> choice(Column column, std::initializer_list<Choice> choices, const char *what);
     QString number(Column column, const QString &text, const QString &standIn);
-    QString limitedText(Column column, const QString &value, int limit, const QString &what);
+    QString limitedText(Column column, const QString &value, int limit, const char *what);
     bool readRegister(VariableDraft &d);
     void readName(VariableDraft &d);
 
@@ -177,7 +177,7 @@ private:
     QList<QPair<int, QString>> found;
 };
 
-std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice> choices, const QString &what)
+std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice> choices, const char *what)
 {
     const QString value = cell(column).trimmed();
     if (value.isEmpty()) {
@@ -192,7 +192,7 @@ std::optional<int> RowReader::choice(Column column, std::initializer_list<Choice
         for (const char *t : c.texts)
             if (text == t || (n && number == t))
                 return c.item;
-    problem(column, Tr::tr("“%1”不是可选的%2（%3）。").arg(celltext::quoted(value), what, choiceList(choices)));
+    problem(column, Tr::tr("“%1”不是可选的%2（%3）。").arg(celltext::quoted(value), Tr::tr(what), choiceList(choices)));
     return std::nullopt;
 }
 
@@ -213,15 +213,15 @@ QString RowReader::number(Column column, const QString &text, const QString &sta
 
 // What the dialog's edit lets through: no control characters, at most `limit` GBK bytes. A character GBK
 // cannot hold is left to the variable rules.
-QString RowReader::limitedText(Column column, const QString &value, int limit, const QString &what)
+QString RowReader::limitedText(Column column, const QString &value, int limit, const char *what)
 {
     if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c < u'\x20' || c == u'\x7F'; })) {
-        problem(column, Tr::tr("%1含有控制字符，请修改！").arg(what));
+        problem(column, Tr::tr("%1含有控制字符，请修改！").arg(Tr::tr(what)));
         return QString();
     }
     const int bytes = gbk::byteLength(value);
     if (bytes > limit) {
-        problem(column, Tr::tr("%1超过 %2 个字节（一个汉字占 2 个字节），请修改！").arg(what).arg(limit));
+        problem(column, Tr::tr("%1超过 %2 个字节（一个汉字占 2 个字节），请修改！").arg(Tr::tr(what)).arg(limit));
         return QString();
     }
     return value;
@@ -280,7 +280,8 @@ VariableDraft RowReader::draft()
 {
     VariableDraft d;
     d.station = number(Station, cell(Station), QStringLiteral("1"));
-    const std::optional<int> dataType = choice(DataType, DataTypeChoices, Tr::tr("数据类型"));
+    const std::optional<int> dataType =
+        choice(DataType, DataTypeChoices, QT_TRANSLATE_NOOP("VariableWorkbook", "数据类型"));
     const bool registerRead = readRegister(d);
     if (dataType)
         d.dataType = *dataType;
@@ -291,17 +292,17 @@ VariableDraft RowReader::draft()
         else if (d.registerType >= int(Reg3X) && *dataType == int(DataBit))
             problem(DataType, Tr::tr("3X、4X 寄存器不能是位变量。"));
     }
-    d.decimalPlaces = choice(Decimals, DecimalChoices, Tr::tr("小数位数")).value_or(0);
-    d.wordOrder = choice(WordOrder, WordOrderChoices, Tr::tr("寄存器顺序")).value_or(0);
+    d.decimalPlaces = choice(Decimals, DecimalChoices, QT_TRANSLATE_NOOP("VariableWorkbook", "小数位数")).value_or(0);
+    d.wordOrder = choice(WordOrder, WordOrderChoices, QT_TRANSLATE_NOOP("VariableWorkbook", "寄存器顺序")).value_or(0);
     readName(d);
-    d.unit = limitedText(Unit, cell(Unit), variablelimits::Unit, Tr::tr("变量单位"));
-    d.readWrite = choice(Access, AccessChoices, Tr::tr("读写类型")).value_or(0);
-    d.safeConfig = choice(Safety, SafetyChoices, Tr::tr("安全配置")).value_or(0);
-    d.storeMode = choice(Storage, StorageChoices, Tr::tr("存储方式")).value_or(0);
+    d.unit = limitedText(Unit, cell(Unit), variablelimits::Unit, QT_TRANSLATE_NOOP("VariableWorkbook", "变量单位"));
+    d.readWrite = choice(Access, AccessChoices, QT_TRANSLATE_NOOP("VariableWorkbook", "读写类型")).value_or(0);
+    d.safeConfig = choice(Safety, SafetyChoices, QT_TRANSLATE_NOOP("VariableWorkbook", "安全配置")).value_or(0);
+    d.storeMode = choice(Storage, StorageChoices, QT_TRANSLATE_NOOP("VariableWorkbook", "存储方式")).value_or(0);
     QString period = cell(Period);
     if (period.endsWith(u(Minutes)))
         period.chop(u(Minutes).size());
-    d.period = limitedText(Period, period, variablelimits::Period, Tr::tr("采集周期"));
+    d.period = limitedText(Period, period, variablelimits::Period, QT_TRANSLATE_NOOP("VariableWorkbook", "采集周期"));
     return d;
 }
 
