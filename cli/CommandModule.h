@@ -33,3 +33,14 @@ template <typename Commands> int runNamedCommand(const Commands &commands, const
             return command.run(args);
     return -1;
 }
+
+// Defines a library's entry point (named as CommandModuleEntry says) over its table of commands, an array of
+// ModuleCommand; the file that uses it includes Version.h.
+#define CLOUDCFG_COMMAND_MODULE(commands)                                                                              \
+    extern "C" Q_DECL_EXPORT const CommandModule *cloudcfgCommandModule()                                              \
+    {                                                                                                                  \
+        static const CommandModule module{CloudcfgVersion, [](const char *name, const QStringList &args) {             \
+                                              return runNamedCommand(commands, name, args);                            \
+                                          }};                                                                          \
+        return &module;                                                                                                \
+    }

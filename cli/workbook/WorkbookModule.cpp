@@ -11,16 +11,6 @@ constexpr ModuleCommand Commands[] = {
     {"export-variables", cli::runExportVariables},
 };
 
-int run(const char *command, const QStringList &args)
-{
-    return runNamedCommand(Commands, command, args);
-}
-
-const CommandModule Module{CloudcfgVersion, run};
-
 } // namespace
 
-extern "C" Q_DECL_EXPORT const CommandModule *cloudcfgCommandModule()
-{
-    return &Module;
-}
+CLOUDCFG_COMMAND_MODULE(Commands)
