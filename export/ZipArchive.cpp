@@ -201,9 +201,11 @@ std::optional<QByteArray> ZipArchive::read(const Entry &entry, qint64 &budget, P
         z_stream stream{};
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             return failed(Problem::BadData);
-        // Grown as the bytes come, never beyond the budget: the stated size is only a first guess.
-        out.resize(
-            qsizetype(std::min<quint64>(std::max<quint64>(entry.size, 4096), quint64(std::max<qint64>(budget, 0)))));
+        // Grown as the bytes come, never beyond the budget: the stated size is only a first guess, and a guess
+        // of at most 1 MB, so a member that claims to be huge costs nothing before its bytes show it.
+        constexpr quint64 FirstGuessLimit = 1 << 20;
+        out.resize(qsizetype(
+            std::min({std::max<quint64>(entry.size, 4096), FirstGuessLimit, quint64(std::max<qint64>(budget, 0))})));
         quint64 fed = 0;
         int status = Z_OK;
         while (status != Z_STREAM_END) {
