@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake make pkg-config clang-format
     qt6-base-dev qt6-serialport-dev libgl-dev
-    libxlsxwriter-dev zlib1g-dev libyaml-cpp-dev
+    zlib1g-dev libyaml-cpp-dev
     libgtest-dev libgmock-dev
     python3 python3-openpyxl
     fonts-wqy-microhei

@@ -3,11 +3,13 @@
 # --version with the project's version, the desktop entry, the metainfo, the MIME type and the manual pages
 # are valid, the package declares the libraries it needs, and cloudcfg-cli finds its report library where the
 # package puts it.
-# Usage: check_package.sh CPACK BUILD_DIR VERSION
+# Usage: check_package.sh CPACK BUILD_DIR VERSION [system-xlsxwriter]
+#   system-xlsxwriter: the build uses the system's libxlsxwriter, which the package must then depend on.
 set -euo pipefail
 cpack=$1
 build=$2
 version=$3
+xlsxwriter=${4:-bundled}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -24,9 +26,16 @@ dpkg-deb -x "$deb" "$work/root"
 root=$work/root
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6widgets6 libqt6serialport6 libxlsxwriter qt6-qpa-plugins; do
+for lib in libqt6core6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+# The .xlsx writer is built in, and its licence goes with it; or the package depends on the system's.
+if [[ $xlsxwriter == system-xlsxwriter ]]; then
+    [[ $depends == *libxlsxwriter* ]] || fail "Depends lacks libxlsxwriter: $depends"
+else
+    [[ $depends != *libxlsxwriter* ]] || fail "Depends names libxlsxwriter, which is built in: $depends"
+    [[ -f $root/usr/share/doc/cloudcfg/libxlsxwriter-License.txt ]] || fail "no libxlsxwriter-License.txt"
+fi
 
 for program in cloudcfg cloudcfg-cli cloudcfg-sim; do
     [[ -x $root/usr/bin/$program ]] || { fail "no /usr/bin/$program"; continue; }
