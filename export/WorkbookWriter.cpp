@@ -1,5 +1,6 @@
 #include "WorkbookWriter.h"
 
+#include "AtomicFile.h"
 #include "FileName.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace workbookwriter {
 
@@ -51,11 +50,6 @@ QByteArray nativeName(const QString &path)
 #else
     return QFile::encodeName(path);
 #endif
-}
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
 }
 
 // Frees the workbook without writing it when the sheet could not be filled.
@@ -150,8 +144,7 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
         target = QFileInfo(target.symLinkTarget());
     const QString writePath = target.absoluteFilePath();
     // A workbook marked read-only is kept, as the project save keeps a read-only project.
-    if (target.exists() && !target.isDir() &&
-        (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+    if (atomicfile::isMarkedReadOnly(targetPath))
         return failure(targetPath, Tr::tr("文件是只读的。"));
 
     // Reserve a unique name beside the target: the final rename then stays within one file system. The name
@@ -194,19 +187,17 @@ WorkbookResult write(const QString &path, const QList<QStringList> &rows, const 
     if (closed != LXW_NO_ERROR)
         return failure(targetPath, closeFailureReason(closed, closeErrno)); // the temporary file goes with `temp`
 
-    // The temporary file was created private; the workbook gets the permissions of the file it replaces,
-    // or those of an ordinary new document.
-    if (QFileInfo::exists(writePath) && !QFileInfo(writePath).isDir())
-        QFile::setPermissions(tempPath, QFile::permissions(writePath));
-    else
-        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                            QFile::ReadGroup | QFile::ReadOther);
-
-    std::error_code ec;
-    std::filesystem::rename(fsPath(tempPath), fsPath(writePath), ec);
-    if (ec)
-        return failure(targetPath,
-                       Tr::tr("写好的临时文件不能改名为目标文件（%1）。").arg(QString::fromLocal8Bit(ec.message())));
+    // Synced to disk, given the permissions of the file it replaces and renamed over it, as every file the
+    // program saves.
+    QString reason;
+    switch (atomicfile::putInPlace(tempPath, writePath, &reason)) {
+    case atomicfile::Failure::None:
+        break;
+    case atomicfile::Failure::Replace:
+        return failure(targetPath, Tr::tr("写好的临时文件不能改名为目标文件（%1）。").arg(reason));
+    default:
+        return failure(targetPath, reason);
+    }
     temp.setAutoRemove(false); // the name now belongs to the workbook
     return {true, QString()};
 }

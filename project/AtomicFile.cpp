@@ -7,12 +7,13 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
+#include <cstdio>
 #include <unistd.h>
 #endif
 
@@ -88,6 +89,33 @@ QString writeAll(QFileDevice &file, const QByteArray &bytes)
     return {};
 }
 
+// Renames from over to, replacing a file there in one step; the system's reason when it cannot.
+QString renameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_REPLACE_EXISTING))
+        return {};
+    return qt_error_string(int(GetLastError()));
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
+    return qt_error_string(errno);
+#endif
+}
+
+// Gives the finished file at tempPath the permissions of the file it replaces, or those of an ordinary new
+// document (it was created private), and renames it over target; the system's reason when the rename fails.
+QString replaceTarget(const QString &tempPath, const QFileInfo &target)
+{
+    if (target.exists() && !target.isDir())
+        QFile::setPermissions(tempPath, target.permissions());
+    else
+        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                            QFile::ReadGroup | QFile::ReadOther);
+    return renameOver(tempPath, target.absoluteFilePath());
+}
+
 } // namespace
 
 bool isMarkedReadOnly(const QString &path)
@@ -142,22 +170,26 @@ Outcome write(const QString &path, const QByteArray &bytes)
     if (const QString reason = writeAll(temp, bytes); !reason.isEmpty())
         return failed(Failure::Write, Tr::tr("无法写入文件“%1”：%2").arg(shown(path), reason));
 
-    // The temporary file was created private; the new file gets the permissions of the file it replaces,
-    // or those of an ordinary new document.
-    const QString tempPath = temp.fileName();
-    if (target.exists())
-        QFile::setPermissions(tempPath, target.permissions());
-    else
-        QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                            QFile::ReadGroup | QFile::ReadOther);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tempPath.toStdU16String()),
-                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), ec);
-    if (ec)
-        return failed(Failure::Replace,
-                      Tr::tr("无法保存文件“%1”：%2").arg(shown(path), QString::fromLocal8Bit(ec.message())));
+    if (const QString reason = replaceTarget(temp.fileName(), target); !reason.isEmpty())
+        return failed(Failure::Replace, Tr::tr("无法保存文件“%1”：%2").arg(shown(path), reason));
     temp.setAutoRemove(false); // the name now belongs to the target
     return {};
+}
+
+Failure putInPlace(const QString &tempPath, const QString &targetPath, QString *reason)
+{
+    QFile file(tempPath);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) { // read and write: nothing is cut
+        *reason = file.errorString();
+        return Failure::Write;
+    }
+    if (!syncToDisk(file)) {
+        *reason = Tr::tr("数据未能写入磁盘。");
+        return Failure::Write;
+    }
+    file.close();
+    *reason = replaceTarget(tempPath, QFileInfo(targetPath));
+    return reason->isEmpty() ? Failure::None : Failure::Replace;
 }
 
 } // namespace atomicfile

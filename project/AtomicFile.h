@@ -36,6 +36,14 @@ Outcome write(const QString &path, const QByteArray &bytes);
 // target: the failure it would report before it writes, or success.
 Outcome checkWritable(const QString &path);
 
+// The last step of write(), for a writer that fills a temporary file beside the target by itself (the
+// workbook writer: its library opens the file by name and closes it when done): syncs the complete file at
+// tempPath to disk, gives it the permissions of the file at targetPath (the file a symbolic link leads to, not
+// the link) or those of an ordinary new document, and renames it over targetPath. Failure::Write when the sync
+// fails, Failure::Replace when the rename does, *reason then holds the system's words; Failure::None when the
+// file is in place.
+Failure putInPlace(const QString &tempPath, const QString &targetPath, QString *reason);
+
 // Whether the file at path is marked read-only (exists and has no write bit for its owner, or the
 // system refuses writing it).
 bool isMarkedReadOnly(const QString &path);

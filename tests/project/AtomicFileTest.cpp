@@ -131,3 +131,40 @@ TEST(AtomicFile, AMissingFolderIsNamed)
         EXPECT_TRUE(outcome.message.contains(QStringLiteral("gone"))) << outcome.message.toStdString();
     }
 }
+
+// A file another writer finished (the workbook writer's) is put in place the same way: it replaces the
+// target with the target's permissions, a new file gets an ordinary document's, and a target it cannot
+// replace keeps its contents while the finished file stays where it is, with the system's reason.
+TEST(AtomicFile, AFinishedFileIsPutInPlaceOrTheTargetIsKept)
+{
+    QTemporaryDir dir;
+    const QString finished = dir.filePath(QStringLiteral(".cloudcfg-finished.tmp"));
+    const QString target = dir.filePath(QStringLiteral("sheet.xlsx"));
+    QString reason;
+
+    putFile(finished, "first");
+    ASSERT_TRUE(QFile::setPermissions(finished, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(atomicfile::putInPlace(finished, target, &reason), atomicfile::Failure::None) << reason.toStdString();
+    EXPECT_EQ(fileBytes(target), "first");
+    EXPECT_EQ(modeBits(target), QFile::Permissions(0x6044)); // rw-r--r--
+    EXPECT_FALSE(QFile::exists(finished));
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::Permissions(0x6060))); // rw-rw----
+    putFile(finished, "second");
+    EXPECT_EQ(atomicfile::putInPlace(finished, target, &reason), atomicfile::Failure::None) << reason.toStdString();
+    EXPECT_EQ(fileBytes(target), "second");
+    EXPECT_EQ(modeBits(target), QFile::Permissions(0x6060));
+
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    putFile(finished, "third");
+    EXPECT_EQ(atomicfile::putInPlace(finished, folder, &reason), atomicfile::Failure::Replace);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(fileBytes(finished), "third");
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+
+    EXPECT_EQ(atomicfile::putInPlace(dir.filePath(QStringLiteral("never-written.tmp")), target, &reason),
+              atomicfile::Failure::Write);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(fileBytes(target), "second");
+}
