@@ -126,7 +126,9 @@ LanguageOption takeLanguageOption(QStringList &args)
 
 Language startInLanguage(const LanguageOption &option)
 {
-    const Language language = chooseLanguage(option.language, storedLanguageCode(), QLocale::system());
+    // A language named on the command line needs no look at the settings.
+    const Language language =
+        option.language ? *option.language : chooseLanguage(std::nullopt, storedLanguageCode(), QLocale::system());
     installLanguage(language);
     return language;
 }
