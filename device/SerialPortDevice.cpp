@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "SerialErrors.h"
+#include "SpuriousReadError.h"
 #include "TrafficLog.h"
 
 #include <QFileInfo>
@@ -102,6 +103,10 @@ void SerialPortDevice::onError(QSerialPort::SerialPortError error)
         return;
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
+    if (isSpuriousReadError(*m_port, error)) { // a late read-ready notice: the bytes were taken already
+        m_port->clearError();
+        return;
+    }
     m_lost = true;
     const QString reason = m_port->errorString();
     // Closed outside of QSerialPort's own call that raised the error; until then the port counts as closed.

@@ -4,6 +4,7 @@
 #include "PlcValue.h"
 #include "ReadPlan.h"
 #include "SerialErrors.h"
+#include "SpuriousReadError.h"
 #include "TrafficLog.h"
 
 #include <QCoreApplication>
@@ -467,6 +468,10 @@ void ModbusLink::onPortError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_port)
         return;
+    if (isSpuriousReadError(*m_port, error)) { // a late read-ready notice: the bytes were taken already
+        m_port->clearError();
+        return;
+    }
     fail(m_port->errorString());
 }
 
