@@ -143,8 +143,9 @@ QString valueText(const PlcVariable &v, double value)
 
 QString otherOrderText(const PlcVariable &v, double value)
 {
+    // A whole number is exact in either order and shown whole; only a float comes out huge or tiny.
     const double size = std::abs(value);
-    if (size != 0.0 && (size >= 1e9 || size < std::pow(10.0, -v.decimals)))
+    if (v.type == PlcType::Float && size != 0.0 && (size >= 1e9 || size < std::pow(10.0, -v.decimals)))
         return QString::number(value, 'g', 7);
     return valueText(v, value);
 }

@@ -34,8 +34,8 @@ QString rawText(const PlcVariable &variable, const QList<quint16> &raw);
 // A value with the variable's decimals ("123.4"; a bit "0" or "1").
 QString valueText(const PlcVariable &variable, double value);
 
-// The other word order's value: as valueText while it is of a sensible size, else in scientific notation
-// (a float read in the wrong order is often huge or tiny).
+// The other word order's value: as valueText; a float of no sensible size in scientific notation (a float
+// read in the wrong order is often huge or tiny), a whole number always whole.
 QString otherOrderText(const PlcVariable &variable, double value);
 
 // "异常码02：非法数据地址": a Modbus exception answer's code and meaning.

@@ -135,6 +135,27 @@ TEST(ReadingTexts, RawWordsValuesAndExceptions)
     EXPECT_EQ(silentStationText(3), QString::fromUtf8("站3没有应答"));
 }
 
+// The other word order's value as the readout shows it: a whole number to its last digit however large, a
+// float of no sensible size in scientific notation.
+TEST(ReadingTexts, TheOtherWordOrderShowsAWholeNumberWholeAndAStrayFloatInScientificNotation)
+{
+    const struct {
+        PlcVariable variable;
+        double value;
+        const char *text;
+    } cases[] = {
+        {var(PlcType::UInt32), 2258632705.0, "2258632705"},
+        {var(PlcType::Int32, true), -2000000000.0, "-2000000000"},
+        {var(PlcType::UInt32, false, 2), 22586327.05, "22586327.05"},
+        {var(PlcType::Int32, false, 1), 0.0, "0.0"},
+        {var(PlcType::Float), 3.4e38, "3.4e+38"},
+        {var(PlcType::Float, false, 2), 1e-10, "1e-10"},
+        {var(PlcType::Float, false, 2), 123.456, "123.46"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(otherOrderText(c.variable, c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
 struct EntryCase {
     const char *what;
     unsigned registerType, dataType, station;
