@@ -10,7 +10,7 @@ PACKAGES=(
     python3 python3-openpyxl
     fonts-wqy-microhei
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-    dpkg-dev file desktop-file-utils appstream shared-mime-info groff-base
+    dpkg-dev file desktop-file-utils appstream shared-mime-info groff-base locales
     qt6-serialbus-dev python3-pymodbus python3-serial python3-serial-asyncio socat
     libqt6sql6-sqlite libqt6sql6-psql postgresql poppler-utils fonts-noto-cjk ccache
     qt6-charts-dev libqt6opengl6-dev

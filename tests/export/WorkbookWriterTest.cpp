@@ -1,18 +1,24 @@
+#include "WorkbookWriter.h"
 #include "CloudExport.h"
 #include "CloudSheet.h"
 #include "TestEntries.h"
 #include "TestFiles.h"
 #include "Utf8.h"
 #include "WorkbookReader.h"
+#include "ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -293,4 +299,49 @@ TEST(WorkbookWriter, AFullDiskIsSaidSo)
     EXPECT_TRUE(workbookwriter::closeFailureReason(LXW_ERROR_ZIP_FILE_OPERATION, ENOSPC).startsWith(u("磁盘已满")));
     EXPECT_EQ(workbookwriter::closeFailureReason(LXW_ERROR_ZIP_FILE_OPERATION, 0),
               QString::fromUtf8(lxw_strerror(LXW_ERROR_ZIP_FILE_OPERATION)));
+}
+
+// In a locale whose decimal separator is a comma (German), the numbers in the file keep their point: a
+// column width written "10,7109375" makes a spreadsheet program call the workbook damaged.
+TEST(WorkbookWriter, ADecimalCommaLocaleLeavesThePointInTheFilesNumbers)
+{
+    const QString source = QStringLiteral("/usr/share/i18n/locales/de_DE");
+    if (QStandardPaths::findExecutable(QStringLiteral("localedef")).isEmpty() || !QFile::exists(source))
+        GTEST_SKIP() << "the German locale's source is missing (Debian package locales)";
+    QTemporaryDir dir;
+    const QString locales = dir.filePath(QStringLiteral("locales"));
+    ASSERT_TRUE(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                                  QStringLiteral("UTF-8"), locales + QStringLiteral("/de_DE.UTF-8")});
+    ASSERT_TRUE(localedef.waitForFinished(120000));
+    ASSERT_EQ(localedef.exitCode(), 0) << localedef.readAllStandardError().toStdString();
+
+    // The locale is the process's own for the export, as QCoreApplication takes it from the environment.
+    qputenv("LOCPATH", QFile::encodeName(locales));
+    struct RestoreNumbers {
+        ~RestoreNumbers() { std::setlocale(LC_NUMERIC, "C"); }
+    } restore;
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+
+    const QString path = dir.filePath(QStringLiteral("widths.xlsx"));
+    workbookwriter::SheetLayout layout;
+    layout.fitCaptions = true;
+    layout.numberColumns = {1};
+    const WorkbookResult result =
+        workbookwriter::write(path, {texts({"变量名称", "数值"}), texts({"温度", "-12"})}, {}, layout);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+
+    const QByteArray bytes = fileBytes(path);
+    const ZipArchive archive(bytes);
+    ASSERT_TRUE(archive.isOpen());
+    const ZipArchive::Entry *sheet = archive.find("xl/worksheets/sheet1.xml");
+    ASSERT_NE(sheet, nullptr);
+    qint64 budget = 1 << 20;
+    ZipArchive::Problem problem = ZipArchive::Problem::None;
+    const QString xml = QString::fromUtf8(archive.read(*sheet, budget, &problem).value_or(QByteArray()));
+    EXPECT_EQ(xml.count(QRegularExpression(QStringLiteral(R"(width="\d+\.\d+")"))), 2) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral(R"(="-?\d+,\d)")))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<v>-12</v>"))) << xml.toStdString();
 }
