@@ -103,10 +103,8 @@ void SerialPortDevice::onError(QSerialPort::SerialPortError error)
         return;
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    if (isSpuriousReadError(*m_port, error)) { // a late read-ready notice: the bytes were taken already
-        m_port->clearError();
+    if (dismissSpuriousReadError(*m_port, error)) // a late read-ready notice: the bytes were taken already
         return;
-    }
     m_lost = true;
     const QString reason = m_port->errorString();
     // Closed outside of QSerialPort's own call that raised the error; until then the port counts as closed.

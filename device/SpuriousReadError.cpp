@@ -4,14 +4,17 @@
 #include <poll.h>
 #endif
 
-bool isSpuriousReadError(QSerialPort &port, QSerialPort::SerialPortError error)
+bool dismissSpuriousReadError(QSerialPort &port, QSerialPort::SerialPortError error)
 {
     if (error != QSerialPort::ReadError || !port.isOpen())
         return false;
 #ifdef Q_OS_UNIX
     pollfd device{int(port.handle()), POLLIN, 0};
     const int ready = ::poll(&device, 1, 0);
-    return ready >= 0 && !(device.revents & (POLLHUP | POLLERR | POLLNVAL));
+    if (ready < 0 || (device.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return false;
+    port.clearError();
+    return true;
 #else
     return false;
 #endif

@@ -5,6 +5,7 @@
 // asks this first.
 #include <QSerialPort>
 
-// True when error is a ReadError from a port that still stands: no hang-up and no error on its device.
-// Always false for other errors, and where the system cannot tell (Windows: a failed read is real there).
-bool isSpuriousReadError(QSerialPort &port, QSerialPort::SerialPortError error);
+// When error is a ReadError from a port that still stands (no hang-up and no error on its device), clears the
+// port's error and returns true: the command goes on. False for other errors, and where the system cannot
+// tell (Windows: a failed read is real there).
+bool dismissSpuriousReadError(QSerialPort &port, QSerialPort::SerialPortError error);

@@ -468,10 +468,8 @@ void ModbusLink::onPortError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_port)
         return;
-    if (isSpuriousReadError(*m_port, error)) { // a late read-ready notice: the bytes were taken already
-        m_port->clearError();
+    if (dismissSpuriousReadError(*m_port, error)) // a late read-ready notice: the bytes were taken already
         return;
-    }
     fail(m_port->errorString());
 }
 

@@ -40,17 +40,17 @@ TEST(SpuriousReadError, APortThatStillStandsIsToldApartFromAHungUpOne)
     ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
 
     // Nothing to read, or bytes on their way: the port stands, whatever the read said.
-    EXPECT_TRUE(isSpuriousReadError(port, QSerialPort::ReadError));
+    EXPECT_TRUE(dismissSpuriousReadError(port, QSerialPort::ReadError));
     ASSERT_EQ(::write(terminal.master, "\x01\x03", 2), 2);
-    EXPECT_TRUE(isSpuriousReadError(port, QSerialPort::ReadError));
+    EXPECT_TRUE(dismissSpuriousReadError(port, QSerialPort::ReadError));
     // Only a ReadError is ever taken back.
-    EXPECT_FALSE(isSpuriousReadError(port, QSerialPort::ResourceError));
-    EXPECT_FALSE(isSpuriousReadError(port, QSerialPort::WriteError));
+    EXPECT_FALSE(dismissSpuriousReadError(port, QSerialPort::ResourceError));
+    EXPECT_FALSE(dismissSpuriousReadError(port, QSerialPort::WriteError));
 
     // The other end is gone: the terminal is hung up, and the error is real.
     terminal.hangUp();
-    EXPECT_FALSE(isSpuriousReadError(port, QSerialPort::ReadError));
+    EXPECT_FALSE(dismissSpuriousReadError(port, QSerialPort::ReadError));
 
     port.close();
-    EXPECT_FALSE(isSpuriousReadError(port, QSerialPort::ReadError));
+    EXPECT_FALSE(dismissSpuriousReadError(port, QSerialPort::ReadError));
 }
